@@ -1,0 +1,15 @@
+#pragma once
+#include <QStringList>
+
+namespace hanko::cli {
+
+// Entry points of the subcommands, each in its own cli_*.cpp file.
+int runShopServer(const QStringList &args);
+int runNew(const QStringList &args);
+int runNc(const QStringList &args);
+int runPreview(const QStringList &args);
+int runEstimate(const QStringList &args);
+int runStream(const QStringList &args);
+int runEdit(const QStringList &args);
+
+} // namespace hanko::cli

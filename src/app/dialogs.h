@@ -1,0 +1,29 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace hanko::ui {
+
+// Every modal box and file dialog of the windows goes through here, so that
+// tests can answer them without a person (the defaults show the real ones).
+struct Dialogs {
+    using MessageFn = std::function<void(QWidget *parent, QMessageBox::Icon icon, const QString &text)>;
+    using FileFn = std::function<QString(QWidget *parent, const QString &suggested)>;
+
+    static MessageFn &message();
+    static FileFn &openFile();
+    static FileFn &saveFile();
+    static void restoreDefaults();
+};
+
+inline void inform(QWidget *parent, const QString &text)
+{
+    Dialogs::message()(parent, QMessageBox::Information, text);
+}
+inline void warn(QWidget *parent, const QString &text) { Dialogs::message()(parent, QMessageBox::Warning, text); }
+inline void fail(QWidget *parent, const QString &text) { Dialogs::message()(parent, QMessageBox::Critical, text); }
+
+} // namespace hanko::ui

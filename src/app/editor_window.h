@@ -1,0 +1,85 @@
+#pragma once
+#include <QMainWindow>
+
+#include "document/seal_document.h"
+#include "editor/zoom.h"
+
+class QAction;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+namespace hanko::ui {
+
+class CanvasWidget;
+class WindowTable;
+
+// The editor ("Tesavo"): owns the seal document and shows it on the canvas.
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit EditorWindow(WindowTable &table);
+
+    SealDocument &document() { return doc_; }
+    CanvasWidget *canvas() const { return PaintBox1; }
+    ZoomList &zoom() { return zoom_; }
+
+    // Window events.
+    void FormActivate();
+    void FormResize();
+
+    // Start-up design load and exit clean-up. Button56Click throws HankoError.
+    void Button57Click();
+    void Button56Click();
+
+    void MenuItem6Click(); // open
+    void MenuItem7Click(); // save
+    void Button15Click();  // apply the size in ComboBox2
+    void Button38Click();  // white/red text toggle
+    void Button16Click();  // close
+    void Button73Click();  // zoom out
+    void Button74Click();  // zoom in
+    void MenuItem3Click(); // quit without autosave
+    void MenuItem2Click(); // edit
+    void ComboBox1Change();
+    void selectZoom(int index);
+    void handleZoom(int distance, bool begin);
+    void henkei_syokika();
+
+    // Controls, by their designer names.
+    QWidget *Panel1 = nullptr, *Panel10 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr,
+            *Panel11 = nullptr;
+    CanvasWidget *PaintBox1 = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
+    QPushButton *Button73 = nullptr, *Button74 = nullptr, *Button16 = nullptr, *Button38 = nullptr,
+                *Button58 = nullptr;
+    // The NC program as generated, one line an entry; the machine window streams it.
+    QStringList Nccode;
+
+    QAction *MenuItem2 = nullptr, *MenuItem3 = nullptr, *MenuItem6 = nullptr, *MenuItem7 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void buildControls();
+    void canvasPressed(QPoint pixel);
+    void canvasMoved(QPoint pixel, Qt::MouseButtons buttons);
+    void canvasReleased();
+    void fitCanvas();
+    void selectPen();
+
+    WindowTable &table_;
+    SealDocument doc_;
+    ZoomList zoom_;
+    int paintBoxWidth_ = 0;
+    double nativePinch_ = 0;
+    QString openName_, saveName_;
+};
+
+} // namespace hanko::ui

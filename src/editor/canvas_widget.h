@@ -1,0 +1,51 @@
+#pragma once
+#include <QPointF>
+#include <QWidget>
+#include <functional>
+
+#include "document/seal_document.h"
+
+namespace hanko::ui {
+
+// The editor canvas. It never resamples the document: it draws the bitmaps at
+// one unit per pixel under its own scale and position, so a pointer position
+// in canvas units is a document pixel. It fills the whole viewport, so every
+// pixel of a design larger than the laid-out canvas stays reachable.
+class CanvasWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvasWidget(SealDocument &doc, QWidget *parent = nullptr);
+
+    double scale() const { return scale_; }
+    void setScale(double s);
+    QPointF position() const { return pos_; }
+    void setPosition(QPointF p);
+
+    // Pointer position in the viewport to a pixel, halves to even.
+    QPoint toPixel(QPointF viewportPos) const;
+    // Canvas units to viewport position.
+    QPointF toViewport(QPointF units) const { return pos_ + units * scale_; }
+
+    // Decides whether the transform controls are hidden (preview painting needs it).
+    std::function<bool()> transformPanelHidden = [] { return true; };
+    // Renders the impression into bmp5 before a preview paint.
+    std::function<void()> renderPreview;
+
+signals:
+    void pressed(QPoint pixel, QMouseEvent *event);
+    void moved(QPoint pixel, QMouseEvent *event);
+    void released(QPoint pixel, QMouseEvent *event);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    SealDocument &doc_;
+    double scale_ = 1;
+    QPointF pos_;
+};
+
+} // namespace hanko::ui

@@ -1,0 +1,83 @@
+#include "sources/design_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "document/hanko_error.h"
+#include "document/material_size.h"
+
+namespace hanko {
+
+QString dataDir()
+{
+    const QString env = qEnvironmentVariable("HANKO_DATA_DIR");
+    if (!env.isEmpty())
+        return env;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    return dir;
+}
+
+QString autosavePath() { return QDir(dataDir()).filePath(QStringLiteral("morivel.png")); }
+
+QImage loadImageFile(const QString &path)
+{
+    QImageReader reader(path);
+    QImage img = reader.read();
+    return img;
+}
+
+void writeImageAtomically(const QImage &image, const QString &path)
+{
+    const QByteArray format = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? "BMP" : "PNG";
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
+    if (!image.save(&file, format.constData())) {
+        file.cancelWriting();
+        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
+    }
+    if (!file.commit())
+        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
+}
+
+std::optional<int> file_read(SealDocument &doc, const QImage &image)
+{
+    const int index = image.isNull() || image.width() != image.height() ? -1 : itemIndexForSide(image.width());
+    if (index < 0) {
+        doc.bmp3 = makeBitmap(doc.bmp1.width());
+        doc.MyClearner();
+        return std::nullopt;
+    }
+    doc.bmp1 = image.convertToFormat(QImage::Format_ARGB32);
+    const int S = doc.bmp1.width();
+    for (int y = 0; y < S; ++y) {
+        const uint32_t *row = rowOf(std::as_const(doc.bmp1), y);
+        for (int x = 0; x < S; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+            doc.BmpAry1.at(x, y) = g > 128 ? 1 : 0;
+            doc.BmpAryInzai.at(x, y) = b < 128 ? 1 : 0;
+            doc.BmpAryWaku.at(x, y) = r > 128 ? 1 : 0;
+        }
+    }
+    doc.MyClearner();
+    doc.clearOverlay();
+    doc.refreshUndoCopies();
+    doc.preX = doc.preY = doc.x00 = doc.y00 = -1;
+    return index;
+}
+
+QString withDesignExtension(const QString &name)
+{
+    const QString tail = name.right(4);
+    if (tail == QStringLiteral(".png") || tail == QStringLiteral(".bmp"))
+        return name;
+    return name + QStringLiteral(".png");
+}
+
+} // namespace hanko

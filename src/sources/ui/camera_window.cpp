@@ -1,0 +1,17 @@
+#include "sources/ui/camera_window.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/window_table.h"
+
+namespace hanko::ui {
+
+CameraWindow::CameraWindow(WindowTable &table) : TaskWindow(table)
+{
+    setupWindow(this, "Form_camera0", QStringLiteral("カメラ撮影"), 640, 480);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("この機能は準備中です。"), this));
+}
+
+} // namespace hanko::ui

@@ -1,0 +1,29 @@
+#include "test_support.h"
+
+#include <QProcess>
+
+#include "shapes/frames.h"
+
+namespace hanko::test {
+
+QString dataDir() { return qEnvironmentVariable("HANKO_DATA_DIR"); }
+
+void makeEmpty(SealDocument &doc, const QString &item) { buildEmptyDesign(doc, item); }
+
+int runHanko(const QStringList &args, QByteArray *stdoutData, QByteArray *stderrData, int timeoutMs)
+{
+    QProcess p;
+    p.start(QStringLiteral(HANKO_BINARY), args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (stdoutData)
+        *stdoutData = p.readAllStandardOutput();
+    if (stderrData)
+        *stderrData = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace hanko::test

@@ -1,0 +1,21 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "document/seal_document.h"
+
+namespace hanko::test {
+
+// The fresh folder that HANKO_DATA_DIR names during the current test.
+QString dataDir();
+
+// A document holding an empty design of the given size item.
+void makeEmpty(SealDocument &doc, const QString &item);
+
+// Runs the hanko program with arguments; returns the exit code and fills the outputs.
+int runHanko(const QStringList &args, QByteArray *stdoutData = nullptr, QByteArray *stderrData = nullptr,
+             int timeoutMs = 60000);
+
+} // namespace hanko::test
