@@ -42,6 +42,20 @@ bool uTiles(int x, int y) // a checkerboard of small U shapes
     return (tx == 1 || tx == 6) ? row >= 1 && row <= 6 : (tx > 1 && tx < 6 && row == 6);
 }
 
+// The design as it was, put back outside the timed part of each iteration.
+struct Snapshot {
+    explicit Snapshot(const SealDocument &doc) : design(doc.BmpAry1), picture(doc.bmp1.copy()) {}
+    void restore(benchmark::State &state, SealDocument &doc) const
+    {
+        state.PauseTiming();
+        doc.BmpAry1 = design;
+        doc.bmp1 = picture.copy();
+        state.ResumeTiming();
+    }
+    BytePlane design;
+    QImage picture;
+};
+
 const std::function<bool(int, int)> kPatterns[] = {comb, maze, uTiles};
 const char *kNames[] = {"comb", "maze", "u_tiles"};
 
@@ -50,14 +64,10 @@ void Fill(benchmark::State &state)
     SealDocument doc;
     fullSizeDesign(doc, kPatterns[state.range(0)]);
     state.SetLabel(kNames[state.range(0)]);
-    const BytePlane design = doc.BmpAry1;
-    const QImage picture = doc.bmp1.copy();
+    const Snapshot before(doc);
     for (auto _ : state) {
         fillRelease(doc, 0, 0); // the background, one region reaching everywhere
-        state.PauseTiming();
-        doc.BmpAry1 = design;
-        doc.bmp1 = picture.copy();
-        state.ResumeTiming();
+        before.restore(state, doc);
     }
 }
 BENCHMARK(Fill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -70,14 +80,10 @@ void PointSelection(benchmark::State &state)
     int sx = 0, sy = 0;
     while (doc.BmpAry1.at(sx, sy) != 1)
         (++sx == kSide) ? (sx = 0, ++sy) : 0;
-    const BytePlane design = doc.BmpAry1;
-    const QImage picture = doc.bmp1.copy();
+    const Snapshot before(doc);
     for (auto _ : state) {
         pointSelection(doc, sx, sy);
-        state.PauseTiming();
-        doc.BmpAry1 = design;
-        doc.bmp1 = picture.copy();
-        state.ResumeTiming();
+        before.restore(state, doc);
     }
 }
 BENCHMARK(PointSelection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -106,14 +112,10 @@ void CornerRelease(benchmark::State &state)
     fullSizeDesign(doc, [](int x, int y) { return x >= 200 && y >= 150; });
     const bool round = state.range(0) == 0;
     state.SetLabel(round ? "kadomaru" : "tyokkaku");
-    const BytePlane design = doc.BmpAry1;
-    const QImage picture = doc.bmp1.copy();
+    const Snapshot before(doc);
     for (auto _ : state) {
         cornerRelease(doc, round ? CornerShape::Round : CornerShape::Square, 0, 0, kSide - 1, kSide - 1);
-        state.PauseTiming();
-        doc.BmpAry1 = design;
-        doc.bmp1 = picture.copy();
-        state.ResumeTiming();
+        before.restore(state, doc);
     }
 }
 BENCHMARK(CornerRelease)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -8,26 +8,14 @@ namespace hanko {
 
 void bunkai(SealDocument &doc)
 {
-    raster::sizeOverlay(doc);
-    const int w = raster::width(doc), h = raster::height(doc);
-    for (int y = 0; y < h; ++y) {
-        uint32_t *design = rowOf(doc.bmp1, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
-        for (int x = 0; x < w; ++x) {
-            uint8_t &sel = doc.BmpAry3.at(x, y);
-            uint8_t &res = doc.BmpAry4.at(x, y);
-            if (sel == 1) {
-                overlay[x] = 0;
-                sel = res = 0;
-                continue;
-            }
-            uint8_t &ink = doc.BmpAry1.at(x, y);
-            overlay[x] = ink == 1 ? kStroke : 0u;
-            sel = res = ink == 1 ? 1 : 0;
-            design[x] = raster::backgroundColour(doc, x, y);
-            ink = 0;
+    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+        if (doc.BmpAry3.at(x, y) == 1) { // outside the outline: the design is not touched
+            raster::setSelected(doc, x, y, overlay, false);
+            return;
         }
-    }
+        raster::setSelected(doc, x, y, overlay, doc.BmpAry1.at(x, y) == 1);
+        raster::clearDesign(doc, x, y, design);
+    });
 }
 
 void fukusei(SealDocument &doc, bool hanten)

@@ -154,24 +154,13 @@ void MyFloodsentaku(SealDocument &doc, int x0, int y0, bool /*neu*/)
     MyFloodBase(doc, false);
     const int32_t seed = doc.dataAry.at(x0, y0);
 
-    raster::sizeOverlay(doc);
-    for (int y = 0; y < h; ++y) {
-        uint32_t *design = rowOf(doc.bmp1, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
-        for (int x = 0; x < w; ++x) {
-            if (doc.dataAry.at(x, y) == seed && doc.BmpAry1.at(x, y) == 1) {
-                overlay[x] = kStroke;
-                doc.BmpAry3.at(x, y) = 1;
-                doc.BmpAry4.at(x, y) = 1;
-                design[x] = raster::backgroundColour(doc, x, y);
-                doc.BmpAry1.at(x, y) = 0;
-            } else {
-                overlay[x] = 0;
-                doc.BmpAry3.at(x, y) = 0;
-                doc.BmpAry4.at(x, y) = 0;
-            }
-        }
-    }
+    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+        // Only ink of the seed's stroke floats; anything else in the selection is dropped.
+        const bool lifted = doc.dataAry.at(x, y) == seed && doc.BmpAry1.at(x, y) == 1;
+        raster::setSelected(doc, x, y, overlay, lifted);
+        if (lifted)
+            raster::clearDesign(doc, x, y, design);
+    });
     doc.resetSelectionParameters();
 }
 

@@ -36,4 +36,33 @@ inline void sizeOverlay(SealDocument &doc)
 // selection planes are not read back from it.
 inline void blankOverlay(SealDocument &doc) { doc.bmp3 = makeBitmap(doc.bmp1.width()); }
 
+// Walks the design and the overlay together, rows outer, after giving the
+// overlay the design's size: f(x, y, design pixel, overlay pixel).
+template <class F>
+void forEachPixel(SealDocument &doc, F f)
+{
+    sizeOverlay(doc);
+    const int w = width(doc), h = height(doc);
+    for (int y = 0; y < h; ++y) {
+        uint32_t *design = rowOf(doc.bmp1, y);
+        uint32_t *overlay = rowOf(doc.bmp3, y);
+        for (int x = 0; x < w; ++x)
+            f(x, y, design[x], overlay[x]);
+    }
+}
+
+// A cell of the floating selection or not: both selection planes and the overlay.
+inline void setSelected(SealDocument &doc, int x, int y, uint32_t &overlay, bool on)
+{
+    doc.BmpAry3.at(x, y) = doc.BmpAry4.at(x, y) = on ? 1 : 0;
+    overlay = on ? kStroke : 0u;
+}
+
+// Takes a cell out of the design: empty, shown as background plus its tint.
+inline void clearDesign(SealDocument &doc, int x, int y, uint32_t &design)
+{
+    design = backgroundColour(doc, x, y);
+    doc.BmpAry1.at(x, y) = 0;
+}
+
 } // namespace hanko::raster

@@ -70,61 +70,34 @@ void commitSelection(SealDocument &doc)
 void selectAll(SealDocument &doc)
 {
     doc.resetSelectionParameters();
-    raster::sizeOverlay(doc);
-    const int w = raster::width(doc), h = raster::height(doc);
-    for (int y = 0; y < h; ++y) {
-        uint32_t *design = rowOf(doc.bmp1, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
-        for (int x = 0; x < w; ++x) {
-            const uint8_t ink = doc.BmpAry1.at(x, y) == 1 ? 1 : 0;
-            doc.BmpAry3.at(x, y) = doc.BmpAry4.at(x, y) = ink;
-            overlay[x] = ink ? kStroke : 0u;
-            design[x] = raster::backgroundColour(doc, x, y);
-            doc.BmpAry1.at(x, y) = 0;
-        }
-    }
+    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+        raster::setSelected(doc, x, y, overlay, doc.BmpAry1.at(x, y) == 1);
+        raster::clearDesign(doc, x, y, design);
+    });
 }
 
 void reselect(SealDocument &doc)
 {
     doc.resetSelectionParameters();
-    raster::sizeOverlay(doc);
-    const int w = raster::width(doc), h = raster::height(doc);
-    for (int y = 0; y < h; ++y) {
-        uint32_t *design = rowOf(doc.bmp1, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
-        for (int x = 0; x < w; ++x) {
-            uint8_t &res = doc.BmpAry4.at(x, y);
-            if (res == 1) {
-                const uint8_t ink = doc.BmpAry1.at(x, y) == 1 ? 1 : 0;
-                doc.BmpAry3.at(x, y) = res = ink;
-                overlay[x] = ink ? kStroke : 0u;
-                doc.BmpAry1.at(x, y) = 0;
-                design[x] = raster::backgroundColour(doc, x, y);
-            } else {
-                doc.BmpAry3.at(x, y) = res = 0;
-                overlay[x] = 0;
-            }
+    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+        if (doc.BmpAry4.at(x, y) == 1) {
+            raster::setSelected(doc, x, y, overlay, doc.BmpAry1.at(x, y) == 1);
+            raster::clearDesign(doc, x, y, design);
+        } else {
+            raster::setSelected(doc, x, y, overlay, false);
         }
-    }
+    });
 }
 
 void invertSelection(SealDocument &doc)
 {
-    raster::sizeOverlay(doc);
-    const int w = raster::width(doc), h = raster::height(doc);
-    for (int y = 0; y < h; ++y) {
-        uint32_t *design = rowOf(doc.bmp1, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
-        for (int x = 0; x < w; ++x) {
-            const uint8_t wasInk = doc.BmpAry1.at(x, y) == 1 ? 1 : 0;
-            const uint8_t wasLifted = doc.BmpAry3.at(x, y) == 1 ? 1 : 0;
-            design[x] = (wasLifted ? kStroke : kEmpty) | raster::tint(doc, x, y);
-            overlay[x] = wasInk ? kStroke : 0u;
-            doc.BmpAry3.at(x, y) = doc.BmpAry4.at(x, y) = wasInk;
-            doc.BmpAry1.at(x, y) = wasLifted;
-        }
-    }
+    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+        const bool wasInk = doc.BmpAry1.at(x, y) == 1;
+        const bool wasLifted = doc.BmpAry3.at(x, y) == 1;
+        design = (wasLifted ? kStroke : kEmpty) | raster::tint(doc, x, y);
+        raster::setSelected(doc, x, y, overlay, wasInk);
+        doc.BmpAry1.at(x, y) = wasLifted ? 1 : 0;
+    });
 }
 
 void drawRectangleOutline(SealDocument &doc, int x1, int y1, int x2, int y2)
