@@ -88,10 +88,11 @@ void MyFloodBase(SealDocument &doc, bool /*border2*/)
             finalLabel[r] = next++;
         finalLabel[i] = finalLabel[r];
     }
+    const auto labels = static_cast<int32_t>(finalLabel.size());
     for (int x = 0; x < w; ++x) {
         int32_t *col = base + static_cast<ptrdiff_t>(x) * kPlaneSide;
         for (int y = 0; y < h; ++y)
-            if (col[y] > 1)
+            if (col[y] > 1 && col[y] < labels) // anything else was never marked open
                 col[y] = finalLabel[col[y]];
     }
 }
