@@ -1,0 +1,21 @@
+#pragma once
+#include "document/seal_document.h"
+
+namespace hanko {
+
+// Cuts the design ink inside an outline into the floating selection. Expects
+// BmpAry3 = 1 exactly outside the outline (MyFloodFill2 from the corner);
+// the outline's own cells count as inside. Inside is left empty in the design.
+void bunkai(SealDocument &doc);
+
+// Puts the selection as lifted back into the design and floats a copy of it:
+// 10 cells to the right (less near the right edge), or mirrored left to right
+// in place when hanten is set. The selection parameters are kept.
+void fukusei(SealDocument &doc, bool hanten);
+
+// Discards the floating selection (the document half of the delete button):
+// the lifted ink is gone, the overlay is cleared, move and growth are reset.
+// BmpAry3 and BmpAry4 stay, as reselect uses BmpAry4.
+void deleteSelection(SealDocument &doc);
+
+} // namespace hanko

@@ -1,0 +1,259 @@
+#include "shapes/edit_script.h"
+
+#include "document/hanko_error.h"
+#include "document/material_size.h"
+#include "shapes/decompose_duplicate.h"
+#include "shapes/frames.h"
+#include "shapes/selection.h"
+#include "shapes/tool_actions.h"
+
+namespace hanko {
+
+namespace {
+
+using Kind = EditOperation::Kind;
+
+// Far beyond any design side; keeps the parameter arithmetic in range.
+constexpr int kLimit = 10000;
+
+struct Syntax {
+    const char *name;
+    Kind kind;
+    int numbers;        // count of integers after the optional word
+    bool word;          // a leading word argument (bend side, size item, on/off)
+    const char *usage;
+};
+
+const Syntax kSyntax[] = {
+    {"fill", Kind::Fill, 2, false, "fill:X,Y"},
+    {"round", Kind::Round, 4, false, "round:X1,Y1,X2,Y2"},
+    {"square", Kind::Square, 4, false, "square:X1,Y1,X2,Y2"},
+    {"select-rect", Kind::SelectRect, 4, false, "select-rect:X1,Y1,X2,Y2"},
+    {"select-point", Kind::SelectPoint, 2, false, "select-point:X,Y"},
+    {"select-all", Kind::SelectAll, 0, false, "select-all"},
+    {"move", Kind::Move, 2, false, "move:DX,DY"},
+    {"grow", Kind::Grow, 2, false, "grow:DX,DY"},
+    {"bend", Kind::Bend, 2, true, "bend:SIDE,DX,DY"},
+    {"thick", Kind::Thick, 2, false, "thick:FX,FY"},
+    {"stretch", Kind::Stretch, 0, true, "stretch:on|off"},
+    {"dup", Kind::Duplicate, 0, false, "dup"},
+    {"mirror", Kind::Mirror, 0, false, "mirror"},
+    {"delete", Kind::Delete, 0, false, "delete"},
+    {"ok", Kind::Ok, 0, false, "ok"},
+    {"size", Kind::Size, 0, true, "size:ITEM"},
+    {"style", Kind::Style, 0, false, "style"},
+};
+
+HankoError malformed(const QString &text, const QString &why)
+{
+    return HankoError(QStringLiteral("操作「%1」が正しくありません: %2").arg(text, why));
+}
+
+HankoError refused(const EditOperation &op, const QString &why)
+{
+    return HankoError(QStringLiteral("操作「%1」を実行できません: %2").arg(op.text, why));
+}
+
+EditOperation parseOne(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    const QString name = colon < 0 ? text : text.left(colon);
+    const Syntax *syntax = nullptr;
+    for (const Syntax &s : kSyntax)
+        if (name == QLatin1String(s.name))
+            syntax = &s;
+    if (!syntax)
+        throw malformed(text, QStringLiteral("知らない操作です"));
+    const QString usage = QStringLiteral("%1 の形で指定してください").arg(QLatin1String(syntax->usage));
+    const int expected = syntax->numbers + (syntax->word ? 1 : 0);
+    if ((expected == 0) != (colon < 0))
+        throw malformed(text, usage);
+    EditOperation op;
+    op.kind = syntax->kind;
+    op.text = text;
+    if (expected == 0)
+        return op;
+    const QString rest = text.mid(colon + 1);
+    // A size item is taken whole; everything else is a comma list.
+    const QStringList parts = syntax->kind == Kind::Size ? QStringList{rest} : rest.split(QLatin1Char(','));
+    if (parts.size() != expected)
+        throw malformed(text, usage);
+    int i = 0;
+    if (syntax->word)
+        op.word = parts[i++];
+    for (int k = 0; k < syntax->numbers; ++k) {
+        bool ok = false;
+        const int v = parts[i++].toInt(&ok);
+        if (!ok)
+            throw malformed(text, usage);
+        if (v < -kLimit || v > kLimit)
+            throw malformed(text, QStringLiteral("数値は %1 から %2 までです").arg(-kLimit).arg(kLimit));
+        op.n[k] = v;
+    }
+    switch (op.kind) {
+    case Kind::Bend:
+        if (op.word != QLatin1String("top") && op.word != QLatin1String("buttom")
+            && op.word != QLatin1String("center") && op.word != QLatin1String("left")
+            && op.word != QLatin1String("right"))
+            throw malformed(text, QStringLiteral("湾曲の位置は top, buttom, center, left, right のどれかです"));
+        break;
+    case Kind::Stretch:
+        if (op.word != QLatin1String("on") && op.word != QLatin1String("off"))
+            throw malformed(text, usage);
+        op.on = op.word == QLatin1String("on");
+        break;
+    case Kind::Size:
+        if (!materialFromItem(op.word))
+            throw malformed(text, QStringLiteral("印材サイズは %1 のどれかです")
+                                      .arg(materialItems().join(QStringLiteral(", "))));
+        break;
+    default:
+        break;
+    }
+    return op;
+}
+
+bool needsSelection(Kind k)
+{
+    switch (k) {
+    case Kind::Move: case Kind::Grow: case Kind::Bend: case Kind::Thick:
+    case Kind::Duplicate: case Kind::Mirror: case Kind::Delete: case Kind::Ok:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<EditOperation> parseEditOperations(const QStringList &texts)
+{
+    std::vector<EditOperation> ops;
+    ops.reserve(texts.size());
+    for (const QString &t : texts)
+        ops.push_back(parseOne(t));
+    return ops;
+}
+
+QString styleCaptionFor(const SealDocument &doc)
+{
+    return doc.waku_hanbetsu() ? QStringLiteral("白文") : QStringLiteral("朱文");
+}
+
+EditSession::EditSession(SealDocument &doc, QString caption) : doc_(doc), caption_(std::move(caption)) {}
+
+void EditSession::enterTransform()
+{
+    floating_ = true;
+    stretching_ = false; // entering transform mode unticks the expand box
+}
+
+void EditSession::leaveTransform()
+{
+    floating_ = false;
+    stretching_ = false;
+}
+
+void EditSession::apply(const EditOperation &op)
+{
+    const int *n = op.n;
+    if (op.kind != Kind::Stretch) {
+        if (needsSelection(op.kind) && !floating_)
+            throw refused(op, QStringLiteral("浮いている選択範囲がありません (先に選択してください)"));
+        if (!needsSelection(op.kind) && floating_)
+            throw refused(op, QStringLiteral("選択範囲が浮いたままです (先に ok か delete で終えてください)"));
+    }
+    const int w = doc_.bmp1.width(), h = doc_.bmp1.height();
+    auto requireCell = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            throw refused(op, QStringLiteral("(%1, %2) は %3×%4 の図案の外です").arg(x).arg(y).arg(w).arg(h));
+    };
+    switch (op.kind) {
+    case Kind::Fill:
+        requireCell(n[0], n[1]);
+        fillRelease(doc_, n[0], n[1]);
+        break;
+    case Kind::Round:
+        cornerRelease(doc_, CornerShape::Round, n[0], n[1], n[2], n[3]);
+        break;
+    case Kind::Square:
+        cornerRelease(doc_, CornerShape::Square, n[0], n[1], n[2], n[3]);
+        break;
+    case Kind::SelectRect:
+        rectangleSelection(doc_, std::clamp(n[0], 0, w - 1), std::clamp(n[1], 0, h - 1),
+                           std::clamp(n[2], 0, w - 1), std::clamp(n[3], 0, h - 1));
+        enterTransform();
+        break;
+    case Kind::SelectPoint:
+        requireCell(n[0], n[1]);
+        if (!pointSelection(doc_, n[0], n[1]))
+            throw refused(op, QStringLiteral("その位置に線がありません"));
+        enterTransform();
+        break;
+    case Kind::SelectAll:
+        selectAll(doc_);
+        enterTransform();
+        break;
+    case Kind::Move:
+        doc_.offx += n[0];
+        doc_.offy += n[1];
+        renderSelection(doc_, stretching_);
+        break;
+    case Kind::Grow:
+        doc_.zmX += n[0];
+        doc_.zmY += n[1];
+        renderSelection(doc_, stretching_);
+        break;
+    case Kind::Bend: {
+        doc_.wanpos = op.word;
+        const bool centre = op.word == QLatin1String("center");
+        // Only what that side's arrows would change.
+        if (centre || op.word == QLatin1String("top") || op.word == QLatin1String("buttom"))
+            doc_.wanX += n[0];
+        if (centre || op.word == QLatin1String("left") || op.word == QLatin1String("right"))
+            doc_.wanY += n[1];
+        renderSelection(doc_, stretching_);
+        break;
+    }
+    case Kind::Thick:
+        doc_.futoX += n[0];
+        doc_.futoY += n[1];
+        renderSelection(doc_, stretching_);
+        break;
+    case Kind::Stretch:
+        stretching_ = op.on;
+        break;
+    case Kind::Duplicate:
+        fukusei(doc_, false);
+        break;
+    case Kind::Mirror:
+        fukusei(doc_, true);
+        break;
+    case Kind::Delete:
+        deleteSelection(doc_);
+        leaveTransform();
+        break;
+    case Kind::Ok:
+        commitSelection(doc_);
+        leaveTransform();
+        break;
+    case Kind::Size:
+        if (const auto message = applyMaterialSize(doc_, op.word))
+            notes_ << *message;
+        // The editor is shown again after the material window: its caption
+        // follows the frame test.
+        caption_ = styleCaptionFor(doc_);
+        break;
+    case Kind::Style:
+        caption_ = toggleFrameStyle(doc_, caption_);
+        break;
+    }
+}
+
+void EditSession::finish() const
+{
+    if (floating_)
+        throw HankoError(QStringLiteral("選択範囲が浮いたままです: 最後に ok か delete を指定してください"));
+}
+
+} // namespace hanko

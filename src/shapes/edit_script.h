@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "document/seal_document.h"
+
+namespace hanko {
+
+// One operation of a batch edit ("move:5,0", "select-all", "size:角24").
+struct EditOperation {
+    enum class Kind {
+        Fill, Round, Square, SelectRect, SelectPoint, SelectAll, Move, Grow, Bend, Thick, Stretch,
+        Duplicate, Mirror, Delete, Ok, Size, Style
+    };
+    Kind kind = Kind::Style;
+    QString text;     // as given, for messages
+    int n[4] = {0, 0, 0, 0};
+    QString word;     // bend side, size item
+    bool on = false;  // stretch
+};
+
+// Parses every operation before anything is applied. Throws HankoError naming
+// the first malformed one.
+std::vector<EditOperation> parseEditOperations(const QStringList &texts);
+
+// Applies operations to a document as the editor's tools and commands would,
+// keeping the window state they depend on: whether a selection floats, the
+// expand check box, and the caption of the style button.
+class EditSession {
+public:
+    // caption: the style button's caption for the loaded design.
+    EditSession(SealDocument &doc, QString caption);
+
+    // Throws HankoError naming the operation when it cannot apply.
+    void apply(const EditOperation &op);
+    // Throws HankoError when a selection still floats: its ink is not in bmp1.
+    void finish() const;
+
+    bool floating() const { return floating_; }
+    bool stretching() const { return stretching_; }
+    const QString &caption() const { return caption_; }
+    // Notes for the user (the size change message).
+    const QStringList &notes() const { return notes_; }
+
+private:
+    void enterTransform();
+    void leaveTransform();
+
+    SealDocument &doc_;
+    QString caption_;
+    bool floating_ = false;
+    bool stretching_ = false;
+    QStringList notes_;
+};
+
+// The style button's caption after a design is loaded: named after the style
+// a press switches to.
+QString styleCaptionFor(const SealDocument &doc);
+
+} // namespace hanko

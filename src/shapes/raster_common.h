@@ -1,0 +1,68 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+
+#include "document/seal_document.h"
+
+// Small helpers shared by the raster operations of this folder.
+namespace hanko::raster {
+
+// The cells an operation works on: the bitmap's size, never beyond the planes.
+inline int width(const SealDocument &doc) { return std::min(doc.bmp1.width(), kPlaneSide); }
+inline int height(const SealDocument &doc) { return std::min(doc.bmp1.height(), kPlaneSide); }
+
+// The frame or outside-material indicator of a cell (the frame wins).
+inline uint32_t tint(const SealDocument &doc, int x, int y)
+{
+    if (doc.BmpAryWaku.at(x, y))
+        return kFrameIndicator;
+    if (!doc.BmpAryInzai.at(x, y))
+        return kOutsideIndicator;
+    return 0;
+}
+
+inline uint32_t inkColour(const SealDocument &doc, int x, int y) { return kStroke | tint(doc, x, y); }
+inline uint32_t backgroundColour(const SealDocument &doc, int x, int y) { return kEmpty | tint(doc, x, y); }
+
+// The overlay at the design's size. Its pixels are kept when the size already
+// matches, as the operations that write only part of it expect.
+inline void sizeOverlay(SealDocument &doc)
+{
+    if (doc.bmp3.size() != doc.bmp1.size() || doc.bmp3.format() != QImage::Format_ARGB32)
+        doc.bmp3 = makeBitmap(doc.bmp1.width());
+}
+
+// Clearing the overlay as the tools do: transparent at the design's size; the
+// selection planes are not read back from it.
+inline void blankOverlay(SealDocument &doc) { doc.bmp3 = makeBitmap(doc.bmp1.width()); }
+
+// Walks the design and the overlay together, rows outer, after giving the
+// overlay the design's size: f(x, y, design pixel, overlay pixel).
+template <class F>
+void forEachPixel(SealDocument &doc, F f)
+{
+    sizeOverlay(doc);
+    const int w = width(doc), h = height(doc);
+    for (int y = 0; y < h; ++y) {
+        uint32_t *design = rowOf(doc.bmp1, y);
+        uint32_t *overlay = rowOf(doc.bmp3, y);
+        for (int x = 0; x < w; ++x)
+            f(x, y, design[x], overlay[x]);
+    }
+}
+
+// A cell of the floating selection or not: both selection planes and the overlay.
+inline void setSelected(SealDocument &doc, int x, int y, uint32_t &overlay, bool on)
+{
+    doc.BmpAry3.at(x, y) = doc.BmpAry4.at(x, y) = on ? 1 : 0;
+    overlay = on ? kStroke : 0u;
+}
+
+// Takes a cell out of the design: empty, shown as background plus its tint.
+inline void clearDesign(SealDocument &doc, int x, int y, uint32_t &design)
+{
+    design = backgroundColour(doc, x, y);
+    doc.BmpAry1.at(x, y) = 0;
+}
+
+} // namespace hanko::raster

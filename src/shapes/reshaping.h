@@ -1,0 +1,20 @@
+#pragma once
+#include "document/seal_document.h"
+
+namespace hanko {
+
+// The four stages that rebuild the transformed selection BmpAry4 from the
+// selection as lifted (BmpAry3) and the selection parameters of the document.
+// `stretching` is the expand state: the window passes CheckBox1 or the live
+// Ctrl/Shift state; with it the moved or bent cells stay joined to the design.
+
+// Stage 1: move and scale into the target box (left, top, right, bottom).
+void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching);
+// Stage 2: vertical bend by wanY about wanpos "left", "right" or "center".
+void wankyokut(SealDocument &doc, bool stretching);
+// Stage 3: horizontal bend by wanX about wanpos "top", "buttom" or "center".
+void wankyokuy(SealDocument &doc, bool stretching);
+// Stage 4: thicken or thin by futoX and futoY, then render BmpAry4 into bmp3.
+void senfutoy(SealDocument &doc);
+
+} // namespace hanko

@@ -1,0 +1,51 @@
+#include "shapes/tool_actions.h"
+
+#include "shapes/corners.h"
+#include "shapes/decompose_duplicate.h"
+#include "shapes/flood_fill.h"
+#include "shapes/raster_common.h"
+#include "shapes/selection.h"
+
+namespace hanko {
+
+void fillRelease(SealDocument &doc, int x, int y)
+{
+    doc.bmp1bak = doc.bmp1.copy();
+    MyFloodFill(doc, x, y, false);
+    doc.bmp1prebak = doc.bmp1.copy();
+    doc.preX = doc.preY = doc.x00 = doc.y00 = -1;
+    raster::blankOverlay(doc);
+}
+
+void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2, int y2)
+{
+    raster::blankOverlay(doc);
+    doc.refreshUndoCopies();
+    if (shape == CornerShape::Round)
+        kadomaru(doc, x1, y1, x2, y2);
+    else
+        tyokkaku(doc, x1, y1, x2, y2);
+    doc.MyClearner();
+    doc.preX = doc.preY = -1;
+}
+
+void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2)
+{
+    raster::blankOverlay(doc);
+    drawRectangleOutline(doc, x1, y1, x2, y2);
+    doc.MyClearner2();
+    MyFloodFill2(doc, 0, 0, true);
+    bunkai(doc);
+    doc.resetSelectionParameters();
+}
+
+bool pointSelection(SealDocument &doc, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= raster::width(doc) || y >= raster::height(doc) || doc.BmpAry1.at(x, y) != 1)
+        return false;
+    doc.MyClearner2();
+    MyFloodsentaku(doc, x, y, false);
+    return true;
+}
+
+} // namespace hanko

@@ -1,0 +1,26 @@
+#pragma once
+#include "document/seal_document.h"
+
+namespace hanko {
+
+// The document side of the pointer tools' final release: what the fill,
+// corner and selection tools do once their clicks are known. The window adds
+// its own part (tool buttons, panels, repaint).
+
+// The fill tool: flips the clicked region, with the fill's undo copies.
+void fillRelease(SealDocument &doc, int x, int y);
+
+enum class CornerShape { Round, Square };
+// The corner tools' second click: undo copies, the shaping, design reading.
+void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2, int y2);
+
+// The rectangle selection's second click: outline, overlay reading, outside
+// marking, decompose, and the document half of entering transform mode.
+void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2);
+
+// Point selection of the stroke under (x, y): overlay reading, then the
+// connected stroke floats. Returns false, changing nothing, when the cell
+// holds no ink (the window starts it only on a stroke).
+bool pointSelection(SealDocument &doc, int x, int y);
+
+} // namespace hanko

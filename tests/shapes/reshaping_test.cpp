@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "shapes/reshaping.h"
+#include "shapes/selection.h"
+
+using namespace hanko;
+
+namespace {
+
+// Lifts an inclusive rectangle of cells into the selection planes.
+void lift(SealDocument &doc, int x0, int y0, int x1, int y1)
+{
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y)
+            doc.BmpAry3.at(x, y) = doc.BmpAry4.at(x, y) = 1;
+}
+
+// The selection as a set of rectangles, as text over the whole design.
+std::string cells(const SealDocument &doc) { return fx::dump(doc.BmpAry4, 0, 0, doc.side(), doc.side()); }
+
+std::string rects(int side, std::initializer_list<std::array<int, 4>> rs)
+{
+    BytePlane p;
+    for (const auto &r : rs)
+        for (int x = r[0]; x <= r[2]; ++x)
+            for (int y = r[1]; y <= r[3]; ++y)
+                p.at(x, y) = 1;
+    return fx::dump(p, 0, 0, side, side);
+}
+
+} // namespace
+
+TEST(Reshaping, NoParametersShowsTheSelectionAsLifted)
+{
+    SealDocument doc;
+    fx::blank(doc, 40);
+    lift(doc, 0, 0, 3, 3); // even on the outermost cells
+    lift(doc, 20, 10, 25, 12);
+    doc.BmpAry4.fill(0);
+    renderSelection(doc, false);
+    EXPECT_EQ(doc.BmpAry4, doc.BmpAry3);
+    EXPECT_EQ(fx::overlayMismatches(doc), 0);
+}
+
+TEST(Reshaping, PureMoveDropsCellsLeavingTheInnerArea)
+{
+    SealDocument doc;
+    fx::blank(doc, 40);
+    lift(doc, 30, 10, 36, 12);
+    lift(doc, 0, 20, 2, 20); // column 0 is never read
+    doc.offx = 5;
+    renderSelection(doc, false);
+    EXPECT_EQ(cells(doc), rects(40, {{35, 10, 38, 12}, {6, 20, 7, 20}}));
+    EXPECT_EQ(fx::overlayMismatches(doc), 0);
+    doc.offx = 0;
+    doc.offy = -11; // up past row 1
+    renderSelection(doc, false);
+    EXPECT_EQ(cells(doc), rects(40, {{30, 1, 36, 1}, {1, 9, 2, 9}}));
+}
+
+TEST(Reshaping, EveryArrowRecomputesFromTheLiftedSelection)
+{
+    SealDocument doc, once;
+    fx::blank(doc, 40);
+    lift(doc, 10, 10, 14, 12);
+    fx::blank(once, 40);
+    lift(once, 10, 10, 14, 12);
+    arrowPress(doc, TransformChoice::Move, Arrow::Right, 20, false);
+    for (int i = 0; i < 19; ++i)
+        arrowPress(doc, TransformChoice::Move, Arrow::Left, 1, false);
+    once.offx = 1;
+    renderSelection(once, false);
+    EXPECT_EQ(doc.offx, 1);
+    EXPECT_EQ(cells(doc), cells(once));
+    EXPECT_EQ(doc.BmpAry3, once.BmpAry3);
+}
+
+TEST(Reshaping, StretchedMoveJoinsTheSelectionToTheStroke)
+{
+    SealDocument doc;
+    for (bool stretching : {false, true}) {
+        SCOPED_TRACE(stretching);
+        // The right end of a horizontal stroke, moved right by 10.
+        fx::blank(doc, 40);
+        fx::ink(doc, 5, 10, 15, 12);
+        lift(doc, 16, 10, 20, 12);
+        doc.offx = 10;
+        renderSelection(doc, stretching);
+        EXPECT_EQ(cells(doc), stretching ? rects(40, {{16, 10, 30, 12}}) : rects(40, {{26, 10, 30, 12}}));
+        // The top end of a vertical stroke, moved up by 6.
+        fx::blank(doc, 40);
+        fx::ink(doc, 20, 20, 22, 35);
+        lift(doc, 20, 15, 22, 19);
+        doc.offy = -6;
+        renderSelection(doc, stretching);
+        EXPECT_EQ(cells(doc), stretching ? rects(40, {{20, 9, 22, 19}}) : rects(40, {{20, 9, 22, 13}}));
+    }
+}
+
+TEST(Reshaping, GrowScalesAboutTheCentre)
+{
+    SealDocument doc;
+    struct Case {
+        int zmY;
+        int top, bottom;
+    };
+    for (const Case c : {Case{2, 14, 25}, Case{-4, 16, 23}}) {
+        fx::blank(doc, 40);
+        lift(doc, 18, 15, 21, 24);
+        doc.zmY = c.zmY;
+        renderSelection(doc, false);
+        EXPECT_EQ(cells(doc), rects(40, {{18, c.top, 21, c.bottom}})) << c.zmY;
+    }
+}
+
+TEST(Reshaping, LineWidthStepsAddOrRemoveOneCell)
+{
+    struct Case {
+        int futoX, futoY;
+        std::initializer_list<std::array<int, 4>> expected;
+    };
+    const Case cases[] = {
+        {1, 0, {{10, 10, 14, 13}}},                    // one cell on the right
+        {-1, 0, {{10, 10, 12, 13}}},                   // rightmost cell removed
+        {2, 0, {{9, 10, 14, 13}}},                     // one each side
+        {0, 1, {{10, 9, 13, 13}}},                     // one cell above
+        {0, -1, {{10, 11, 13, 13}}},                   // topmost cell removed
+        {0, 2, {{10, 9, 13, 14}}},                     // one each side
+        {1, 1, {{10, 10, 14, 13}, {10, 9, 13, 13}}},   // both directions, united
+        {-4, 0, {}},                                   // thinner than the block
+    };
+    SealDocument doc;
+    for (const Case &c : cases) {
+        fx::blank(doc, 40);
+        lift(doc, 10, 10, 13, 13);
+        doc.futoX = c.futoX;
+        doc.futoY = c.futoY;
+        renderSelection(doc, false);
+        EXPECT_EQ(cells(doc), rects(40, c.expected)) << c.futoX << "," << c.futoY;
+        EXPECT_EQ(fx::overlayMismatches(doc), 0);
+    }
+}
+
+TEST(Reshaping, LineWidthIsClippedToTheDesign)
+{
+    SealDocument doc;
+    fx::blank(doc, 40);
+    lift(doc, 36, 1, 38, 5);
+    doc.BmpAry3.at(39, 0) = 1; // the corner cell itself
+    doc.futoX = 9;
+    doc.futoY = 9;
+    renderSelection(doc, false);
+    EXPECT_EQ(doc.BmpAry4.at(39, 3), 1);
+    EXPECT_EQ(doc.BmpAry4.at(36, 0), 1);
+    for (int y = 0; y < 45; ++y) // nothing beyond the design's last column
+        EXPECT_EQ(doc.BmpAry4.at(40, y), 0) << y;
+    // Thinning counts cells beyond the design as unselected.
+    fx::blank(doc, 40);
+    lift(doc, 0, 0, 0, 5);
+    doc.futoY = -3;
+    renderSelection(doc, false);
+    EXPECT_EQ(cells(doc), rects(40, {{0, 2, 0, 4}}));
+}
+
+TEST(Reshaping, CentreBendLiftsTheMiddleAndKeepsTheEnds)
+{
+    SealDocument doc;
+    fx::blank(doc, 40);
+    lift(doc, 5, 20, 35, 21);
+    doc.wanpos = QStringLiteral("center");
+    doc.wanY = -10;
+    renderSelection(doc, false);
+    const auto &p = doc.BmpAry4;
+    EXPECT_EQ(p.at(20, 10), 1);
+    EXPECT_EQ(p.at(20, 11), 1);
+    EXPECT_EQ(p.at(20, 20), 0);
+    EXPECT_EQ(p.at(5, 20), 1);
+    EXPECT_EQ(p.at(35, 21), 1);
+    EXPECT_EQ(fx::count(p, 40, 40), 62); // every column moved, none lost
+    // "left" moves the left end by n along an arc and keeps the right end.
+    fx::blank(doc, 40);
+    lift(doc, 5, 20, 35, 21);
+    doc.wanpos = QStringLiteral("left");
+    doc.wanY = 6;
+    renderSelection(doc, false);
+    EXPECT_EQ(p.at(5, 26), 1);
+    EXPECT_EQ(p.at(5, 20), 0);
+    EXPECT_EQ(p.at(35, 20), 1);
+    // A horizontal bend of a vertical bar, anchored at the top ("buttom" moves the bottom).
+    fx::blank(doc, 40);
+    lift(doc, 10, 5, 11, 30);
+    doc.wanpos = QStringLiteral("buttom");
+    doc.wanX = 7;
+    renderSelection(doc, false);
+    EXPECT_EQ(p.at(10, 5), 1);
+    EXPECT_EQ(p.at(17, 30), 1);
+    EXPECT_EQ(p.at(10, 30), 0);
+}
+
+TEST(Reshaping, BendOfASingleColumnOrRowLeavesItUnchanged)
+{
+    SealDocument doc;
+    struct Case {
+        const char *pos;
+        int wanX, wanY;
+        std::array<int, 4> bar;
+    };
+    const Case cases[] = {
+        {"center", 0, 5, {20, 5, 20, 30}}, {"left", 0, -4, {20, 5, 20, 30}},
+        {"center", 5, 0, {5, 20, 30, 20}}, {"top", -4, 0, {5, 20, 30, 20}},
+    };
+    for (const Case &c : cases) {
+        fx::blank(doc, 40);
+        lift(doc, c.bar[0], c.bar[1], c.bar[2], c.bar[3]);
+        doc.wanpos = QString::fromLatin1(c.pos);
+        doc.wanX = c.wanX;
+        doc.wanY = c.wanY;
+        renderSelection(doc, true);
+        EXPECT_EQ(doc.BmpAry4, doc.BmpAry3) << c.pos;
+    }
+}
+
+TEST(Arrows, ChangeTheParameterOfTheChoice)
+{
+    struct Case {
+        TransformChoice choice;
+        const char *wanpos;
+        Arrow arrow;
+        int offx, offy, zmX, zmY, wanX, wanY, futoX, futoY;
+    };
+    using C = TransformChoice;
+    using A = Arrow;
+    const Case cases[] = {
+        {C::Move, "", A::Up, 0, -5, 0, 0, 0, 0, 0, 0},
+        {C::Move, "", A::Right, 5, 0, 0, 0, 0, 0, 0, 0},
+        {C::Grow, "", A::Up, 0, 0, 0, 5, 0, 0, 0, 0},
+        {C::Grow, "", A::Down, 0, 0, 0, -5, 0, 0, 0, 0},
+        {C::Grow, "", A::Left, 0, 0, -5, 0, 0, 0, 0, 0},
+        {C::Thicken, "", A::Up, 0, 0, 0, 0, 0, 0, 0, 1}, // always by 1
+        {C::Thicken, "", A::Left, 0, 0, 0, 0, 0, 0, -1, 0},
+        {C::Bend, "center", A::Up, 0, 0, 0, 0, 0, -5, 0, 0},
+        {C::Bend, "center", A::Right, 0, 0, 0, 0, 5, 0, 0, 0},
+        {C::Bend, "left", A::Down, 0, 0, 0, 0, 0, 5, 0, 0},
+        {C::Bend, "right", A::Left, 0, 0, 0, 0, 0, 0, 0, 0},
+        {C::Bend, "top", A::Left, 0, 0, 0, 0, -5, 0, 0, 0},
+        {C::Bend, "buttom", A::Up, 0, 0, 0, 0, 0, 0, 0, 0},
+        {C::Other, "", A::Up, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    SealDocument doc;
+    for (const Case &c : cases) {
+        fx::blank(doc, 40);
+        lift(doc, 10, 10, 20, 20);
+        rowOf(doc.bmp3, 0)[0] = 0xFFFFFFFFu; // stale overlay: every arrow re-renders
+        doc.wanpos = QString::fromLatin1(c.wanpos);
+        arrowPress(doc, c.choice, c.arrow, 5, false);
+        const int got[] = {doc.offx, doc.offy, doc.zmX, doc.zmY, doc.wanX, doc.wanY, doc.futoX, doc.futoY};
+        const int want[] = {c.offx, c.offy, c.zmX, c.zmY, c.wanX, c.wanY, c.futoX, c.futoY};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(got[i], want[i]) << "case " << (&c - cases) << " parameter " << i;
+        EXPECT_EQ(fx::overlayMismatches(doc), 0);
+    }
+}
