@@ -104,6 +104,7 @@ void EditorWindow::buildControls()
     Panel1->grabGesture(Qt::PinchGesture);
     Panel1->installEventFilter(this);
     column->addWidget(Panel1, 1);
+    buildNcControls(menu, column);
 
     Panel11 = panel(central, "Panel11");
     auto *bar = new QHBoxLayout(Panel11);
@@ -386,6 +387,7 @@ void EditorWindow::Button16Click()
         doc_.previewmode = false;
         PaintBox1->update();
     } else {
+        preview();
         handOver(this, guide);
         doc_.previewmode = false;
     }
