@@ -128,18 +128,10 @@ void EditorWindow::MenuItem32Click()
 
 void EditorWindow::Button51Click()
 {
-    if (saveName_.isEmpty())
-        saveName_ = QStringLiteral("*.png");
-    const QString name = Dialogs::saveFile()(this, saveName_);
-    if (name.isEmpty())
-        return;
-    saveName_ = withDesignExtension(name);
-    preview();
-    try {
-        writeImageAtomically(impressionImage(doc_), saveName_);
-    } catch (const HankoError &e) {
-        fail(this, e.message());
-    }
+    saveImageWithDialog([this] {
+        preview();
+        return impressionImage(doc_);
+    });
 }
 
 } // namespace hanko::ui

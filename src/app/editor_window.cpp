@@ -331,6 +331,12 @@ void EditorWindow::MenuItem6Click()
 
 void EditorWindow::MenuItem7Click()
 {
+    saveImageWithDialog([this] { return doc_.bmp1; });
+}
+
+void EditorWindow::saveImageWithDialog(const std::function<QImage()> &picture)
+{
+    // One save dialog for the design and the impression: the name last chosen is offered next.
     if (saveName_.isEmpty())
         saveName_ = QStringLiteral("*.png");
     const QString name = Dialogs::saveFile()(this, saveName_);
@@ -338,7 +344,7 @@ void EditorWindow::MenuItem7Click()
         return;
     saveName_ = withDesignExtension(name);
     try {
-        writeImageAtomically(doc_.bmp1, saveName_);
+        writeImageAtomically(picture(), saveName_);
     } catch (const HankoError &e) {
         fail(this, e.message());
     }

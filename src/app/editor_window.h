@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 
 #include "document/seal_document.h"
 #include "editor/zoom.h"
@@ -83,6 +84,7 @@ protected:
 private:
     void buildControls();
     void buildNcControls(QMenu *fileMenu, QBoxLayout *column);
+    void saveImageWithDialog(const std::function<QImage()> &picture);
     void canvasPressed(QPoint pixel);
     void canvasMoved(QPoint pixel, Qt::MouseButtons buttons);
     void canvasReleased();

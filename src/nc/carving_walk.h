@@ -68,6 +68,13 @@ struct PassTexts {
     QString plunge;        // "G01 Z-<depth> F<feed>"
     QString returnFeed;
     bool reciprocate = false;
+
+    PassTexts(const char *run, const char *back, const QString &depth, const QString &feed, const NcSettings &s)
+        : runComment(QString::fromLatin1(run)), returnComment(QString::fromLatin1(back)),
+          plunge(QStringLiteral("G01 Z-") + depth + QStringLiteral(" F") + feed), returnFeed(s.feedReturn),
+          reciprocate(s.reciprocate)
+    {
+    }
 };
 
 // Runs the 25-block loop and appends every run to Nccode.

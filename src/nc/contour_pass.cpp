@@ -43,12 +43,7 @@ void rinkakuHori(const BytePlane &BmpAryHori, int W, int H, const NcSettings &s,
     if (!ok || !std::isfinite(depth))
         throw HankoError(QStringLiteral("彫刻深さが数値ではありません: \"%1\"").arg(s.depthContour));
     WorkPlanes planes(BmpAryHori, W, H, WorkPlanes::Outline::Only);
-    PassTexts texts;
-    texts.runComment = QStringLiteral("(3rinkaku-1)");
-    texts.returnComment = QStringLiteral("(4rinkaku-2)");
-    texts.plunge = QStringLiteral("G01 Z-") + s.depthContour + QStringLiteral(" F") + s.feedContour;
-    texts.returnFeed = s.feedReturn;
-    texts.reciprocate = s.reciprocate;
+    const PassTexts texts("(3rinkaku-1)", "(4rinkaku-2)", s.depthContour, s.feedContour, s);
     carve(planes, g, texts, contourMove, Nccode);
 }
 

@@ -49,12 +49,7 @@ void HonBori2(const BytePlane &BmpAryHori, int W, int H, const NcSettings &s, QS
     const Geometry g = geometry(W, H, s);
     WorkPlanes planes(BmpAryHori, W, H,
                       s.depthMain != s.depthContour ? WorkPlanes::Outline::Drop : WorkPlanes::Outline::Keep);
-    PassTexts texts;
-    texts.runComment = QStringLiteral("(1honbori-1)");
-    texts.returnComment = QStringLiteral("(2honbori-2)");
-    texts.plunge = QStringLiteral("G01 Z-") + s.depthMain + QStringLiteral(" F") + s.feedMain;
-    texts.returnFeed = s.feedReturn;
-    texts.reciprocate = s.reciprocate;
+    const PassTexts texts("(1honbori-1)", "(2honbori-2)", s.depthMain, s.feedMain, s);
     carve(planes, g, texts, mainMove, Nccode);
 }
 
