@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "document/rounding.h"
 
@@ -33,9 +31,8 @@ QString generalNumber(double v)
     if (!std::isfinite(v))
         return QString::fromLatin1(std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF"));
     // 15 significant digits as d.dddddddddddddde±x, then placed.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    const QString s = QString::fromLatin1(buf);
+    // QString::number ignores the process locale (a decimal comma would break this).
+    const QString s = QString::number(v, 'e', 14);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     const int exponent = s.mid(e + 1).toInt();
     const bool negative = s.startsWith(QLatin1Char('-'));
