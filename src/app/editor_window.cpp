@@ -104,6 +104,7 @@ void EditorWindow::buildControls()
     Panel1->grabGesture(Qt::PinchGesture);
     Panel1->installEventFilter(this);
     column->addWidget(Panel1, 1);
+    buildNcControls(menu, column);
 
     Panel11 = panel(central, "Panel11");
     auto *bar = new QHBoxLayout(Panel11);
@@ -330,6 +331,12 @@ void EditorWindow::MenuItem6Click()
 
 void EditorWindow::MenuItem7Click()
 {
+    saveImageWithDialog([this] { return doc_.bmp1; });
+}
+
+void EditorWindow::saveImageWithDialog(const std::function<QImage()> &picture)
+{
+    // One save dialog for the design and the impression: the name last chosen is offered next.
     if (saveName_.isEmpty())
         saveName_ = QStringLiteral("*.png");
     const QString name = Dialogs::saveFile()(this, saveName_);
@@ -337,7 +344,7 @@ void EditorWindow::MenuItem7Click()
         return;
     saveName_ = withDesignExtension(name);
     try {
-        writeImageAtomically(doc_.bmp1, saveName_);
+        writeImageAtomically(picture(), saveName_);
     } catch (const HankoError &e) {
         fail(this, e.message());
     }
@@ -386,6 +393,7 @@ void EditorWindow::Button16Click()
         doc_.previewmode = false;
         PaintBox1->update();
     } else {
+        preview();
         handOver(this, guide);
         doc_.previewmode = false;
     }

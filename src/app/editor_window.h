@@ -1,17 +1,21 @@
 #pragma once
 #include <QMainWindow>
+#include <functional>
 
 #include "document/seal_document.h"
 #include "editor/zoom.h"
 
 class QAction;
+class QBoxLayout;
 class QComboBox;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
 namespace hanko::ui {
 
 class CanvasWidget;
+class NcSettingsPanel;
 class WindowTable;
 
 // The editor ("Tesavo"): owns the seal document and shows it on the canvas.
@@ -59,6 +63,17 @@ public:
 
     QAction *MenuItem2 = nullptr, *MenuItem3 = nullptr, *MenuItem6 = nullptr, *MenuItem7 = nullptr;
 
+    // Engraving program and impression (editor_nc.cpp).
+    void Button72Click();   // make the NC program ("コード作成" / "コード保存")
+    void MenuItem23Click(); // open the settings to make a program for the machine
+    void MenuItem9Click();  // open the settings to save a program
+    void MenuItem14Click(); // preview on/off with the view reset
+    void MenuItem32Click(); // preview on/off
+    void Button51Click();   // save the impression
+    void preview();         // render the impression into bmp5
+    NcSettingsPanel *Panel26 = nullptr;
+    QAction *MenuItem9 = nullptr, *MenuItem14 = nullptr, *MenuItem23 = nullptr, *MenuItem32 = nullptr;
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -68,6 +83,8 @@ protected:
 
 private:
     void buildControls();
+    void buildNcControls(QMenu *fileMenu, QBoxLayout *column);
+    void saveImageWithDialog(const std::function<QImage()> &picture);
     void canvasPressed(QPoint pixel);
     void canvasMoved(QPoint pixel, Qt::MouseButtons buttons);
     void canvasReleased();

@@ -56,6 +56,7 @@ void GuideWindow::Button6Click()
     EditorWindow *editor = table_.Form2;
     handOver(this, editor);
     editor->MenuItem6Click();
+    editor->preview();
     editor->Button16Click();
 }
 
@@ -94,6 +95,7 @@ void GuideWindow::Button9Click() { handOver(this, table_.Form3); }
 void GuideWindow::Image1Click()
 {
     table_.Form2->show();
+    table_.Form2->Button51Click();
     show();
     table_.Form2->hide();
 }

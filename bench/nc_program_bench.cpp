@@ -1,0 +1,100 @@
+// Whole NC program and impression preview on the largest material (角24,
+// 520 x 520) in the two heaviest realistic cases.
+#include <benchmark/benchmark.h>
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include "nc/nc_program.h"
+#include "nc/preview.h"
+#include "shapes/frames.h"
+
+using namespace hanko;
+
+namespace {
+
+// White-text style with the whole face carved but for 2-pixel ribs every 60
+// pixels: many large areas whose rows are nearly the full side.
+SealDocument framelessCarved()
+{
+    SealDocument doc;
+    buildEmptyDesign(doc, QStringLiteral("角24"));
+    toggleFrameStyle(doc, QStringLiteral("白文"));
+    for (int x = 0; x < 520; ++x)
+        for (int y = 0; y < 520; ++y)
+            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y) && x % 60 > 1 && y % 60 > 1;
+    doc.renderDesign();
+    return doc;
+}
+
+// Red-text style, four large characters filling the face: the background
+// between the strokes is carved, with many outlines.
+SealDocument framedText()
+{
+    SealDocument doc;
+    buildEmptyDesign(doc, QStringLiteral("角24"));
+    {
+        QPainter p(&doc.bmp1);
+        p.setPen(QColor(0, 255, 0));
+        QFont font(QStringLiteral("Noto Serif CJK JP"));
+        font.setPixelSize(220);
+        font.setBold(true);
+        p.setFont(font);
+        const QString text = QStringLiteral("山田太郎");
+        for (int i = 0; i < 4; ++i)
+            p.drawText(QRect(30 + (i % 2) * 230, 30 + (i / 2) * 230, 230, 230), Qt::AlignCenter, text.mid(i, 1));
+    }
+    doc.MyClearner();
+    return doc;
+}
+
+void program(benchmark::State &state, SealDocument (*make)())
+{
+    SealDocument doc = make();
+    NcSettings s;
+    s.reciprocate = state.range(0) != 0;
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        const QStringList nc = buildNcProgram(doc, s);
+        lines = nc.size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void impression(benchmark::State &state, SealDocument (*make)())
+{
+    SealDocument doc = make();
+    for (auto _ : state) {
+        preview(doc, false);
+        benchmark::ClobberMemory();
+    }
+}
+
+void fileBytes(benchmark::State &state)
+{
+    SealDocument doc = framelessCarved();
+    const QStringList nc = buildNcProgram(doc, {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ncFileBytes(nc));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(program, frameless_carved, framelessCarved)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(program, framed_text, framedText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(impression, frameless_carved, framelessCarved)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(impression, framed_text, framedText)->Unit(benchmark::kMillisecond);
+BENCHMARK(fileBytes)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // fonts for the text design
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

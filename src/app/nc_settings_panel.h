@@ -1,0 +1,32 @@
+#pragma once
+#include <QWidget>
+
+#include "nc/nc_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace hanko::ui {
+
+// The engraving settings panel ("Panel26"). Its controls keep their designer
+// names; settings() reads them into the value the NC generator takes.
+class NcSettingsPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit NcSettingsPanel(QWidget *parent = nullptr);
+
+    NcSettings settings() const;
+
+    static QString makeCaption() { return QStringLiteral("コード作成"); }
+    static QString saveCaption() { return QStringLiteral("コード保存"); }
+
+    QLineEdit *Edit3 = nullptr;
+    QComboBox *ComboBox6 = nullptr, *ComboBox7 = nullptr, *ComboBox8 = nullptr, *ComboBox9 = nullptr,
+              *ComboBox10 = nullptr, *ComboBox11 = nullptr, *ComboBox12 = nullptr;
+    QCheckBox *CheckBox2 = nullptr, *CheckBox3 = nullptr;
+    QPushButton *Button72 = nullptr;
+};
+
+} // namespace hanko::ui

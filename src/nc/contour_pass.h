@@ -1,0 +1,14 @@
+#pragma once
+#include <QStringList>
+
+#include "document/plane.h"
+#include "nc/nc_settings.h"
+
+namespace hanko {
+
+// Contour passes: the one-cell band of cells to cut that touch a standing
+// cell, at the contour depth and feed, appended to Nccode. Same contract as
+// HonBori2.
+void rinkakuHori(const BytePlane &BmpAryHori, int W, int H, const NcSettings &s, QStringList &Nccode);
+
+} // namespace hanko

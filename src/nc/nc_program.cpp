@@ -1,0 +1,71 @@
+#include "nc/nc_program.h"
+
+#include <QSaveFile>
+
+#include "document/hanko_error.h"
+#include "nc/carving_plane.h"
+#include "nc/contour_pass.h"
+#include "nc/main_pass.h"
+#include "nc/nc_number.h"
+
+namespace hanko {
+
+QString diameterInForce(const QString &typed, bool frame, int H)
+{
+    const double D = parseDiameter(typed);
+    if (frame)
+        return typed;
+    return generalNumber(D * (H - 40) / (H - 60));
+}
+
+QStringList buildNcProgram(SealDocument &doc, const NcSettings &s)
+{
+    validate(s);
+    const int W = doc.bmp1.width(), H = doc.bmp1.height();
+    NcSettings inForce = s;
+    inForce.diameter = diameterInForce(s.diameter, doc.waku_hanbetsu(), H);
+    QStringList Nccode;
+    Nccode << QStringLiteral("S") + s.spindle << QStringLiteral("F") + s.feedReturn << QStringLiteral("G0 Z1")
+           << QStringLiteral("M3");
+    tyokokudata(doc);
+    HonBori2(doc.BmpAryHori, W, H, inForce, Nccode);
+    rinkakuHori(doc.BmpAryHori, W, H, inForce, Nccode);
+    Nccode << QStringLiteral("G0 Z1") << QStringLiteral("G0 X0Y0") << QStringLiteral("M5");
+    return Nccode;
+}
+
+QStringList inzaisetProgram()
+{
+    return {QStringLiteral("$H"), QStringLiteral("G92 X-20.0 Y-20.0 Z2.0"), QStringLiteral("G0X0Y0"),
+            QStringLiteral("G0Z0")};
+}
+
+QByteArray ncFileBytes(const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toLatin1();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void writeNcFile(const QStringList &lines, const QString &path)
+{
+    const QByteArray bytes = ncFileBytes(lines);
+    QSaveFile file(path);
+    const auto failure = [&] {
+        return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure();
+    if (file.write(bytes) != bytes.size()) {
+        const HankoError e = failure();
+        file.cancelWriting();
+        throw e;
+    }
+    if (!file.commit())
+        throw failure();
+}
+
+} // namespace hanko

@@ -1,0 +1,33 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "document/seal_document.h"
+#include "nc/nc_settings.h"
+
+namespace hanko {
+
+inline QString ncProgramFileName() { return QStringLiteral("tyokokudata.nc"); }
+inline QString mountingFileName() { return QStringLiteral("inzaiset.nc"); }
+
+// The diameter text the passes use: as typed with a frame; without one the
+// general-format text of D * (H - 40) / (H - 60), so that the face inside a
+// 30-pixel margin spans the diameter. Throws HankoError for a bad diameter.
+QString diameterInForce(const QString &typed, bool frame, int H);
+
+// The complete program of the document: header, carving plane (written into
+// doc.BmpAryHori), main and contour passes, footer. Validates the settings
+// first and throws HankoError before touching anything.
+QStringList buildNcProgram(SealDocument &doc, const NcSettings &s);
+
+// The material mounting program.
+QStringList inzaisetProgram();
+
+// The file bytes: ASCII, CR LF after every line.
+QByteArray ncFileBytes(const QStringList &lines);
+
+// Writes the lines through a temporary file and a rename; throws HankoError.
+void writeNcFile(const QStringList &lines, const QString &path);
+
+} // namespace hanko

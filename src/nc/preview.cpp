@@ -1,0 +1,83 @@
+#include "nc/preview.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace hanko {
+
+void preview(SealDocument &doc, bool transformShown)
+{
+    const int W = std::min(doc.bmp1.width(), kPlaneSide), H = std::min(doc.bmp1.height(), kPlaneSide);
+    const bool waku = doc.waku_hanbetsu();
+    // Print plane, column by column as the planes are stored.
+    for (int x = 0; x < W; ++x) {
+        for (int y = 0; y < H; ++y) {
+            const bool selected = transformShown && doc.BmpAry4.at(x, y);
+            uint8_t v = waku ? (doc.BmpAry1.at(x, y) || selected) : !(doc.BmpAry1.at(x, y) || selected);
+            if (!doc.BmpAryInzai.at(x, y))
+                v = 0;
+            if (doc.BmpAryWaku.at(x, y))
+                v = 1;
+            doc.BmpAryHori.at(x, y) = v;
+        }
+    }
+    // Erosion: every cut cell (x', y') clears (x' + dx, y' + dy) for dy = -2,
+    // dx = -1..1 and dy = -1..1, dx = -2..1. Seen from the cell it stays only
+    // if the print plane is 1 at (x - 1..x + 2, y - 1..y + 1) and at
+    // (x - 1..x + 1, y + 2), where those lie inside the raster. Done as a
+    // vertical then a horizontal pass, linear in the cells.
+    auto P = [&](int x, int y) { return doc.BmpAryHori.at(x, y); };
+    std::vector<uint8_t> v3(static_cast<size_t>(W) * H), below(static_cast<size_t>(W) * H);
+    for (int x = 0; x < W; ++x) {
+        uint8_t *col3 = &v3[static_cast<size_t>(x) * H];
+        uint8_t *col2 = &below[static_cast<size_t>(x) * H];
+        for (int y = 0; y < H; ++y) {
+            uint8_t a = P(x, y);
+            if (y > 0)
+                a &= P(x, y - 1);
+            if (y + 1 < H)
+                a &= P(x, y + 1);
+            col3[y] = a;
+            col2[y] = y + 2 < H ? P(x, y + 2) : 1;
+        }
+    }
+    std::vector<uint8_t> stands(static_cast<size_t>(W) * H); // BmpAry5, column-major
+    for (int x = 0; x < W; ++x) {
+        const int x0 = std::max(x - 1, 0), x3 = std::min(x + 2, W - 1), x2 = std::min(x + 1, W - 1);
+        uint8_t *out = &stands[static_cast<size_t>(x) * H];
+        std::fill_n(out, H, uint8_t(1));
+        for (int xs = x0; xs <= x3; ++xs) {
+            const uint8_t *c3 = &v3[static_cast<size_t>(xs) * H];
+            for (int y = 0; y < H; ++y)
+                out[y] &= c3[y];
+            if (xs <= x2) {
+                const uint8_t *c2 = &below[static_cast<size_t>(xs) * H];
+                for (int y = 0; y < H; ++y)
+                    out[y] &= c2[y];
+            }
+        }
+    }
+    if (doc.bmp5.width() != doc.bmp1.width() || doc.bmp5.height() != doc.bmp1.height()
+        || doc.bmp5.format() != QImage::Format_ARGB32)
+        doc.bmp5 = QImage(doc.bmp1.width(), doc.bmp1.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < H; ++y) {
+        uint32_t *row = rowOf(doc.bmp5, y);
+        for (int x = 0; x < W; ++x) {
+            uint32_t colour = kImpressionPaper;
+            if (stands[static_cast<size_t>(x) * H + y])
+                colour = transformShown && doc.BmpAry4.at(x, y) ? kImpressionSelection : kImpressionInk;
+            row[x] = colour;
+        }
+    }
+}
+
+QImage impressionImage(const SealDocument &doc)
+{
+    const int S = doc.bmp5.width(), margin = 20;
+    if (S <= 2 * margin || doc.bmp5.height() != S)
+        return QImage();
+    QImage out = doc.bmp5.copy(margin, margin, S - 2 * margin, S - 2 * margin);
+    return out.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace hanko

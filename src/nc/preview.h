@@ -1,0 +1,21 @@
+#pragma once
+#include <QImage>
+
+#include "document/seal_document.h"
+
+namespace hanko {
+
+constexpr uint32_t kImpressionInk = 0xFFFF0000u;       // the face stands and prints
+constexpr uint32_t kImpressionSelection = 0xFFAA0000u; // ... and is the selection being edited
+constexpr uint32_t kImpressionPaper = 0xFFFFFFFFu;     // cut away
+
+// Renders the seal impression into bmp5 (bmp1's size), the standing face
+// shrunk by the cutter's width. BmpAryHori is reused as the print plane
+// (1 = prints). transformShown: the selection's transform controls are shown,
+// so the selection (BmpAry4) takes part and shows dark red.
+void preview(SealDocument &doc, bool transformShown);
+
+// bmp5 without the 20-pixel margin: the impression file's picture.
+QImage impressionImage(const SealDocument &doc);
+
+} // namespace hanko

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "qt_print.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "document/hanko_error.h"
+#include "nc/carving_plane.h"
+#include "nc/main_pass.h"
+#include "nc/nc_program.h"
+#include "shapes/frames.h"
+#include "test_support.h"
+
+using namespace hanko;
+
+namespace {
+
+// A 10 mm round design without a frame (white-text style).
+void makeFrameless(SealDocument &doc, const QString &item = QStringLiteral("10"))
+{
+    test::makeEmpty(doc, item);
+    toggleFrameStyle(doc, QStringLiteral("白文"));
+    ASSERT_FALSE(doc.waku_hanbetsu());
+}
+
+void setStrokes(SealDocument &doc, int x0, int x1, int y0, int y1)
+{
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y)
+            doc.BmpAry1.at(x, y) = 1;
+    doc.renderDesign();
+}
+
+} // namespace
+
+TEST(NcProgram, DesignWithNothingToCutIsSevenLines)
+{
+    SealDocument doc;
+    makeFrameless(doc);
+    EXPECT_EQ(buildNcProgram(doc, {}), QStringList({"S850", "F500", "G0 Z1", "M3", "G0 Z1", "G0 X0Y0", "M5"}));
+    NcSettings s;
+    s.spindle = QStringLiteral("1000");
+    s.feedReturn = QStringLiteral("150");
+    EXPECT_EQ(buildNcProgram(doc, s).mid(0, 2), QStringList({"S1000", "F150"}));
+}
+
+TEST(NcProgram, FramelessDesignUsesTheAdjustedDiameter)
+{
+    EXPECT_EQ(diameterInForce(QStringLiteral("10"), false, 240), QStringLiteral("11.1111111111111"));
+    EXPECT_EQ(diameterInForce(QStringLiteral("10"), true, 240), QStringLiteral("10"));
+    EXPECT_EQ(diameterInForce(QStringLiteral("12"), false, 280), QStringLiteral("13.0909090909091"));
+
+    SealDocument doc;
+    makeFrameless(doc);
+    setStrokes(doc, 116, 122, 117, 121);
+    const QStringList program = buildNcProgram(doc, {});
+    // The passes as they run on the adjusted text (not on 10 * 200 / 180 in full).
+    NcSettings adjusted;
+    adjusted.diameter = QStringLiteral("11.1111111111111");
+    QStringList passes;
+    HonBori2(doc.BmpAryHori, 240, 240, adjusted, passes);
+    EXPECT_EQ(program.mid(4, passes.size()), passes);
+    // Start cell (117, 118): -2.5 and -1.5 pixels of 11.1111111111111 / 200 mm, turned by a half turn.
+    EXPECT_EQ(passes[1], QStringLiteral("G00 X0.139 Y0.083"));
+    EXPECT_EQ(program.last(3), QStringList({"G0 Z1", "G0 X0Y0", "M5"}));
+    EXPECT_TRUE(program.contains(QStringLiteral("(3rinkaku-1)")));
+}
+
+TEST(NcProgram, CarvingPlaneFollowsTheStyle)
+{
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    ASSERT_TRUE(doc.waku_hanbetsu());
+    setStrokes(doc, 100, 110, 100, 110);
+    doc.BmpAry1.at(5, 5) = 1; // a stroke outside the material
+    tyokokudata(doc);
+    // Red-text style: the background inside the material is cut, strokes and frame stand.
+    EXPECT_EQ(doc.BmpAryHori.at(120, 60), 1);
+    EXPECT_EQ(doc.BmpAryHori.at(105, 105), 0);
+    int frameCut = 0, outsideCut = 0;
+    for (int x = 0; x < 240; ++x)
+        for (int y = 0; y < 240; ++y) {
+            frameCut += doc.BmpAryWaku.at(x, y) && doc.BmpAryHori.at(x, y);
+            outsideCut += !doc.BmpAryInzai.at(x, y) && doc.BmpAryHori.at(x, y);
+        }
+    EXPECT_EQ(frameCut, 0);
+    EXPECT_EQ(outsideCut, 0);
+
+    toggleFrameStyle(doc, QStringLiteral("白文"));
+    tyokokudata(doc);
+    // White-text style: only the strokes inside the material are cut.
+    EXPECT_EQ(doc.BmpAryHori.at(105, 105), 1);
+    EXPECT_EQ(doc.BmpAryHori.at(120, 60), 0);
+    EXPECT_EQ(doc.BmpAryHori.at(5, 5), 0);
+}
+
+TEST(NcProgram, BadSettingsAreRefusedBeforeAnything)
+{
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    for (const char *d : {"", "abc", "0", "-3", "1e999", "nan", "10mm"}) {
+        NcSettings s;
+        s.diameter = QString::fromLatin1(d);
+        doc.BmpAryHori.at(120, 120) = 7; // untouched when refused
+        try {
+            buildNcProgram(doc, s);
+            ADD_FAILURE() << d;
+        } catch (const HankoError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("印材直径"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1Char('"') + s.diameter + QLatin1Char('"')));
+        }
+        EXPECT_EQ(doc.BmpAryHori.at(120, 120), 7);
+    }
+    NcSettings s;
+    s.angle = QStringLiteral("30");
+    try {
+        buildNcProgram(doc, s);
+        ADD_FAILURE();
+    } catch (const HankoError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("-135, -90, -45, 0, 45, 90, 135, 180")));
+    }
+    EXPECT_NO_THROW(validate(NcSettings{}));
+    NcSettings spaced;
+    spaced.diameter = QStringLiteral(" 12.5 ");
+    EXPECT_NO_THROW(validate(spaced));
+}
+
+TEST(NcProgram, FileIsAsciiWithCrLfAfterEveryLine)
+{
+    EXPECT_EQ(ncFileBytes({"S850", "M5"}), QByteArray("S850\r\nM5\r\n"));
+    EXPECT_EQ(ncFileBytes({}), QByteArray());
+    const QString path = QDir(test::dataDir()).filePath(ncProgramFileName());
+    writeNcFile(inzaisetProgram(), path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("$H\r\nG92 X-20.0 Y-20.0 Z2.0\r\nG0X0Y0\r\nG0Z0\r\n"));
+}
+
+TEST(NcProgram, UnwritableFolderFailsWithoutAFile)
+{
+    const QString path = QDir(test::dataDir()).filePath(QStringLiteral("missing/tyokokudata.nc"));
+    EXPECT_THROW(writeNcFile({"M5"}, path), HankoError);
+    EXPECT_FALSE(QFile::exists(path));
+    // An existing file is replaced whole or not at all.
+    const QString existing = QDir(test::dataDir()).filePath(ncProgramFileName());
+    writeNcFile({"OLD"}, existing);
+    writeNcFile({"NEW", "M5"}, existing);
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("NEW\r\nM5\r\n"));
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "nc/preview.h"
+#include "shapes/frames.h"
+#include "test_support.h"
+
+using namespace hanko;
+
+namespace {
+
+uint32_t pixel(const SealDocument &doc, int x, int y) { return rowOf(doc.bmp5, y)[x]; }
+
+void fillMaterial(SealDocument &doc)
+{
+    for (int x = 0; x < doc.side(); ++x)
+        for (int y = 0; y < doc.side(); ++y)
+            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y);
+}
+
+} // namespace
+
+TEST(Preview, ErosionReachesTwoLeftAndUpOneRightAndDown)
+{
+    // Framed: the design stands. One cut cell in a standing field clears the
+    // asymmetric neighbourhood around it and nothing else.
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    fillMaterial(doc);
+    doc.BmpAry1.at(120, 120) = 0;
+    preview(doc, false);
+    std::set<std::pair<int, int>> cleared;
+    for (int dx = -1; dx <= 1; ++dx)
+        cleared.insert({dx, -2});
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -2; dx <= 1; ++dx)
+            cleared.insert({dx, dy});
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            EXPECT_EQ(pixel(doc, 120 + dx, 120 + dy), cleared.count({dx, dy}) ? kImpressionPaper : kImpressionInk)
+                << dx << "," << dy;
+    EXPECT_EQ(doc.BmpAryHori.at(120, 120), 0);
+    EXPECT_EQ(doc.BmpAryHori.at(121, 120), 1);
+}
+
+TEST(Preview, ErosionStopsAtTheRasterEdge)
+{
+    // A cut cell in the corner of the raster clears only what lies inside.
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    for (int x = 0; x < 240; ++x)
+        for (int y = 0; y < 240; ++y) {
+            doc.BmpAryInzai.at(x, y) = 1;
+            doc.BmpAryWaku.at(x, y) = 0;
+            doc.BmpAry1.at(x, y) = 1;
+        }
+    doc.BmpAryWaku.at(120, 25) = 1; // keep the frame test true
+    doc.BmpAry1.at(239, 239) = 0;
+    preview(doc, false);
+    int white = 0;
+    for (int x = 0; x < 240; ++x)
+        for (int y = 0; y < 240; ++y)
+            white += pixel(doc, x, y) == kImpressionPaper;
+    // Inside the raster: dx -1..0 at dy -2, dx -2..0 at dy -1 and 0; row +1 and column +1 fall outside.
+    EXPECT_EQ(white, 8);
+    EXPECT_EQ(pixel(doc, 237, 238), kImpressionPaper);
+    EXPECT_EQ(pixel(doc, 238, 237), kImpressionPaper);
+    EXPECT_EQ(pixel(doc, 236, 239), kImpressionInk);
+}
+
+TEST(Preview, FramedAndFramelessImpressions)
+{
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    for (int x = 100; x <= 139; ++x)
+        for (int y = 100; y <= 139; ++y)
+            doc.BmpAry1.at(x, y) = 1;
+    doc.BmpAry1.at(60, 120) = 1; // one pixel thin stroke: eroded away
+    doc.BmpAry1.at(2, 2) = 1;    // outside the material
+    preview(doc, false);
+    EXPECT_EQ(doc.bmp5.size(), doc.bmp1.size());
+    EXPECT_EQ(pixel(doc, 120, 120), kImpressionInk);  // the character prints
+    EXPECT_EQ(pixel(doc, 120, 80), kImpressionPaper); // the background is cut
+    EXPECT_EQ(pixel(doc, 60, 120), kImpressionPaper);
+    EXPECT_EQ(pixel(doc, 2, 2), kImpressionPaper);
+    EXPECT_EQ(pixel(doc, 120, 21), kImpressionInk); // the frame prints
+
+    doc.renderDesign(); // the style switch re-reads the strokes from bmp1
+    toggleFrameStyle(doc, QStringLiteral("白文"));
+    preview(doc, false);
+    EXPECT_EQ(pixel(doc, 120, 80), kImpressionInk);   // the face prints
+    EXPECT_EQ(pixel(doc, 120, 120), kImpressionPaper); // the character is cut
+    EXPECT_EQ(pixel(doc, 140, 120), kImpressionPaper); // and grows by one to the right
+    EXPECT_EQ(pixel(doc, 141, 120), kImpressionInk);
+    EXPECT_EQ(pixel(doc, 98, 120), kImpressionPaper);  // two to the left
+    EXPECT_EQ(pixel(doc, 97, 120), kImpressionInk);
+    EXPECT_EQ(pixel(doc, 2, 2), kImpressionPaper);
+}
+
+TEST(Preview, SelectionShowsDarkRedWhileTransformed)
+{
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    for (int x = 110; x <= 129; ++x)
+        for (int y = 110; y <= 129; ++y)
+            doc.BmpAry4.at(x, y) = 1;
+    preview(doc, true);
+    EXPECT_EQ(pixel(doc, 120, 120), kImpressionSelection);
+    EXPECT_EQ(pixel(doc, 120, 21), kImpressionInk);
+    preview(doc, false); // the selection is not being transformed: cut as background
+    EXPECT_EQ(pixel(doc, 120, 120), kImpressionPaper);
+}
+
+TEST(Preview, ImpressionImageCutsTheMargin)
+{
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("角9"));
+    preview(doc, false);
+    const QImage img = impressionImage(doc);
+    ASSERT_EQ(img.size(), QSize(180, 180));
+    for (int y = 0; y < 180; y += 7)
+        for (int x = 0; x < 180; x += 7)
+            ASSERT_EQ(rowOf(img, y)[x], pixel(doc, x + 20, y + 20));
+}
