@@ -75,7 +75,8 @@ void drawSegment(QImage &path, const LineInterpreter &in, const PathView &view)
     auto pixel = [&](double x, double y) {
         const double xr = x * cc - y * sc;
         const double yr = x * sc + y * cc;
-        return QPointF(roundEven(-xr * h / h2 + h / 2), roundEven(-yr * h / h2 + h / 2));
+        // Through the pixel's centre, so a straight cut stays one crisp pixel wide.
+        return QPointF(roundEven(-xr * h / h2 + h / 2) + 0.5, roundEven(-yr * h / h2 + h / 2) + 0.5);
     };
     QPainter p(&path);
     p.setRenderHint(QPainter::Antialiasing);
