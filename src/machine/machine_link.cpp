@@ -1,5 +1,7 @@
 #include "machine/machine_link.h"
 
+#include <QSettings>
+
 #include "document/hanko_error.h"
 #include "machine/bluetooth_link.h"
 #include "machine/serial_link.h"
@@ -22,6 +24,16 @@ void MachineLink::bytesArrived(const QByteArray &bytes)
     reader_.feed(bytes);
     if (reader_.hasLine())
         emit lineReady();
+}
+
+int configuredBaudRate()
+{
+    bool ok = false;
+    int rate = qEnvironmentVariableIntValue("HANKO_SERIAL_BAUD", &ok);
+    if (ok && rate > 0)
+        return rate;
+    rate = QSettings().value(QStringLiteral("machine/serialBaudRate"), kDefaultBaudRate).toInt(&ok);
+    return ok && rate > 0 ? rate : kDefaultBaudRate;
 }
 
 static HankoError badDevice(const QString &device)

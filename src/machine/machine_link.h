@@ -48,6 +48,10 @@ private:
 // The default rate of the USB serial link (GRBL's).
 constexpr int kDefaultBaudRate = 115200;
 
+// The USB serial rate: HANKO_SERIAL_BAUD, else the setting "machine/serialBaudRate",
+// else the default.
+int configuredBaudRate();
+
 // Makes a link from a device text: "sim" (instant simulator), "sim:realtime",
 // "serial:/dev/ttyX[@BAUD]", "tcp:HOST:PORT" or "bt:ADDRESS". Throws HankoError
 // for a text it cannot use.
