@@ -93,7 +93,9 @@ void Streamer::sendNext()
     phase_ = WaitingReply;
     outstanding_.push_back(next_);
     ++result_.sent;
-    replyTimer_.start(replyTimeoutMs);
+    // The controller answers "$H" only when the homing cycle is over.
+    const bool homing = line.trimmed().compare(QLatin1String("$H"), Qt::CaseInsensitive) == 0;
+    replyTimer_.start(homing ? qMax(replyTimeoutMs, homingTimeoutMs) : replyTimeoutMs);
     link_->sendLine(line);
 }
 
@@ -144,8 +146,12 @@ void Streamer::handleLine(const QString &line, bool stale)
         }
         emit replyReceived(index, line);
     }
-    if (!outstanding_.empty())
+    if (!outstanding_.empty()) {
+        // Late answers are coming in: the controller is catching up, give it time.
+        if (phase_ == WaitingReply || phase_ == Draining)
+            replyTimer_.start(replyTimeoutMs);
         return;
+    }
     if (phase_ == WaitingReply) {
         replyTimer_.stop();
         phase_ = Pausing;

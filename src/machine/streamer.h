@@ -50,6 +50,7 @@ public:
     void readOne();
 
     int replyTimeoutMs = 1000;
+    int homingTimeoutMs = 30000; // "$H"
 
     // The traffic log's form of a reply: "RX:" replies keep what follows the
     // marker less its last character ("0" if that is empty), others get ">>".

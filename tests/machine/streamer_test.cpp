@@ -110,6 +110,21 @@ TEST(Streaming, StopResetsAtOnceAndSendsNothingMore)
     EXPECT_TRUE(log.contains(QStringLiteral(">>Grbl 1.1h ['$' for help]")));
 }
 
+TEST(Streaming, KeepsInStepWithARealTimeControllerWhosePlannerIsFull)
+{
+    PtyRig rig(true);
+    ASSERT_TRUE(rig.run({QStringLiteral("$H")}, 0, 5000)); // homing takes longer than a reply timeout
+    EXPECT_TRUE(rig.result.allOk());
+    EXPECT_EQ(rig.result.timeouts, 0);
+    QStringList moves = {QStringLiteral("F600")};
+    for (int i = 0; i < 18; ++i)
+        moves << QStringLiteral("G1 X%1").arg(i % 2 ? 0 : 3);
+    ASSERT_TRUE(rig.run(moves));
+    EXPECT_TRUE(rig.result.allOk());
+    EXPECT_EQ(rig.result.timeouts, 0);
+    EXPECT_TRUE(rig.pty.simulator().busy()); // the last moves are still in the planner
+}
+
 TEST(Streaming, ALinkClosedMidStreamEndsItWithAMessage)
 {
     PtyRig rig;
