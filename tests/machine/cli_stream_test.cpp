@@ -21,16 +21,7 @@ QString writeProgram(const QString &name, const QStringList &lines)
     return path;
 }
 
-QStringList program()
-{
-    QStringList p = {"S850", "F500", "G0 Z1", "M3", "(1honbori-1)"};
-    for (int r = 0; r < 20; ++r) {
-        const QString y = QString::number(-2 + r * 0.1, 'f', 3);
-        p << "G00 X-2.0 Y" + y << "G01 Z-0.65 F300" << "G01 X2.0 Y" + y << "G00 Z1.0 F1000";
-    }
-    p << "G0 Z1" << "G0 X0Y0" << "M5";
-    return p;
-}
+QStringList program() { return test::sampleProgram(20, 2.0, 0.1); }
 } // namespace
 
 TEST(CliEstimate, PrintsTheTotalAndTheStatusLine)

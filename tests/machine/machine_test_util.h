@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <functional>
 
 #include "machine/machine_link.h"
@@ -23,6 +24,23 @@ inline bool waitFor(const std::function<bool()> &pred, int ms = 10000)
     if (!pred())
         loop.exec();
     return pred();
+}
+
+// A program shaped like the generated ones: header, rows of cuts across
+// -half..half mm, an optional contour square, footer.
+inline QStringList sampleProgram(int rows, double half = 2.0, double pitch = 0.05, bool contour = false)
+{
+    QStringList p = {"S850", "F500", "G0 Z1", "M3", "(1honbori-1)"};
+    const QString x = QString::number(half, 'f', 1);
+    for (int r = 0; r < rows; ++r) {
+        const QString y = QString::number(-half + r * pitch, 'f', 3);
+        p << "G00 X-" + x + " Y" + y << "G01 Z-0.65 F300" << "G01 X" + x + " Y" + y << "G00 Z1.0 F1000";
+    }
+    if (contour)
+        p << "(3rinkaku-1)" << "G00 X-4.0 Y-4.0" << "G01 Z-0.25 F200" << "G01 X4.0 Y-4.0" << "G01 X4.0 Y4.0"
+          << "G00 Z1.0 F1000";
+    p << "G0 Z1" << "G0 X0Y0" << "M5";
+    return p;
 }
 
 // Runs the event loop for ms.

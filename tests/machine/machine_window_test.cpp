@@ -75,17 +75,7 @@ protected:
     QStringList messages;
 };
 
-QStringList program()
-{
-    QStringList p = {"S850", "F500", "G0 Z1", "M3", "(1honbori-1)"};
-    for (int r = 0; r < 30; ++r) {
-        const QString y = QString::number(-3 + r * 0.2, 'f', 3);
-        p << "G00 X-3.0 Y" + y << "G01 Z-0.65 F300" << "G01 X3.0 Y" + y << "G00 Z1.0 F1000";
-    }
-    p << "(3rinkaku-1)" << "G00 X-4.0 Y-4.0" << "G01 Z-0.25 F200" << "G01 X4.0 Y-4.0" << "G01 X4.0 Y4.0"
-      << "G00 Z1.0 F1000" << "G0 Z1" << "G0 X0Y0" << "M5";
-    return p;
-}
+QStringList program() { return test::sampleProgram(30, 3.0, 0.2, true); }
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 using namespace hanko;
 using test::ScriptedLink;
+using test::sampleProgram;
 using test::waitFor;
 
 namespace {
@@ -47,17 +48,6 @@ struct PtyRig {
     bool opened = false;
 };
 
-// A program like the generated ones: header, rows of cuts, footer.
-QStringList sampleProgram(int rows)
-{
-    QStringList p = {"S850", "F500", "G0 Z1", "M3", "(1honbori-1)"};
-    for (int r = 0; r < rows; ++r) {
-        const QString y = QString::number(-2 + r * 0.05, 'f', 3);
-        p << "G00 X-2.0 Y" + y << "G01 Z-0.65 F300" << "G01 X2.0 Y" + y << "G00 Z1.0 F1000";
-    }
-    p << "G0 Z1" << "G0 X0Y0" << "M5";
-    return p;
-}
 
 } // namespace
 
