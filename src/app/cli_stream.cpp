@@ -2,6 +2,7 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <csignal>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,6 +80,11 @@ int runStream(const QStringList &args)
     Streamer &streamer = session.streamer();
     QEventLoop loop;
     int rc = 1;
+    std::optional<int> ended; // an outcome may come before the loop runs
+    auto end = [&](int code) {
+        ended = code;
+        loop.exit(code);
+    };
     LineInterpreter in;
     double riron = 0;
     QElapsedTimer clock;
@@ -92,7 +98,7 @@ int runStream(const QStringList &args)
     QObject::connect(&session, &MachineSession::log, [&](const QString &line) { say(line); });
     QObject::connect(&session, &MachineSession::connectFailed, [&](const QString &message) {
         say(QStringLiteral("hanko stream: ") + message);
-        loop.exit(1);
+        end(1);
     });
     QObject::connect(&streamer, &Streamer::problem, [&](const QString &text) { say(QStringLiteral("\n") + text); });
     QObject::connect(&streamer, &Streamer::lineStarting, [&](int, const QString &line) {
@@ -114,7 +120,7 @@ int runStream(const QStringList &args)
         clock.start();
         if (!streamer.start(program, pauseMs)) {
             say(QStringLiteral("hanko stream: 接続が切れました"));
-            loop.exit(1);
+            end(1);
         }
     };
     QObject::connect(&streamer, &Streamer::finished, [&](const StreamResult &r) {
@@ -124,7 +130,7 @@ int runStream(const QStringList &args)
             if (r.status != StreamResult::Completed || r.errors > 0) {
                 say(QStringLiteral("hanko stream: 原点復帰できませんでした") +
                     (r.message.isEmpty() ? QString() : QStringLiteral("（") + r.message + QStringLiteral("）")));
-                loop.exit(1);
+                end(1);
                 return;
             }
             startProgram();
@@ -135,7 +141,7 @@ int runStream(const QStringList &args)
                 .arg(r.sent).arg(r.lines).arg(r.oks).arg(r.errors).arg(r.sent - r.oks - r.errors));
         if (!r.message.isEmpty())
             say(r.message);
-        loop.exit(r.allOk() && !interrupted ? 0 : 1);
+        end(r.allOk() && !interrupted ? 0 : 1);
     });
     QObject::connect(&session, &MachineSession::connected, [&] {
         if (!home) {
@@ -144,7 +150,7 @@ int runStream(const QStringList &args)
         }
         if (!streamer.start({QStringLiteral("$H")}, pauseMs)) {
             say(QStringLiteral("hanko stream: 接続が切れました"));
-            loop.exit(1);
+            end(1);
         }
     });
 
@@ -162,7 +168,7 @@ int runStream(const QStringList &args)
                 streamer.stop();
             else {
                 streamer.stop();
-                loop.exit(1);
+                end(1);
             }
         });
         struct sigaction action{};
@@ -173,7 +179,7 @@ int runStream(const QStringList &args)
 
     try {
         session.connectTo(device);
-        rc = loop.exec();
+        rc = ended ? *ended : loop.exec();
     } catch (const HankoError &e) {
         say(QStringLiteral("hanko stream: ") + e.message());
         rc = 2;

@@ -24,8 +24,11 @@ BluetoothLink::BluetoothLink(const QString &address, QObject *parent)
         }
     });
     connect(&socket_, &QBluetoothSocket::errorOccurred, this, [this](QBluetoothSocket::SocketError) {
-        if (!wasOpen_)
-            emit failed(QStringLiteral("%1 に接続できません: %2").arg(address_, socket_.errorString()));
+        if (wasOpen_)
+            return;
+        // BlueZ can fail inside connectToService(): report from the event loop, like every other outcome.
+        const QString message = QStringLiteral("%1 に接続できません: %2").arg(address_, socket_.errorString());
+        QMetaObject::invokeMethod(this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
     });
 }
 

@@ -16,8 +16,10 @@ TcpLink::TcpLink(const QString &host, quint16 port, QObject *parent) : MachineLi
         }
     });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        if (!wasOpen_)
-            emit failed(QStringLiteral("%1 に接続できません: %2").arg(description(), socket_.errorString()));
+        if (wasOpen_)
+            return;
+        const QString message = QStringLiteral("%1 に接続できません: %2").arg(description(), socket_.errorString());
+        QMetaObject::invokeMethod(this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
     });
 }
 
