@@ -162,6 +162,18 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     EXPECT_GT(colouredPixels(0xFF00FF00), 100);
     EXPECT_EQ(w->pathBitmap().size(), QSize(450, 450));
     EXPECT_TRUE(w->Button6->isEnabled());
+
+    // A new window size starts a new, black view.
+    w->resize(500, 560);
+    test::spin(30);
+    EXPECT_EQ(colouredPixels(0xFF00FF00), 0);
+    EXPECT_EQ(w->pathBitmap().pixel(3, 3), 0xFF000000u);
+    // Coming back to the window starts with an empty queue.
+    w->Button11Click();
+    EXPECT_GT(w->soshin_naiyo->count(), 0);
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->soshin_naiyo->count(), 0);
 }
 
 TEST_F(MachineWindowTest, StopActsAtOnceAndAlarmsOrDropsEndTheJobWithAMessage)
