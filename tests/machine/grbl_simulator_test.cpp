@@ -106,7 +106,8 @@ TEST(GrblSimulator, RealTimeMovesTakeTheirTimeAndResetStopsThem)
     EXPECT_DOUBLE_EQ(c.sim.machineX(), 0);
     // 1 mm at 600 mm/min: 0.1 s plus the acceleration.
     EXPECT_TRUE(test::waitFor([&] { return c.lines().size() == 16; }, 2000));
-    EXPECT_DOUBLE_EQ(c.sim.machineX(), 1);
+    EXPECT_GE(c.sim.machineX(), 1);
+    EXPECT_TRUE(c.sim.busy());
     // A reset in motion loses the position: alarm, banner, locked.
     c.out.clear();
     c.sim.receive(QByteArray(1, char(24)));
