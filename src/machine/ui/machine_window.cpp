@@ -1,25 +1,657 @@
 #include "machine/ui/machine_window.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSerialPortInfo>
 #include <QVBoxLayout>
 
+#include "app/dialogs.h"
 #include "app/editor_window.h"
 #include "app/window_table.h"
+#include "document/hanko_error.h"
+#include "document/rounding.h"
+#include "machine/origin_file.h"
+#include "machine/ui/path_image.h"
 
 namespace hanko::ui {
+
+namespace {
+const QString kMount = QStringLiteral("印材取り付け");
+const QString kBladeUp = QStringLiteral("刃UP");
+const QString kSimulator = QStringLiteral("シミュレータ");
+
+template <class T> T *named(QWidget *parent, const char *name, T *w)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    Q_UNUSED(parent);
+    return w;
+}
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    return named(parent, name, new QPushButton(text, parent));
+}
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int width = 48)
+{
+    auto *e = named(parent, name, new QLineEdit(text, parent));
+    e->setMaximumWidth(width);
+    return e;
+}
+QWidget *panel(QWidget *parent, const char *name)
+{
+    return named(parent, name, new QWidget(parent));
+}
+} // namespace
 
 MachineWindow::MachineWindow(WindowTable &table) : TaskWindow(table)
 {
     setupWindow(this, "FormTyokoku", QStringLiteral("彫刻(BlueTooth接続)"), 447, 480);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("この機能は準備中です。"), this));
-    inzai_size = new QLineEdit(this);
-    inzai_size->setObjectName(QStringLiteral("inzai_size"));
-    layout->addWidget(inzai_size);
+    bmp1 = QImage(400, 400, QImage::Format_ARGB32);
+    bmp1.fill(0xFF000000);
+    buildControls();
+
+    connect(&session_, &MachineSession::log, this, &MachineWindow::log);
+    connect(&session_, &MachineSession::connected, this, &MachineWindow::onConnected);
+    connect(&session_, &MachineSession::connectFailed, this, &MachineWindow::onConnectFailed);
+    connect(&session_, &MachineSession::linkClosed, this, &MachineWindow::onLinkClosed);
+    Streamer &s = session_.streamer();
+    connect(&s, &Streamer::lineStarting, this, &MachineWindow::onLineStarting);
+    connect(&s, &Streamer::lineDone, this, &MachineWindow::onLineDone);
+    connect(&s, &Streamer::traffic, this, &MachineWindow::traffic);
+    connect(&s, &Streamer::problem, this, &MachineWindow::onProblem);
+    connect(&s, &Streamer::finished, this, &MachineWindow::onStreamFinished);
+    connect(&detector_, &BluetoothDetector::log, this, &MachineWindow::log);
+    connect(&detector_, &BluetoothDetector::finished, this, &MachineWindow::devicesFound);
+
+    // Creation: the origin as last saved, then the devices.
+    if (QFile::exists(originPath()))
+        Button9Click();
+    Button3Click();
+    updateControls();
+}
+
+MachineWindow::~MachineWindow()
+{
+    session_.disconnect(this);
+    session_.streamer().disconnect(this);
+    detector_.disconnect(this);
+}
+
+void MachineWindow::buildControls()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->setSpacing(3);
+
+    Panel1 = panel(this, "Panel1");
+    Image1 = named(Panel1, "Image1", new PathImage(bmp1, Panel1));
+    Panel2 = panel(this, "Panel2");
+    auto *logs = new QVBoxLayout(Panel2);
+    logs->setContentsMargins(0, 0, 0, 0);
+    soshin_naiyo = named(Panel2, "soshin_naiyo", new QListWidget(Panel2));
+    Memo1 = named(Panel2, "Memo1", new QListWidget(Panel2));
+    Memo2 = named(Panel2, "Memo2", new QListWidget(Panel2));
+    logs->addWidget(soshin_naiyo);
+    logs->addWidget(Memo1);
+    logs->addWidget(Memo2);
+    Panel2->hide();
+    root->addWidget(Panel1, 1);
+    root->addWidget(Panel2, 1);
+    // The logs have no place in the layout of their own: a double click swaps them with the path.
+    connect(Image1, &PathImage::doubleClicked, this, [this] {
+        Panel1->hide();
+        Panel2->show();
+    });
+    for (QListWidget *l : {soshin_naiyo, Memo1, Memo2})
+        connect(l, &QListWidget::itemDoubleClicked, this, [this] {
+            Panel2->hide();
+            Panel1->show();
+        });
+
+    Label4 = named(this, "Label4", new QLabel(this));
+    Label4->setMinimumHeight(20);
+    root->addWidget(Label4);
+
+    auto row = [&](const char *name) {
+        QWidget *p = panel(this, name);
+        auto *h = new QHBoxLayout(p);
+        h->setContentsMargins(0, 0, 0, 0);
+        root->addWidget(p);
+        return std::pair{p, h};
+    };
+
+    auto [p3, h3] = row("Panel3");
+    Panel3 = p3;
+    Button3 = button(Panel3, "Button3", QStringLiteral("デバイス検出"));
+    ComboBox1 = named(Panel3, "ComboBox1", new QComboBox(Panel3));
+    ComboBox1->setMinimumWidth(110);
+    Button12 = button(Panel3, "Button12", QStringLiteral("通信開始"));
+    Button14 = button(Panel3, "Button14", QStringLiteral("通信終了"));
+    Button15 = button(Panel3, "Button15", QStringLiteral("USB通信"));
+    h3->addWidget(Button3);
+    h3->addWidget(ComboBox1, 1);
+    h3->addWidget(Button12);
+    h3->addWidget(Button14);
+    h3->addStretch();
+    h3->addWidget(Button15);
+
+    auto [p4, h4] = row("Panel4");
+    Panel4 = p4;
+    Label1 = named(Panel4, "Label1", new QLabel(QStringLiteral("彫刻原点"), Panel4));
+    Edit1 = edit(Panel4, "Edit1", QStringLiteral("20"));
+    Edit2 = edit(Panel4, "Edit2", QStringLiteral("20"));
+    Edit3 = edit(Panel4, "Edit3", QStringLiteral("1"));
+    Button2 = button(Panel4, "Button2", QStringLiteral("保存"));
+    Button9 = button(Panel4, "Button9", QStringLiteral("呼び出し"));
+    for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit1, Edit2, Edit3, Button2, Button9})
+        h4->addWidget(w);
+    h4->addStretch();
+
+    auto [p5, h5] = row("Panel5");
+    Panel5 = p5;
+    Button13 = button(Panel5, "Button13", QStringLiteral("機械原点"));
+    Button4 = button(Panel5, "Button4", kMount);
+    Label3 = named(Panel5, "Label3", new QLabel(QStringLiteral("表示サイズｍｍ"), Panel5));
+    inzai_size = edit(Panel5, "inzai_size", QStringLiteral("18"));
+    for (QWidget *w : std::initializer_list<QWidget *>{Button13, Button4, Label3, inzai_size})
+        h5->addWidget(w);
+    h5->addStretch();
+
+    auto [p6, h6] = row("Panel6");
+    Panel6 = p6;
+    Button6 = button(Panel6, "Button6", QStringLiteral("彫刻"));
+    Button8 = button(Panel6, "Button8", QStringLiteral("停止"));
+    Label2 = named(Panel6, "Label2", new QLabel(QStringLiteral("彫刻角度"), Panel6));
+    kakudo = edit(Panel6, "kakudo", QStringLiteral("0"));
+    CheckBox1 = named(Panel6, "CheckBox1", new QCheckBox(QStringLiteral("左右反転"), Panel6));
+    Edit41 = edit(Panel6, "Edit41", QString(), 120);
+    Button11 = button(Panel6, "Button11", QStringLiteral("プレビュー"));
+    for (QWidget *w : std::initializer_list<QWidget *>{Button6, Button8, Label2, kakudo, CheckBox1, Edit41})
+        h6->addWidget(w);
+    for (QWidget *w : std::initializer_list<QWidget *>{Label2, kakudo, CheckBox1, Edit41})
+        w->hide();
+    h6->addStretch();
+    h6->addWidget(Button11);
+
+    auto [p8, h8] = row("Panel8");
+    Panel8 = p8;
+    soshin_wait = edit(Panel8, "soshin_wait", QStringLiteral("10"));
+    soshin_wait0 = edit(Panel8, "soshin_wait0", QString());
+    Button7 = button(Panel8, "Button7", QStringLiteral("ウエイト時間計算"));
+    soshin_gyobango = edit(Panel8, "soshin_gyobango", QStringLiteral("0"), 64);
+    Button1 = button(Panel8, "Button1", QStringLiteral("送信"));
+    Button5 = button(Panel8, "Button5", QStringLiteral("受信"));
+    for (QWidget *w : std::initializer_list<QWidget *>{soshin_wait, soshin_wait0, Button7, soshin_gyobango, Button1, Button5})
+        h8->addWidget(w);
+    Panel8->hide();
+
+    Button10 = button(this, "Button10", QStringLiteral("閉じる"));
+    root->addWidget(Button10);
+
+    connect(Button3, &QPushButton::clicked, this, &MachineWindow::Button3Click);
+    connect(Button12, &QPushButton::clicked, this, &MachineWindow::Button12Click);
+    connect(Button14, &QPushButton::clicked, this, &MachineWindow::Button14Click);
+    connect(Button15, &QPushButton::clicked, this, &MachineWindow::Button15Click);
+    connect(Button2, &QPushButton::clicked, this, &MachineWindow::Button2Click);
+    connect(Button9, &QPushButton::clicked, this, &MachineWindow::Button9Click);
+    connect(Button13, &QPushButton::clicked, this, &MachineWindow::Button13Click);
+    connect(Button4, &QPushButton::clicked, this, &MachineWindow::Button4Click);
+    connect(Button6, &QPushButton::clicked, this, &MachineWindow::Button6Click);
+    connect(Button8, &QPushButton::clicked, this, &MachineWindow::Button8Click);
+    connect(Button11, &QPushButton::clicked, this, &MachineWindow::Button11Click);
+    connect(Button7, &QPushButton::clicked, this, &MachineWindow::Button7Click);
+    connect(Button1, &QPushButton::clicked, this, &MachineWindow::Button1Click);
+    connect(Button5, &QPushButton::clicked, this, &MachineWindow::Button5Click);
+    connect(Button10, &QPushButton::clicked, this, &MachineWindow::Button10Click);
 }
 
 // Closing by the title bar goes back to the editor, not the guide.
 QWidget *MachineWindow::returnTarget() const { return table_.Form2; }
+
+void MachineWindow::log(const QString &line)
+{
+    Memo1->addItem(line);
+    Memo1->scrollToBottom();
+}
+
+void MachineWindow::traffic(const QString &line)
+{
+    Memo2->addItem(line);
+    // A long job would otherwise keep every reply of every line.
+    while (Memo2->count() > 5000)
+        delete Memo2->takeItem(0);
+    Memo2->scrollToBottom();
+}
+
+double MachineWindow::number(QLineEdit *e, double fallback) const
+{
+    bool ok = false;
+    const double v = e->text().trimmed().toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+PathView MachineWindow::view() const
+{
+    if (kakudo->text().isEmpty())
+        kakudo->setText(QStringLiteral("0"));
+    return PathView{number(inzai_size, 10), number(kakudo, 0)};
+}
+
+// ---- window events ----
+
+void MachineWindow::fitImage()
+{
+    const int w = Panel1->width(), h = Panel1->height();
+    if (w > h)
+        Image1->setGeometry((w - h) / 2, 0, h, h);
+    else
+        Image1->setGeometry(0, (h - w) / 2, w, w);
+}
+
+void MachineWindow::FormResize()
+{
+    fitImage();
+    // A new size starts a new, black view; the drawing is lost.
+    const int side = qMax(1, Image1->height());
+    bmp1 = QImage(side, side, QImage::Format_ARGB32);
+    bmp1.fill(0xFF000000);
+    Image1->update();
+}
+
+void MachineWindow::resizeEvent(QResizeEvent *e)
+{
+    TaskWindow::resizeEvent(e);
+    // The layout places Panel1 after this event; size the view once it has.
+    QMetaObject::invokeMethod(this, [this] { FormResize(); }, Qt::QueuedConnection);
+}
+
+void MachineWindow::showEvent(QShowEvent *e)
+{
+    TaskWindow::showEvent(e);
+    // Coming back to the window never resumes an old queue.
+    if (!session_.streamer().running())
+        soshin_naiyo->clear();
+}
+
+void MachineWindow::closeEvent(QCloseEvent *e)
+{
+    // A job must not keep running with no window left to stop it.
+    if (session_.streamer().running()) {
+        leaving_ = true;
+        session_.streamer().stop();
+        leaving_ = false;
+    }
+    TaskWindow::closeEvent(e);
+}
+
+// ---- devices and connection ----
+
+void MachineWindow::Button3Click()
+{
+    ComboBox1->clear();
+    if (usbMode_) {
+        listSerialPorts();
+        return;
+    }
+    ComboBox1->addItem(kSimulator, QStringLiteral("sim:realtime"));
+    if (!detector_.running())
+        detector_.start();
+}
+
+void MachineWindow::devicesFound(const QList<PairedDevice> &devices)
+{
+    if (usbMode_)
+        return;
+    for (const PairedDevice &d : devices) {
+        ComboBox1->addItem(d.name.isEmpty() ? d.address : d.name, QStringLiteral("bt:") + d.address);
+        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    }
+    if (devices.isEmpty())
+        log(QStringLiteral("ペアリング済みのBluetooth機器がありません（シミュレータは使えます）"));
+}
+
+void MachineWindow::listSerialPorts()
+{
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    const int baud = configuredBaudRate();
+    for (const QSerialPortInfo &p : ports) {
+        const QString label = p.description().isEmpty() ? p.portName() : p.portName() + QStringLiteral(" (") + p.description() + QLatin1Char(')');
+        ComboBox1->addItem(label, QStringLiteral("serial:%1@%2").arg(p.systemLocation()).arg(baud));
+        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+    }
+    ComboBox1->addItem(kSimulator, QStringLiteral("sim:realtime"));
+    if (!ports.isEmpty())
+        ComboBox1->setCurrentIndex(ComboBox1->count() - 2);
+    log(QStringLiteral("SerialPortsCount : %1 (%2bps)").arg(ports.size()).arg(baud));
+}
+
+void MachineWindow::Button15Click()
+{
+    usbMode_ = !usbMode_;
+    Button15->setText(usbMode_ ? QStringLiteral("BT通信") : QStringLiteral("USB通信"));
+    Button3Click();
+}
+
+void MachineWindow::Button12Click()
+{
+    if (session_.busy()) {
+        inform(this, QStringLiteral("通信中です。終わるまでお待ちください"));
+        return;
+    }
+    Button4->setText(kMount);
+    Button7Click();
+    const QString device = ComboBox1->currentData().toString();
+    if (device.isEmpty()) {
+        warn(this, QStringLiteral("接続する機器を選んでください（「デバイス検出」）"));
+        return;
+    }
+    try {
+        session_.connectTo(device);
+        Label4->setText(QStringLiteral("接続中…"));
+    } catch (const HankoError &e) {
+        fail(this, e.message());
+    }
+    updateControls();
+}
+
+void MachineWindow::onConnected()
+{
+    Label4->setText(QStringLiteral("接続しました"));
+    Button13Click();
+    Memo1->scrollToBottom();
+    updateControls();
+}
+
+void MachineWindow::onConnectFailed(const QString &message)
+{
+    Label4->setText(message);
+    updateControls();
+    warn(this, QStringLiteral("接続できませんでした: ") + message);
+}
+
+void MachineWindow::onLinkClosed()
+{
+    updateControls();
+    // During a stream the stream's own end reports it.
+    if (!session_.streamer().running() && !leaving_) {
+        Label4->setText(QStringLiteral("接続が切れました"));
+        warn(this, QStringLiteral("機械との接続が切れました"));
+    }
+}
+
+void MachineWindow::leave()
+{
+    leaving_ = true;
+    if (session_.streamer().running())
+        session_.streamer().stop();
+    session_.disconnectLink();
+    leaving_ = false;
+    updateControls();
+    handOver(this, table_.Form2);
+}
+
+void MachineWindow::Button14Click() { leave(); }
+void MachineWindow::Button10Click() { leave(); }
+
+// ---- origin ----
+
+void MachineWindow::Button2Click()
+{
+    try {
+        saveOrigin({Edit1->text(), Edit2->text(), Edit3->text()});
+    } catch (const HankoError &e) {
+        fail(this, e.message());
+    }
+}
+
+void MachineWindow::Button9Click()
+{
+    try {
+        if (const std::optional<Origin> o = loadOrigin()) {
+            Edit1->setText(o->x);
+            Edit2->setText(o->y);
+            Edit3->setText(o->z);
+        }
+    } catch (const HankoError &e) {
+        warn(this, e.message());
+    }
+}
+
+// ---- streaming ----
+
+void MachineWindow::Button7Click()
+{
+    bool ok = false;
+    const int ms = soshin_wait->text().trimmed().toInt(&ok);
+    if (!ok || ms < 0 || ms > 60000) {
+        warn(this, QStringLiteral("ウエイト時間はミリ秒の整数で入力してください（0〜60000）"));
+        soshin_wait->setText(QStringLiteral("10"));
+        soshin_wait0->setText(QStringLiteral("10"));
+        return;
+    }
+    // The pause is a timer of that many milliseconds; nothing to calibrate beyond checking it.
+    soshin_wait0->setText(QString::number(ms));
+}
+
+bool MachineWindow::beginStream(const QStringList &lines)
+{
+    if (session_.busy()) {
+        inform(this, QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"));
+        return false;
+    }
+    if (!session_.isOpen()) {
+        warn(this, QStringLiteral("機械に接続されていません。「通信開始」で接続してください"));
+        return false;
+    }
+    if (soshin_wait0->text().isEmpty())
+        Button7Click();
+    soshin_naiyo->clear();
+    soshin_naiyo->addItems(lines);
+    bmp1.fill(0xFFFFFFFF);
+    Image1->update();
+    interpreter_ = LineInterpreter{};
+    interpreter_.mirror = CheckBox1->isChecked();
+    starttime_.start();
+    riron_zikan_ = 0;
+    lastProblem_.clear();
+    badLine_ = false;
+    soshin_gyobango->setText(QStringLiteral("0"));
+    windowStream_ = true;
+    if (!session_.streamer().start(lines, soshin_wait0->text().toInt())) {
+        windowStream_ = false;
+        warn(this, QStringLiteral("送信を始められませんでした"));
+        return false;
+    }
+    updateControls();
+    return true;
+}
+
+void MachineWindow::onLineStarting(int index, const QString &line)
+{
+    if (!windowStream_)
+        return;
+    soshin_naiyo->setCurrentRow(index);
+    try {
+        interpreter_.step(line);
+    } catch (const HankoError &e) {
+        // A line that cannot be read cannot be trusted to the machine either.
+        lastProblem_ = e.message();
+        badLine_ = true;
+        session_.streamer().stop();
+        return;
+    }
+    drawSegment(bmp1, interpreter_, view());
+    Image1->update();
+    riron_zikan_ += interpreter_.f0;
+    const double zissoku = starttime_.elapsed() / 1000.0;
+    QString text;
+    if (!Edit41->text().isEmpty())
+        text = progressText(number(Edit41, 0), riron_zikan_, zissoku);
+    if (!lastProblem_.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("　")) + lastProblem_;
+    Label4->setText(text);
+}
+
+void MachineWindow::onLineDone(int, const QString &line)
+{
+    if (!windowStream_)
+        return;
+    traffic(line);
+    soshin_gyobango->setText(QString::number(soshin_gyobango->text().toInt() + 1));
+}
+
+void MachineWindow::onProblem(const QString &text)
+{
+    lastProblem_ = text;
+    Label4->setText(Label4->text().isEmpty() ? text : Label4->text() + QStringLiteral("　") + text);
+}
+
+void MachineWindow::onStreamFinished(const StreamResult &r)
+{
+    if (!windowStream_)
+        return;
+    windowStream_ = false;
+    const bool badLine = badLine_;
+    badLine_ = false;
+    soshin_gyobango->setText(QStringLiteral("0"));
+    updateControls();
+    if (leaving_)
+        return;
+    switch (r.status) {
+    case StreamResult::Completed:
+        if (r.errors > 0)
+            warn(this, QStringLiteral("%1行でエラーが返りました（%2）").arg(r.errors).arg(lastProblem_));
+        else if (!r.message.isEmpty())
+            Label4->setText(Label4->text() + QStringLiteral("　") + r.message);
+        break;
+    case StreamResult::Stopped:
+        Label4->setText(lastProblem_.isEmpty() ? r.message : lastProblem_ + QStringLiteral("　") + r.message);
+        if (badLine)
+            fail(this, lastProblem_);
+        break;
+    case StreamResult::Alarm:
+    case StreamResult::LinkClosed:
+        Label4->setText(r.message);
+        fail(this, r.message + QStringLiteral("（%1/%2行送信済み）").arg(r.sent).arg(r.lines));
+        break;
+    }
+}
+
+void MachineWindow::Button1Click()
+{
+    QStringList lines;
+    for (int i = 0; i < soshin_naiyo->count(); ++i)
+        lines << soshin_naiyo->item(i)->text();
+    beginStream(lines);
+}
+
+void MachineWindow::Button5Click()
+{
+    if (!session_.isOpen() || session_.busy())
+        return;
+    session_.streamer().readOne();
+}
+
+void MachineWindow::Button8Click()
+{
+    session_.streamer().stop();
+    soshin_naiyo->clear();
+}
+
+void MachineWindow::Button13Click()
+{
+    if (beginStream({QStringLiteral("$H")}))
+        Button4->setText(kMount);
+}
+
+void MachineWindow::Button4Click()
+{
+    if (Button4->text() == kMount) {
+        const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
+        for (const QString *v : {&o.x, &o.y, &o.z})
+            if (!validOriginValue(*v)) {
+                warn(this, QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
+                return;
+            }
+        if (beginStream({QStringLiteral("$H"), mountingLine(o), QStringLiteral("G0 X0 Y0"), QStringLiteral("G0 Z0")}))
+            Button4->setText(kBladeUp);
+    } else if (beginStream({QStringLiteral("G0 Z0.5")})) {
+        Button4->setText(kMount);
+    }
+}
+
+void MachineWindow::Button6Click()
+{
+    const QStringList program = table_.Form2->Nccode;
+    if (program.isEmpty()) {
+        warn(this, QStringLiteral("NCコードがありません。編集画面の「コード作成」で作ってください"));
+        return;
+    }
+    if (session_.busy() || !session_.isOpen()) {
+        beginStream(program); // says why not
+        return;
+    }
+    Button4->setText(kMount);
+    bmp1 = QImage(450, 450, QImage::Format_ARGB32);
+    bmp1.fill(0xFF000000);
+    Panel2->hide();
+    Panel1->show();
+    beginStream(program);
+}
+
+void MachineWindow::Button11Click()
+{
+    if (session_.streamer().running()) {
+        inform(this, QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"));
+        return;
+    }
+    Panel2->hide();
+    Panel1->show();
+    const QStringList program = table_.Form2->Nccode;
+    soshin_naiyo->clear();
+    soshin_naiyo->addItems(program);
+    bmp1.fill(0xFFFFFFFF);
+    soshin_gyobango->setText(QStringLiteral("0"));
+    LineInterpreter in;
+    in.mirror = CheckBox1->isChecked();
+    const PathView v = view();
+    double total = 0;
+    try {
+        for (const QString &line : program) {
+            in.step(line);
+            total += in.f0;
+            drawSegment(bmp1, in, v);
+        }
+    } catch (const HankoError &e) {
+        Image1->update();
+        fail(this, e.message());
+        return;
+    }
+    Image1->update();
+    Edit41->setText(totalText(total));
+    Label4->setText(estimateText(total));
+}
+
+void MachineWindow::updateControls()
+{
+    const bool streaming = session_.streamer().running();
+    const bool busy = session_.busy();
+    const bool open = session_.isOpen();
+    for (QPushButton *b : {Button6, Button13, Button4, Button1})
+        b->setEnabled(open && !busy);
+    Button5->setEnabled(open && !busy);
+    Button11->setEnabled(!streaming);
+    Button12->setEnabled(!busy);
+    Button3->setEnabled(!busy);
+    Button15->setEnabled(!busy);
+    ComboBox1->setEnabled(!busy);
+    Button8->setEnabled(true); // stop always sends the reset, even when nothing streams
+}
 
 } // namespace hanko::ui

@@ -1,0 +1,371 @@
+#include "machine/grbl_simulator.h"
+
+#include <cmath>
+
+#include "machine/line_interpreter.h"
+
+namespace hanko {
+
+namespace {
+constexpr int kWait = -1; // the line waits for room in the planner
+constexpr double kAcceleration = 500;
+
+// GRBL 1.1's defaults, with homing enabled and the rates of a small engraver.
+const char *const kDefaults[][2] = {
+    {"0", "10"},      {"1", "25"},      {"2", "0"},        {"3", "0"},        {"4", "0"},
+    {"5", "0"},       {"6", "0"},       {"10", "1"},       {"11", "0.010"},   {"12", "0.002"},
+    {"13", "0"},      {"20", "0"},      {"21", "0"},       {"22", "1"},       {"23", "0"},
+    {"24", "25.000"}, {"25", "500.000"}, {"26", "250"},    {"27", "1.000"},   {"30", "1000"},
+    {"31", "0"},      {"32", "0"},      {"100", "250.000"}, {"101", "250.000"}, {"102", "250.000"},
+    {"110", "1000.000"}, {"111", "1000.000"}, {"112", "500.000"}, {"120", "500.000"}, {"121", "500.000"},
+    {"122", "500.000"}, {"130", "200.000"}, {"131", "200.000"}, {"132", "200.000"},
+};
+
+QByteArray num(double v) { return QByteArray::number(v, 'f', 3); }
+} // namespace
+
+GrblSimulator::GrblSimulator(bool realTime, QObject *parent) : QObject(parent), realTime_(realTime)
+{
+    for (const auto &kv : kDefaults)
+        settings_.insert(QByteArray(kv[0]).toInt(), kv[1]);
+    moveTimer_.setSingleShot(true);
+    moveTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&moveTimer_, &QTimer::timeout, this, &GrblSimulator::moveDone);
+}
+
+void GrblSimulator::powerOn()
+{
+    alarm_ = settings_.value(22) == "1";
+    emit reply("\r\nGrbl 1.1h ['$' for help]\r\n");
+    if (alarm_)
+        say("[MSG:'$H'|'$X' to unlock]");
+}
+
+void GrblSimulator::receive(const QByteArray &bytes)
+{
+    for (char c : bytes) {
+        switch (c) {
+        case 24:
+            softReset();
+            continue;
+        case '?':
+            say(statusReport());
+            continue;
+        case '!':
+        case '~':
+            continue; // feed hold and resume: nothing to hold here
+        case '\r':
+        case '\n':
+            lines_.append(overflow_ ? QByteArray("\x01") : input_);
+            input_.clear();
+            overflow_ = false;
+            continue;
+        default:
+            if (input_.size() >= kMaxLine)
+                overflow_ = true;
+            else
+                input_.append(c);
+        }
+    }
+    pump();
+}
+
+void GrblSimulator::pump()
+{
+    while (!lines_.isEmpty() && !homing_) {
+        if (!executeLine(lines_.first()))
+            return;
+        lines_.removeFirst();
+    }
+}
+
+bool GrblSimulator::executeLine(const QByteArray &raw)
+{
+    if (raw == "\x01") {
+        say("error:11");
+        return true;
+    }
+    // Blanks and comments go; letters count in either case.
+    QByteArray block;
+    int depth = 0;
+    for (char c : raw) {
+        if (c == '(')
+            ++depth;
+        else if (c == ')' && depth > 0)
+            --depth;
+        else if (depth == 0 && c == ';')
+            break;
+        else if (depth == 0 && c != ' ' && c != '\t')
+            block.append(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+    }
+    int status;
+    if (block.isEmpty())
+        status = 0;
+    else if (block.startsWith('$'))
+        status = dollar(block);
+    else if (alarm_)
+        status = 9;
+    else
+        status = gcode(block);
+    if (status == kWait)
+        return false;
+    if (status == 0) {
+        ++executed_;
+        if (!homing_)
+            say("ok");
+    } else {
+        say("error:" + QByteArray::number(status));
+    }
+    return true;
+}
+
+int GrblSimulator::dollar(const QByteArray &block)
+{
+    if (block == "$$") {
+        emit reply(settingsText());
+        return 0;
+    }
+    if (block == "$H") {
+        if (settings_.value(22) != "1")
+            return 5;
+        if (!moves_.isEmpty())
+            return kWait;
+        const double home[3] = {0, 0, 0};
+        if (realTime_) {
+            homing_ = true; // "ok" comes when the cycle ends
+            queueMove(kHomingSeconds, home);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                mpos_[i] = target_[i] = home[i];
+            alarm_ = false;
+        }
+        return 0;
+    }
+    if (block == "$X") {
+        if (alarm_)
+            say("[MSG:Caution: Unlocked]");
+        alarm_ = false;
+        return 0;
+    }
+    if (block == "$I") {
+        say("[VER:1.1h.20190825:]");
+        say("[OPT:V,15,128]");
+        return 0;
+    }
+    if (block == "$G") {
+        say("[GC:G" + QByteArray::number(motion_) + " G54 G17 G21 " + (absolute_ ? "G90" : "G91") + " G94 " +
+            (spindle_ ? "M3" : "M5") + " M9 T0 F" + QByteArray::number(feed_) + " S" + QByteArray::number(speed_) + "]");
+        return 0;
+    }
+    if (block == "$#") {
+        say("[G92:" + num(offset_[0]) + "," + num(offset_[1]) + "," + num(offset_[2]) + "]");
+        return 0;
+    }
+    const qsizetype eq = block.indexOf('=');
+    if (eq > 1) {
+        bool okKey = false, okValue = false;
+        const int key = block.mid(1, eq - 1).toInt(&okKey);
+        block.mid(eq + 1).toDouble(&okValue);
+        if (!okKey || !settings_.contains(key))
+            return 3;
+        if (!okValue)
+            return 2;
+        if (!moves_.isEmpty())
+            return kWait;
+        settings_[key] = block.mid(eq + 1);
+        return 0;
+    }
+    return 3;
+}
+
+int GrblSimulator::gcode(const QByteArray &block)
+{
+    int motion = -1, distance = -1, spindle = -1;
+    bool g92 = false, hasAxis[3] = {false, false, false}, hasF = false, hasS = false, dwell = false;
+    double axis[3] = {0, 0, 0}, f = 0, s = 0, p = 0;
+    qsizetype i = 0;
+    while (i < block.size()) {
+        const char letter = block[i++];
+        if (letter < 'A' || letter > 'Z')
+            return 1;
+        const qsizetype start = i;
+        while (i < block.size() && (block[i] == '.' || block[i] == '-' || block[i] == '+' || (block[i] >= '0' && block[i] <= '9')))
+            ++i;
+        bool ok = false;
+        const double value = block.mid(start, i - start).toDouble(&ok);
+        if (!ok)
+            return 2;
+        switch (letter) {
+        case 'G': {
+            if (value != std::floor(value))
+                return 20;
+            const int code = int(value);
+            if (code == 0 || code == 1) {
+                if (motion >= 0)
+                    return 21;
+                motion = code;
+            } else if (code == 90 || code == 91) {
+                distance = code;
+            } else if (code == 92) {
+                g92 = true;
+            } else if (code == 4) {
+                dwell = true;
+            } else if (code != 17 && code != 21 && code != 54 && code != 94) {
+                return 20;
+            }
+            break;
+        }
+        case 'M': {
+            const int code = int(value);
+            if (value != code)
+                return 20;
+            if (code == 3 || code == 4 || code == 5 || code == 2 || code == 30)
+                spindle = code;
+            else if (code != 8 && code != 9)
+                return 20;
+            break;
+        }
+        case 'X':
+        case 'Y':
+        case 'Z': {
+            const int a = letter - 'X';
+            if (hasAxis[a])
+                return 25;
+            hasAxis[a] = true;
+            axis[a] = value;
+            break;
+        }
+        case 'F':
+            if (value < 0)
+                return 4;
+            hasF = true;
+            f = value;
+            break;
+        case 'S':
+            if (value < 0)
+                return 4;
+            hasS = true;
+            s = value;
+            break;
+        case 'P':
+            p = value;
+            break;
+        case 'N':
+            break;
+        default:
+            return 20;
+        }
+    }
+    const bool anyAxis = hasAxis[0] || hasAxis[1] || hasAxis[2];
+    if (g92 && !anyAxis)
+        return 26;
+    const int mode = motion >= 0 ? motion : motion_;
+    const bool moves = anyAxis && !g92;
+    if (moves && mode == 1 && !hasF && feed_ == 0)
+        return 22;
+    if ((moves || dwell) && realTime_ && moves_.size() >= kPlannerBlocks)
+        return kWait;
+
+    if (hasF)
+        feed_ = f;
+    if (hasS)
+        speed_ = s;
+    if (spindle == 3 || spindle == 4)
+        spindle_ = true;
+    else if (spindle >= 0)
+        spindle_ = false;
+    if (distance >= 0)
+        absolute_ = distance == 90;
+    if (motion >= 0)
+        motion_ = motion;
+    if (g92) {
+        for (int a = 0; a < 3; ++a)
+            if (hasAxis[a])
+                offset_[a] = target_[a] - axis[a];
+    } else if (moves) {
+        double to[3];
+        for (int a = 0; a < 3; ++a)
+            to[a] = !hasAxis[a] ? target_[a] : absolute_ ? axis[a] + offset_[a] : target_[a] + axis[a];
+        const double dx = to[0] - target_[0], dy = to[1] - target_[1], dz = to[2] - target_[2];
+        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const double rate = mode == 0 ? settings_.value(110).toDouble() : feed_;
+        queueMove(d > 0 ? segmentTime(d, rate, kAcceleration) : 0, to);
+    }
+    if (dwell && p > 0)
+        queueMove(p, target_);
+    return 0;
+}
+
+void GrblSimulator::queueMove(double seconds, const double target[3])
+{
+    for (int a = 0; a < 3; ++a)
+        target_[a] = target[a];
+    if (!realTime_) {
+        for (int a = 0; a < 3; ++a)
+            mpos_[a] = target[a];
+        return;
+    }
+    moves_.append(Move{seconds, {target[0], target[1], target[2]}});
+    if (!moveTimer_.isActive())
+        moveTimer_.start(int(std::lround(seconds * 1000)));
+}
+
+void GrblSimulator::moveDone()
+{
+    if (moves_.isEmpty())
+        return;
+    const Move done = moves_.takeFirst();
+    for (int a = 0; a < 3; ++a)
+        mpos_[a] = done.target[a];
+    if (homing_) {
+        homing_ = false;
+        alarm_ = false;
+        say("ok");
+    }
+    if (!moves_.isEmpty())
+        moveTimer_.start(int(std::lround(moves_.first().seconds * 1000)));
+    pump();
+}
+
+void GrblSimulator::softReset()
+{
+    const bool moving = !moves_.isEmpty() || homing_;
+    input_.clear();
+    lines_.clear();
+    overflow_ = false;
+    moves_.clear();
+    moveTimer_.stop();
+    homing_ = false;
+    for (int a = 0; a < 3; ++a)
+        target_[a] = mpos_[a];
+    motion_ = 0;
+    absolute_ = true;
+    spindle_ = false;
+    feed_ = 0;
+    ++resets_;
+    if (moving) {
+        // Position lost: GRBL insists on homing again.
+        alarm_ = true;
+        say("ALARM:3");
+    }
+    emit reply("\r\nGrbl 1.1h ['$' for help]\r\n");
+    if (alarm_)
+        say("[MSG:'$H'|'$X' to unlock]");
+}
+
+QByteArray GrblSimulator::settingsText() const
+{
+    QByteArray text;
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
+        text += "$" + QByteArray::number(it.key()) + "=" + it.value() + "\r\n";
+    return text;
+}
+
+QByteArray GrblSimulator::statusReport() const
+{
+    const char *state = alarm_ ? "Alarm" : homing_ ? "Home" : moves_.isEmpty() ? "Idle" : "Run";
+    return "<" + QByteArray(state) + "|MPos:" + num(mpos_[0]) + "," + num(mpos_[1]) + "," + num(mpos_[2]) +
+           "|FS:" + QByteArray::number(moves_.isEmpty() ? 0 : feed_) + "," + QByteArray::number(speed_) + ">";
+}
+
+} // namespace hanko

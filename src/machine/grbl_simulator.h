@@ -1,0 +1,88 @@
+#pragma once
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTimer>
+
+namespace hanko {
+
+// A GRBL 1.1 compatible controller without a machine, so that everything can
+// be tried and tested without an engraver. It takes the host's bytes through
+// receive() and answers through reply(). Homing is enabled ($22=1), so like a
+// real GRBL it starts locked until "$H" (or "$X").
+//
+// Instant mode answers every line at once. Real-time mode plays each move for
+// as long as the line interpreter's trapezoid model says and, like GRBL's
+// planner, answers "ok" as soon as a move fits into its 15-block buffer.
+class GrblSimulator : public QObject {
+    Q_OBJECT
+public:
+    explicit GrblSimulator(bool realTime = false, QObject *parent = nullptr);
+
+    // Sends the start-up banner, as a controller does when the port opens.
+    void powerOn();
+    void receive(const QByteArray &bytes);
+
+    // What a test may look at.
+    double machineX() const { return mpos_[0]; }
+    double machineY() const { return mpos_[1]; }
+    double machineZ() const { return mpos_[2]; }
+    double workX() const { return mpos_[0] - offset_[0]; }
+    double workY() const { return mpos_[1] - offset_[1]; }
+    double workZ() const { return mpos_[2] - offset_[2]; }
+    bool alarmed() const { return alarm_; }
+    bool spindleOn() const { return spindle_; }
+    double spindleSpeed() const { return speed_; }
+    int linesExecuted() const { return executed_; }
+    int resets() const { return resets_; }
+    bool busy() const { return !moves_.isEmpty(); }
+
+    static constexpr int kPlannerBlocks = 15;
+    static constexpr int kMaxLine = 80;
+    static constexpr double kHomingSeconds = 2.0;
+
+signals:
+    void reply(const QByteArray &bytes);
+
+private:
+    struct Move {
+        double seconds;
+        double target[3];
+    };
+    void softReset();
+    void pump();
+    // Returns false when the line must wait for the planner (nothing answered yet).
+    bool executeLine(const QByteArray &raw);
+    int gcode(const QByteArray &block);
+    int dollar(const QByteArray &block);
+    void queueMove(double seconds, const double target[3]);
+    void moveDone();
+    void say(const QByteArray &text) { emit reply(text + "\r\n"); }
+    QByteArray settingsText() const;
+    QByteArray statusReport() const;
+
+    bool realTime_;
+    QByteArray input_;
+    QList<QByteArray> lines_; // complete lines not yet taken (the serial buffer)
+    bool overflow_ = false;
+    QList<Move> moves_;
+    QTimer moveTimer_;
+    QMap<int, QByteArray> settings_;
+
+    double mpos_[3] = {0, 0, 0};   // where the tool is (last finished move)
+    double target_[3] = {0, 0, 0}; // where the planned moves end
+    double offset_[3] = {0, 0, 0}; // G92
+    double feed_ = 0;
+    double speed_ = 0;
+    int motion_ = 0; // 0 = G0, 1 = G1
+    bool absolute_ = true;
+    bool spindle_ = false;
+    bool alarm_ = true;
+    bool homing_ = false;
+    int executed_ = 0;
+    int resets_ = 0;
+};
+
+} // namespace hanko

@@ -1,0 +1,52 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace hanko {
+
+// Time in seconds of a straight move of d mm at feed mm/min, accelerating and
+// braking at a mm/s²: a triangle when the move is too short to reach the feed,
+// else a trapezoid.
+double segmentTime(double d, double feed, double a = 500.0);
+
+// Reads the program's lines one at a time as the machine window does, to draw
+// the tool path and to estimate the time. Only X, Y, Z and F are looked at.
+struct LineInterpreter {
+    double px1 = 0, py1 = 0, pz1 = 0; // position after the line (mm)
+    double px0 = 0, py0 = 0, pz0 = 0; // position before it
+    double f1 = 200;                  // modal feed (mm/min)
+    double f2 = 200;                  // feed the line is timed at
+    double f0 = 0;                    // the line's time (s)
+    double a = 500;                   // acceleration (mm/s²)
+    quint32 colour = 0xFF00FF00;      // stroke colour of the path, set by comment lines
+    bool mirror = false;              // "左右反転": negate X
+
+    // Interprets one line; throws HankoError when an X, Y, Z or F text is not a number.
+    void step(const QString &s);
+    // Whether the line just interpreted cuts (the tool below the surface).
+    bool cutting() const { return pz1 < 0; }
+};
+
+// How the path is laid on the square path bitmap.
+struct PathView {
+    double sizeMm = 18;  // "表示サイズｍｍ"; 0 draws as 10
+    double angleDeg = 0; // "彫刻角度"
+};
+
+// Draws the segment just interpreted (when it cuts) on the path bitmap.
+void drawSegment(QImage &path, const LineInterpreter &in, const PathView &view);
+
+// The preview's dry run: the total time in seconds; draws on path when given.
+double estimateProgram(const QStringList &lines, QImage *path = nullptr, const PathView &view = {},
+                       bool mirror = false);
+
+// "彫刻時間：M分S秒 " (the preview's status line).
+QString estimateText(double totalSeconds);
+// The total as the hidden field keeps it (general format, up to 15 digits).
+QString totalText(double totalSeconds);
+// "P%完了　彫刻時間：M分S秒 残り時間：M分S秒" from the estimated total, the
+// theoretical time of the lines sent and the elapsed time (all seconds).
+QString progressText(double total, double riron, double zissoku);
+
+} // namespace hanko

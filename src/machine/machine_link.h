@@ -1,0 +1,60 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "machine/line_reader.h"
+
+namespace hanko {
+
+// One connection to the engraver's controller. Opening is asynchronous: the
+// link reports opened() or failed(). Received bytes are collected into lines
+// that stay in reader() until a consumer takes them; lineReady() says one came.
+class MachineLink : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~MachineLink() override = default;
+
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // What the link talks to, for logs ("/dev/ttyUSB0 115200", "simulator" ...).
+    virtual QString description() const = 0;
+
+    // The text followed by one CR, as single-byte characters, in one write.
+    void sendLine(const QString &text);
+    // GRBL's soft reset: the single byte 24, no CR.
+    void sendReset();
+
+    LineReader &reader() { return reader_; }
+
+signals:
+    void opened();
+    void failed(const QString &message);
+    // The link went away (closed by us, by the peer, or by an error).
+    void closed();
+    void lineReady();
+
+protected:
+    virtual void writeBytes(const QByteArray &bytes) = 0;
+    // Backends hand every received chunk here.
+    void bytesArrived(const QByteArray &bytes);
+
+private:
+    LineReader reader_;
+};
+
+// The default rate of the USB serial link (GRBL's).
+constexpr int kDefaultBaudRate = 115200;
+
+// The USB serial rate: HANKO_SERIAL_BAUD, else the setting "machine/serialBaudRate",
+// else the default.
+int configuredBaudRate();
+
+// Makes a link from a device text: "sim" (instant simulator), "sim:realtime",
+// "serial:/dev/ttyX[@BAUD]", "tcp:HOST:PORT" or "bt:ADDRESS". Throws HankoError
+// for a text it cannot use.
+std::unique_ptr<MachineLink> makeLink(const QString &device, QObject *parent = nullptr);
+
+} // namespace hanko

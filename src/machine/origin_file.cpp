@@ -1,0 +1,62 @@
+#include "machine/origin_file.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "document/hanko_error.h"
+#include "sources/design_file.h"
+
+namespace hanko {
+
+QString originPath() { return dataDir() + QStringLiteral("/homeposition.dat"); }
+
+bool validOriginValue(const QString &text)
+{
+    // Plain decimals only: the controller reads no exponents, "inf" or "nan".
+    static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    return form.match(text.trimmed()).hasMatch();
+}
+
+void saveOrigin(const Origin &origin)
+{
+    for (const QString *v : {&origin.x, &origin.y, &origin.z})
+        if (!validOriginValue(*v))
+            throw HankoError(QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
+    QSaveFile file(originPath());
+    if (!file.open(QIODevice::WriteOnly))
+        throw HankoError(QStringLiteral("%1 を書き込めません: %2").arg(originPath(), file.errorString()));
+    const QString text = origin.x + QStringLiteral("\r\n") + origin.y + QStringLiteral("\r\n") + origin.z + QStringLiteral("\r\n");
+    file.write(text.toLatin1());
+    if (!file.commit())
+        throw HankoError(QStringLiteral("%1 を書き込めません: %2").arg(originPath(), file.errorString()));
+}
+
+std::optional<Origin> loadOrigin()
+{
+    QFile file(originPath());
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw HankoError(QStringLiteral("%1 を読み込めません: %2").arg(originPath(), file.errorString()));
+    QList<QByteArray> lines = file.read(4096).split('\n');
+    for (QByteArray &l : lines)
+        l = l.trimmed();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString bad = QStringLiteral("原点ファイル %1 の内容が正しくありません").arg(originPath());
+    if (lines.size() < 3)
+        throw HankoError(bad + QStringLiteral("（3行必要です）"));
+    Origin o{QString::fromLatin1(lines[0]), QString::fromLatin1(lines[1]), QString::fromLatin1(lines[2])};
+    for (const QString *v : {&o.x, &o.y, &o.z})
+        if (!validOriginValue(*v))
+            throw HankoError(bad + QStringLiteral("（「%1」は数値ではありません）").arg(*v));
+    return o;
+}
+
+QString mountingLine(const Origin &origin)
+{
+    return QStringLiteral("G92 X-") + origin.x + QStringLiteral(" Y-") + origin.y + QStringLiteral("Z") + origin.z;
+}
+
+} // namespace hanko

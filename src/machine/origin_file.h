@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace hanko {
+
+// The engraving origin ("彫刻原点"): X and Y offsets from home and the Z
+// height, kept as typed.
+struct Origin {
+    QString x = QStringLiteral("20");
+    QString y = QStringLiteral("20");
+    QString z = QStringLiteral("1");
+};
+
+// dataDir() + "/homeposition.dat"
+QString originPath();
+
+// Whether a field's text is a number the controller can take.
+bool validOriginValue(const QString &text);
+
+// Three lines, CR LF after each. Throws HankoError when a field is not a
+// number or the file cannot be written (an existing file is then kept).
+void saveOrigin(const Origin &origin);
+
+// nullopt when there is no file; throws HankoError when it has fewer than
+// three lines or a line that is not a number.
+std::optional<Origin> loadOrigin();
+
+// "G92 X-20 Y-20Z1": the current position becomes the work position (-x, -y, z).
+QString mountingLine(const Origin &origin);
+
+} // namespace hanko

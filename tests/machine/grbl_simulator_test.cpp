@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "machine/grbl_simulator.h"
+#include "machine_test_util.h"
+
+using namespace hanko;
+
+namespace {
+// Feeds the simulator and returns what it says, as lines.
+struct Console {
+    explicit Console(bool realTime = false) : sim(realTime)
+    {
+        QObject::connect(&sim, &GrblSimulator::reply, [this](const QByteArray &b) { out += b; });
+    }
+    QList<QByteArray> send(const QByteArray &bytes)
+    {
+        out.clear();
+        sim.receive(bytes);
+        return lines();
+    }
+    QList<QByteArray> lines() const
+    {
+        QList<QByteArray> l;
+        for (const QByteArray &x : out.split('\n'))
+            if (!x.trimmed().isEmpty())
+                l << x.trimmed();
+        return l;
+    }
+    GrblSimulator sim;
+    QByteArray out;
+};
+} // namespace
+
+TEST(GrblSimulator, StartsLockedUntilHomed)
+{
+    Console c;
+    c.sim.powerOn();
+    EXPECT_EQ(c.lines(), (QList<QByteArray>{"Grbl 1.1h ['$' for help]", "[MSG:'$H'|'$X' to unlock]"}));
+    EXPECT_EQ(c.send("G0 X1\r"), QList<QByteArray>{"error:9"});
+    const QList<QByteArray> settings = c.send("$$\r");
+    EXPECT_EQ(settings.first(), "$0=10");
+    EXPECT_TRUE(settings.contains("$22=1"));
+    EXPECT_EQ(settings.last(), "ok");
+    EXPECT_EQ(c.send("$H\r"), QList<QByteArray>{"ok"});
+    EXPECT_FALSE(c.sim.alarmed());
+}
+
+TEST(GrblSimulator, AnswersEachLineAsGrblDoes)
+{
+    struct Case {
+        const char *line;
+        const char *reply;
+    };
+    const Case cases[] = {
+        {"G1 X1", "error:22"}, // no feed yet
+        {"S850", "ok"},
+        {"F500", "ok"},
+        {"M3", "ok"},
+        {"(1honbori-1)", "ok"},
+        {"", "ok"},
+        {"G92 X-20 Y-20Z1", "ok"},
+        {"G0 X0 Y0", "ok"},
+        {"G00 X0.125 Y-0.025", "ok"},
+        {"g01 z-0.5 f300 ; lower case and a comment", "ok"},
+        {"G0X0Y0", "ok"},
+        {"G92", "error:26"},
+        {"G0 X1 X2", "error:25"},
+        {"G38.2 Z-1", "error:20"},
+        {"G0 Q1", "error:20"},
+        {"G0 X1.2.3", "error:2"},
+        {"G0 X", "error:2"},
+        {"$Q", "error:3"},
+        {"M5", "ok"},
+    };
+    Console c;
+    c.sim.powerOn();
+    c.send("$H\r");
+    for (const Case &k : cases)
+        EXPECT_EQ(c.send(QByteArray(k.line) + "\r"), QList<QByteArray>{k.reply}) << k.line;
+    // The G92 made the home position (-20, -20, 1) in work coordinates.
+    EXPECT_DOUBLE_EQ(c.sim.machineX(), 20);
+    EXPECT_DOUBLE_EQ(c.sim.machineY(), 20);
+    EXPECT_DOUBLE_EQ(c.sim.workZ(), -0.5);
+    EXPECT_FALSE(c.sim.spindleOn());
+    EXPECT_DOUBLE_EQ(c.sim.spindleSpeed(), 850);
+    // An overlong line is refused whole.
+    EXPECT_EQ(c.send("G0 X" + QByteArray(100, '1') + "\r"), QList<QByteArray>{"error:11"});
+    // Homing can be switched off, as on a real controller.
+    EXPECT_EQ(c.send("$22=0\r"), QList<QByteArray>{"ok"});
+    EXPECT_EQ(c.send("$H\r"), QList<QByteArray>{"error:5"});
+}
+
+TEST(GrblSimulator, RealTimeMovesTakeTheirTimeAndResetStopsThem)
+{
+    Console c(true);
+    c.sim.powerOn();
+    c.sim.receive("$X\rF600\r");
+    // 15 planner blocks are answered at once; the 16th waits for the first move.
+    QByteArray moves;
+    for (int i = 1; i <= 16; ++i)
+        moves += "G1 X" + QByteArray::number(i) + "\r";
+    c.out.clear();
+    c.sim.receive(moves);
+    EXPECT_EQ(c.lines().size(), 15);
+    EXPECT_TRUE(c.sim.busy());
+    EXPECT_DOUBLE_EQ(c.sim.machineX(), 0);
+    // 1 mm at 600 mm/min: 0.1 s plus the acceleration.
+    EXPECT_TRUE(test::waitFor([&] { return c.lines().size() == 16; }, 2000));
+    EXPECT_GE(c.sim.machineX(), 1);
+    EXPECT_TRUE(c.sim.busy());
+    // A reset in motion loses the position: alarm, banner, locked.
+    c.out.clear();
+    c.sim.receive(QByteArray(1, char(24)));
+    EXPECT_EQ(c.lines().first(), "ALARM:3");
+    EXPECT_TRUE(c.sim.alarmed());
+    EXPECT_FALSE(c.sim.busy());
+    EXPECT_EQ(c.sim.resets(), 1);
+}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "document/hanko_error.h"
+#include "machine/line_interpreter.h"
+
+using namespace hanko;
+
+namespace {
+struct ParseCase {
+    const char *line;
+    double x, y, z, f; // expected after the line, from a start of (7, 8, 9) at F 123
+};
+} // namespace
+
+TEST(LineInterpreter, ReadsTheAxisAndFeedTexts)
+{
+    const ParseCase cases[] = {
+        {"G01 X0.125 Y-0.025 F500", 0.125, -0.025, 9, 500},
+        {"G92 X-20 Y-20Z1", -20, -20, 1, 123},
+        {"G0 X0Y0", 0, 0, 9, 123},
+        {"G00 X1.5 Y-2.25", 1.5, -2.25, 9, 123},
+        {"G01 Z-0.65 F300", 7, 8, -0.65, 300},
+        {"G01 F300 Z-0.5", 7, 8, -0.5, 300},
+        {"G00 Z1.0 F1000", 7, 8, 1, 1000},
+        {"F500", 7, 8, 9, 500},
+        {"G01 X2 F250", 2, 8, 9, 250},
+        // No axis letter: nothing changes.
+        {"S850", 7, 8, 9, 123},
+        {"M3", 7, 8, 9, 123},
+        {"$H", 7, 8, 9, 123},
+        {"(1honbori-1)", 7, 8, 9, 123},
+        {"", 7, 8, 9, 123},
+    };
+    for (const ParseCase &c : cases) {
+        LineInterpreter in;
+        in.px1 = 7, in.py1 = 8, in.pz1 = 9, in.f1 = 123;
+        in.step(QString::fromLatin1(c.line));
+        EXPECT_DOUBLE_EQ(in.px1, c.x) << c.line;
+        EXPECT_DOUBLE_EQ(in.py1, c.y) << c.line;
+        EXPECT_DOUBLE_EQ(in.pz1, c.z) << c.line;
+        EXPECT_DOUBLE_EQ(in.f1, c.f) << c.line;
+        EXPECT_DOUBLE_EQ(in.px0, 7) << c.line;
+    }
+}
+
+TEST(LineInterpreter, BadNumbersAreErrors)
+{
+    for (const char *line : {"G01 Xabc", "G01 X", "G01 X1 Y2 Zq", "Fast"}) {
+        LineInterpreter in;
+        EXPECT_THROW(in.step(QString::fromLatin1(line)), HankoError) << line;
+    }
+}
+
+TEST(LineInterpreter, TimesMovesWithTheTrapezoidModel)
+{
+    // 0.05 mm at 300 mm/min never reaches the feed: 2 x sqrt(0.05 / 500).
+    LineInterpreter in;
+    in.step(QStringLiteral("F300"));
+    in.step(QStringLiteral("G01 X0.05"));
+    EXPECT_NEAR(in.f0, 0.02, 1e-12);
+    EXPECT_DOUBLE_EQ(in.f0, 2 * std::sqrt(0.05 / 500));
+    // 10 mm at 300 mm/min: (10 - 0.05) / 300 x 60 + 0.02.
+    in.step(QStringLiteral("G01 X10.05"));
+    EXPECT_NEAR(in.f0, 2.01, 1e-12);
+    // "G00" lines are timed at 1000 mm/min, "G0" ones at the modal feed.
+    in.step(QStringLiteral("G00 X20.05"));
+    EXPECT_DOUBLE_EQ(in.f2, 1000);
+    EXPECT_NEAR(in.f0, segmentTime(10, 1000), 1e-12);
+    in.step(QStringLiteral("G0 X30.05"));
+    EXPECT_DOUBLE_EQ(in.f2, 300);
+    // A line that does not move takes no time.
+    in.step(QStringLiteral("M3"));
+    EXPECT_DOUBLE_EQ(in.f0, 0);
+}
+
+TEST(LineInterpreter, CommentsPickTheStrokeColourAndMirrorNegatesX)
+{
+    const std::pair<const char *, quint32> cases[] = {
+        {"(1honbori-1)", 0xFF00FF00}, {"(2honbori-2)", 0xFFFFFF00}, {"(3rinkaku-1)", 0xFF0000FF},
+        {"(6extra)", 0xFF0000FF},     {"(4rinkaku-2)", 0xFF00FF00}, {"(note)", 0xFF00FF00},
+    };
+    LineInterpreter in;
+    for (const auto &[line, colour] : cases) {
+        in.colour = 0;
+        in.step(QString::fromLatin1(line));
+        EXPECT_EQ(in.colour, colour) << line;
+        in.step(QStringLiteral("G01 Y1")); // the colour stays until the next comment
+        EXPECT_EQ(in.colour, colour) << line;
+    }
+    in.mirror = true;
+    in.step(QStringLiteral("G01 X1.5"));
+    EXPECT_DOUBLE_EQ(in.px1, -1.5);
+}
+
+TEST(PathDrawing, CutsAreDrawnScaledRotatedAndMirroredLikeTheDesign)
+{
+    auto draw = [](const QStringList &lines, PathView view) {
+        QImage path(100, 100, QImage::Format_ARGB32);
+        path.fill(0xFFFFFFFF);
+        estimateProgram(lines, &path, view);
+        return path;
+    };
+    const QStringList cut = {QStringLiteral("(1honbori-1)"), QStringLiteral("G01 Z-0.5"), QStringLiteral("G01 X2.5")};
+    // 10 mm across 100 px; X is drawn negated, so +2.5 mm lies left of the centre.
+    QImage a = draw(cut, {10, 0});
+    EXPECT_EQ(a.pixel(37, 50), 0xFF00FF00u);
+    EXPECT_EQ(a.pixel(63, 50), 0xFFFFFFFFu);
+    EXPECT_EQ(a.pixel(50, 37), 0xFFFFFFFFu);
+    // Rotated by 90 degrees the same cut runs downwards from the centre.
+    QImage b = draw(cut, {10, 90});
+    EXPECT_EQ(b.pixel(50, 63), 0xFF00FF00u);
+    EXPECT_EQ(b.pixel(37, 50), 0xFFFFFFFFu);
+    // A size of 0 draws as 10 mm.
+    EXPECT_EQ(draw(cut, {0, 0}), a);
+    // Moves above the surface draw nothing.
+    QImage c = draw({QStringLiteral("G01 Z0.5"), QStringLiteral("G01 X2.5")}, {10, 0});
+    EXPECT_EQ(c.pixel(37, 50), 0xFFFFFFFFu);
+}
+
+TEST(TimeTexts, EstimateAndProgressLines)
+{
+    EXPECT_EQ(estimateText(125.5), QStringLiteral("彫刻時間：2分6秒 "));
+    EXPECT_EQ(estimateText(124.5), QStringLiteral("彫刻時間：2分4秒 ")); // halves to even
+    EXPECT_EQ(estimateText(59.7), QStringLiteral("彫刻時間：0分0秒 "));  // as the formula has it: 60 mod 60
+    EXPECT_EQ(totalText(2.01), QStringLiteral("2.01"));
+    EXPECT_EQ(totalText(1234.5678901234567), QStringLiteral("1234.56789012346"));
+
+    struct Case {
+        double total, riron, zissoku;
+        const char *text;
+    };
+    const Case cases[] = {
+        // Ahead of the model: progress by the elapsed time.
+        {600, 100, 90, "15%完了　彫刻時間：1分30秒 残り時間：8分30秒"},
+        // Behind it: progress by the model, remaining time stretched by the lag.
+        {600, 90, 135, "15%完了　彫刻時間：2分15秒 残り時間：12分45秒"},
+        {600, 0, 0, "0%完了　彫刻時間：0分0秒 残り時間：10分0秒"},
+        {800, 100, 100, "12%完了　彫刻時間：1分40秒 残り時間：11分40秒"},
+        // A program without moves has nothing left.
+        {0, 0, 0.2, "100%完了　彫刻時間：0分0秒 残り時間：0分0秒"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(progressText(c.total, c.riron, c.zissoku), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(Estimate, SumsTheSegmentTimesOfAProgram)
+{
+    const QStringList program = {QStringLiteral("S850"),     QStringLiteral("F500"),      QStringLiteral("G0 Z1"),
+                                 QStringLiteral("M3"),       QStringLiteral("G00 X10 Y0"), QStringLiteral("G01 Z-0.5 F300"),
+                                 QStringLiteral("G01 X0 Y0"), QStringLiteral("G0 Z1"),     QStringLiteral("M5")};
+    // G0 Z1 at the modal F500, G00 at 1000, then three moves at F300.
+    const double expected = segmentTime(1, 500) + segmentTime(10, 1000) + segmentTime(1.5, 300) +
+                            segmentTime(10, 300) + segmentTime(1.5, 300);
+    EXPECT_NEAR(estimateProgram(program), expected, 1e-9);
+}

@@ -1,0 +1,101 @@
+#pragma once
+#include <QEventLoop>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+
+#include "machine/machine_link.h"
+
+namespace hanko::test {
+
+// Runs the event loop until pred holds or ms pass; returns pred's last value.
+inline bool waitFor(const std::function<bool()> &pred, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred() || clock.elapsed() > ms)
+            loop.quit();
+    });
+    poll.start(1);
+    if (!pred())
+        loop.exec();
+    return pred();
+}
+
+// A program shaped like the generated ones: header, rows of cuts across
+// -half..half mm, an optional contour square, footer.
+inline QStringList sampleProgram(int rows, double half = 2.0, double pitch = 0.05, bool contour = false)
+{
+    QStringList p = {"S850", "F500", "G0 Z1", "M3", "(1honbori-1)"};
+    const QString x = QString::number(half, 'f', 1);
+    for (int r = 0; r < rows; ++r) {
+        const QString y = QString::number(-half + r * pitch, 'f', 3);
+        p << "G00 X-" + x + " Y" + y << "G01 Z-0.65 F300" << "G01 X" + x + " Y" + y << "G00 Z1.0 F1000";
+    }
+    if (contour)
+        p << "(3rinkaku-1)" << "G00 X-4.0 Y-4.0" << "G01 Z-0.25 F200" << "G01 X4.0 Y-4.0" << "G01 X4.0 Y4.0"
+          << "G00 Z1.0 F1000";
+    p << "G0 Z1" << "G0 X0Y0" << "M5";
+    return p;
+}
+
+// Runs the event loop for ms.
+inline void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A controller played by the test: each line sent gets what respond() returns,
+// delivered through the event loop (in pieces when chunk > 0).
+class ScriptedLink : public MachineLink {
+public:
+    std::function<QByteArray(const QString &line)> respond = [](const QString &) { return QByteArray("ok\r\n"); };
+    QStringList sent;
+    int resets = 0;
+    int delayMs = 0;
+
+    void open() override
+    {
+        open_ = true;
+        emit opened();
+    }
+    void close() override
+    {
+        if (!open_)
+            return;
+        open_ = false;
+        emit closed();
+    }
+    bool isOpen() const override { return open_; }
+    QString description() const override { return QStringLiteral("script"); }
+    void deliver(const QByteArray &bytes) { bytesArrived(bytes); }
+
+protected:
+    void writeBytes(const QByteArray &bytes) override
+    {
+        if (bytes == QByteArray(1, char(24))) {
+            ++resets;
+            return;
+        }
+        const QString line = QString::fromLatin1(bytes).chopped(1);
+        sent << line;
+        const QByteArray reply = respond(line);
+        if (reply.isEmpty())
+            return;
+        QTimer::singleShot(delayMs, this, [this, reply] {
+            if (open_)
+                bytesArrived(reply);
+        });
+    }
+
+private:
+    bool open_ = false;
+};
+
+} // namespace hanko::test

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "document/hanko_error.h"
+#include "machine/origin_file.h"
+#include "test_support.h"
+
+using namespace hanko;
+
+namespace {
+void writeRaw(const QByteArray &bytes)
+{
+    QFile f(originPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+QByteArray readRaw()
+{
+    QFile f(originPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(OriginFile, SavesThreeCrLfLinesAndReadsThemBack)
+{
+    EXPECT_EQ(originPath(), test::dataDir() + QStringLiteral("/homeposition.dat"));
+    EXPECT_FALSE(loadOrigin().has_value());
+    saveOrigin({QStringLiteral("15"), QStringLiteral("25"), QStringLiteral("0.5")});
+    EXPECT_EQ(readRaw(), QByteArray("15\r\n25\r\n0.5\r\n"));
+    const std::optional<Origin> o = loadOrigin();
+    ASSERT_TRUE(o.has_value());
+    EXPECT_EQ(mountingLine(*o), QStringLiteral("G92 X-15 Y-25Z0.5"));
+    EXPECT_EQ(mountingLine(Origin{}), QStringLiteral("G92 X-20 Y-20Z1"));
+    // Files written by hand with LF only are read too.
+    writeRaw("12.5\n20\n1\n");
+    EXPECT_EQ(loadOrigin()->x, QStringLiteral("12.5"));
+}
+
+TEST(OriginFile, BadFilesAreRefusedWithAMessage)
+{
+    for (const char *content : {"", "20\r\n20\r\n", "20\r\nabc\r\n1\r\n", "20\r\n20\r\n1e3\r\n", "20\r\n\r\n1\r\n"}) {
+        writeRaw(content);
+        try {
+            loadOrigin();
+            ADD_FAILURE() << "accepted: " << content;
+        } catch (const HankoError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("homeposition.dat"))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(OriginFile, SavingANonNumberKeepsTheFile)
+{
+    saveOrigin({QStringLiteral("15"), QStringLiteral("25"), QStringLiteral("0.5")});
+    EXPECT_THROW(saveOrigin({QStringLiteral("15"), QStringLiteral("x"), QStringLiteral("0.5")}), HankoError);
+    EXPECT_EQ(readRaw(), QByteArray("15\r\n25\r\n0.5\r\n"));
+}
