@@ -55,6 +55,11 @@ void EditorWindow::Button1Click()
     }
     nameRequestRunning_ = false;
     Button38->setText(QStringLiteral("白文"));
+    showDrawingTools();
+}
+
+void EditorWindow::showDrawingTools()
+{
     Panel3->show();
     Panel11->show();
     Panel7->hide();

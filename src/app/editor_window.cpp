@@ -370,12 +370,7 @@ void EditorWindow::Button15Click()
         fail(this, e.message());
         return;
     }
-    Panel3->show();
-    Panel11->show();
-    Panel7->hide();
-    PaintBox1->update();
-    selectPen();
-    fitCanvas();
+    showDrawingTools();
 }
 
 void EditorWindow::Button38Click()

@@ -77,6 +77,7 @@ private:
     void canvasReleased();
     void fitCanvas();
     void selectPen();
+    void showDrawingTools(); // tool bars back, name panel away, pen, canvas fitted
 
     WindowTable &table_;
     SealDocument doc_;

@@ -6,18 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/named_widget.h"
 #include "sources/name_request.h"
 
 namespace hanko::ui {
-
-namespace {
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-} // namespace
 
 NamePanel::NamePanel(QWidget *parent) : QWidget(parent)
 {

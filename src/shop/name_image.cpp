@@ -8,19 +8,6 @@
 
 namespace hanko {
 
-const QStringList &typefaceCodes()
-{
-    static const QStringList codes = {QStringLiteral("t"),  QStringLiteral("i"), QStringLiteral("ko"),
-                                      QStringLiteral("r"),  QStringLiteral("ka"), QStringLiteral("g")};
-    return codes;
-}
-
-const QStringList &directionCodes()
-{
-    static const QStringList codes = {QStringLiteral("tate"), QStringLiteral("migi"), QStringLiteral("hidari")};
-    return codes;
-}
-
 namespace {
 
 struct Face {

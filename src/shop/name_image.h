@@ -16,10 +16,6 @@ struct NameImageSpec {
     bool square = false;
 };
 
-// The typeface codes of the request, in the order of the typeface list.
-const QStringList &typefaceCodes();  // "t", "i", "ko", "r", "ka", "g"
-const QStringList &directionCodes(); // "tate", "migi", "hidari"
-
 // The installed font families drawn for a typeface, best first.
 QStringList typefaceFamilies(int typeface);
 

@@ -16,6 +16,7 @@
 #include "shop/form_fields.h"
 #include "shop/name_image.h"
 #include "shop/shop_catalogue.h"
+#include "sources/name_request.h"
 
 namespace hanko {
 
@@ -340,11 +341,11 @@ HttpResponse ShopServer::nameImage(const HttpRequest &r, bool square)
     spec.sei = *seiChars;
     spec.mei = *meiChars;
     const QString muki = QString::fromLatin1(fieldValue(*fields, "muki").value_or(QByteArray()));
-    if (!directionCodes().contains(muki))
+    if (directionOfCode(muki) < 0)
         return badRequest(QStringLiteral("unknown muki"));
     spec.muki = muki;
     const QString syotai = QString::fromLatin1(fieldValue(*fields, "syotai").value_or(QByteArray()));
-    spec.typeface = static_cast<int>(typefaceCodes().indexOf(syotai));
+    spec.typeface = typefaceOfCode(syotai);
     if (spec.typeface < 0)
         return badRequest(QStringLiteral("unknown syotai"));
     const QByteArray size = fieldValue(*fields, "size").value_or(QByteArray());

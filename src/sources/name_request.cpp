@@ -31,6 +31,22 @@ QString mukiCode(int direction)
     return direction >= 0 && direction < 3 ? QString::fromLatin1(codes[direction]) : QString();
 }
 
+int typefaceOfCode(const QString &syotai)
+{
+    for (int i = 0; i < 6; ++i)
+        if (!syotai.isEmpty() && syotai == syotaiCode(i))
+            return i;
+    return -1;
+}
+
+int directionOfCode(const QString &muki)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!muki.isEmpty() && muki == mukiCode(i))
+            return i;
+    return -1;
+}
+
 QString sizeParameter(const QString &item)
 {
     const auto m = materialFromItem(item);

@@ -19,6 +19,8 @@ const QStringList &directionItems(); // "上から下", "右から左", "左か�
 
 QString syotaiCode(int typeface); // "t" … "g"; empty for none
 QString mukiCode(int direction);  // "tate", "migi", "hidari"; empty for none
+int typefaceOfCode(const QString &syotai); // -1 when unknown
+int directionOfCode(const QString &muki);  // -1 when unknown
 
 // The size item's millimetres times 20 as the request writes it ("10.5" -> "210",
 // "角24" -> "480"). Throws HankoError for an item not in the size list.

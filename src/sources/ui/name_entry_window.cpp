@@ -13,19 +13,11 @@
 #include "app/editor_window.h"
 #include "app/guide_window.h"
 #include "app/name_panel.h"
+#include "app/named_widget.h"
 #include "app/window_table.h"
 #include "sources/name_request.h"
 
 namespace hanko::ui {
-
-namespace {
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-} // namespace
 
 NameEntryWindow::NameEntryWindow(WindowTable &table) : TaskWindow(table)
 {
