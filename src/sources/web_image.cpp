@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 namespace hanko {
@@ -38,6 +39,12 @@ WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs)
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    // The transfer timeout only notices silence; a server that trickles its
+    // answer must not hold the window either.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(timeoutMs);
     if (!reply->isFinished())
         loop.exec();
     if (!tooLarge)

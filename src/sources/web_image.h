@@ -18,8 +18,9 @@ constexpr qint64 kWebImageMaxBytes = 32 * 1024 * 1024;
 constexpr int kWebImageMaxSide = 8192;
 
 // GET url with the four request headers of the name image service, in a
-// local event loop: the caller's windows keep repainting while it runs. Any
-// request error (no connection, HTTP error status, time-out) is
+// local event loop: the caller's windows keep repainting while it runs. The
+// whole request may take timeoutMs at most. Any request error (no
+// connection, HTTP error status, time-out) is
 // RequestFailed; a body that is not an image (or absurdly large) is NotAnImage.
 WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs = kWebImageTimeoutMs);
 

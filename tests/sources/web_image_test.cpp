@@ -130,6 +130,13 @@ TEST(ReadImageFromWeb, Failures)
     CaptureServer error404(404, "text/html", "<p>no</p>");
     EXPECT_EQ(fetch((error404.base() + QStringLiteral("/x")).toUtf8()).status, WebImage::RequestFailed);
 
+    // A server that accepts and never answers: the time-out ends the wait.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const WebImage late = ReadImageFromWeb(
+        QStringLiteral("http://127.0.0.1:%1/syotaiimage2.php").arg(silent.serverPort()).toUtf8(), 300);
+    EXPECT_EQ(late.status, WebImage::RequestFailed);
+
     CaptureServer text(200, "image/png", "this is not a picture");
     const WebImage got = fetch((text.base() + QStringLiteral("/x")).toUtf8());
     EXPECT_EQ(got.status, WebImage::NotAnImage);
