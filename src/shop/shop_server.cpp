@@ -108,7 +108,7 @@ QByteArray session(const HttpRequest &r, HttpResponse &resp)
     QByteArray sid = sessionOf(r);
     if (sid.isEmpty()) {
         sid = newSession();
-        resp.headers.append({"Set-Cookie", kCookieName + '=' + sid + "; Path=/; HttpOnly; SameSite=Lax"});
+        resp.headers.append({"Set-Cookie", kCookieName + '=' + sid + "; Path=/; Max-Age=2592000; HttpOnly; SameSite=Lax"});
     }
     return sid;
 }

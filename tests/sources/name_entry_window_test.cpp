@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "app/name_panel.h"
 #include "app/window_table.h"
 #include "sources/ui/name_entry_window.h"
+#include "test_support.h"
 
 using namespace hanko;
 using namespace hanko::ui;
@@ -31,6 +33,8 @@ class NameEntryTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
         Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
     }
     void TearDown() override
