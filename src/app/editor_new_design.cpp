@@ -22,12 +22,12 @@ void EditorWindow::MenuItem1Click()
     Panel11->hide();
 }
 
-void EditorWindow::Button1Click()
+bool EditorWindow::Button1Click()
 {
     // Input is swallowed while the request runs, but a handler reached by
     // code (a timer, another window) must not start a second one inside it.
     if (nameRequestRunning_)
-        return;
+        return false;
     nameRequestRunning_ = true;
     NameRequest r;
     r.sei = Panel7->Edit1->text();
@@ -51,11 +51,12 @@ void EditorWindow::Button1Click()
         nameRequestRunning_ = false;
         fail(this, e.message());
         PaintBox1->update();
-        return;
+        return false;
     }
     nameRequestRunning_ = false;
     Button38->setText(QStringLiteral("白文"));
     showDrawingTools();
+    return true;
 }
 
 void EditorWindow::showDrawingTools()

@@ -37,7 +37,7 @@ public:
     void MenuItem7Click(); // save
     void Button15Click();  // apply the size in ComboBox2
     void Button38Click();  // white/red text toggle
-    void Button1Click();   // new design from the name panel (editor_new_design.cpp)
+    bool Button1Click();   // new design from the name panel; false when it failed (editor_new_design.cpp)
     void MenuItem1Click(); // show the name panel
     void Button16Click();  // close
     void Button73Click();  // zoom out

@@ -202,3 +202,31 @@ TEST(BusyInput, SwallowsClicksWhileItLives)
     click();
     EXPECT_EQ(clicks, 1);
 }
+
+TEST_F(NameEntryTest, ABodyThatIsNoImageKeepsTheDesignAndSkipsTheReworkNote)
+{
+    QTcpServer shop;
+    ASSERT_TRUE(shop.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&shop, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = shop.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                if (!s->readAll().contains("\r\n\r\n"))
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 5\r\nConnection: close\r\n\r\n"
+                         "hello");
+                s->disconnectFromHost();
+            });
+        }
+    });
+    qputenv("HANKO_SHOP_HTTP", QStringLiteral("http://127.0.0.1:%1").arg(shop.serverPort()).toUtf8());
+    WindowTable table;
+    const QImage before = table.Form2->document().bmp1.copy();
+    table.Form2->ComboBox2->setCurrentIndex(6);
+    table.form_assist->Button2Click();
+    table.Form_mojiire->Edit1->setText(QStringLiteral("山田"));
+    table.Form_mojiire->Button1Click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_NE(messages.first(), kReworkMessage);
+    EXPECT_EQ(table.Form2->document().bmp1, before);
+    EXPECT_TRUE(table.Form2->isVisible());
+}

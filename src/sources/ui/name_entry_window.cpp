@@ -85,7 +85,9 @@ void NameEntryWindow::Button1Click()
     editor->Panel7->ComboBox3->setCurrentIndex(ComboBox1->currentIndex());
     editor->Panel7->ComboBox13->setCurrentIndex(ComboBox2->currentIndex());
     handOver(this, editor);
-    editor->Button1Click();
+    // A failed build has shown its own error; there is nothing to rework.
+    if (!editor->Button1Click())
+        return;
     inform(editor, QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。"));
 }
 
