@@ -17,20 +17,21 @@ struct Face {
 };
 
 // No free seal-script faces exist; the mapping picks free faces whose stroke
-// character comes closest (even-weight rounded strokes for 篆書, heavy square
-// strokes for 印相, serif with ink-pooled ends for 古印, flat wide serif for
-// 隷書, and the brush faces for 楷書 and 行書).
+// character comes closest: even-weight rounded strokes for 篆書, heavy square
+// strokes for 印相, a bold serif thickened as if the ink pooled for 古印, a
+// plain serif for 隷書, and the brush faces for 楷書 and 行書. Noto CJK comes
+// in Regular and Bold only; the heavier looks come from the outline growth.
 Face faceOf(int typeface)
 {
     switch (typeface) {
     case 0: return {{QStringLiteral("MotoyaLMaru"), QStringLiteral("Noto Sans CJK JP")}, QFont::Normal, 0.035};
-    case 1: return {{QStringLiteral("Noto Sans CJK JP")}, QFont::Black, 0.015};
-    case 2: return {{QStringLiteral("Noto Serif CJK JP")}, QFont::Black, 0.02};
-    case 3: return {{QStringLiteral("Noto Serif CJK JP")}, QFont::Bold, 0.01};
+    case 1: return {{QStringLiteral("Noto Sans CJK JP")}, QFont::Bold, 0.03};
+    case 2: return {{QStringLiteral("Noto Serif CJK JP")}, QFont::Bold, 0.025};
+    case 3: return {{QStringLiteral("Noto Serif CJK JP")}, QFont::Normal, 0.015};
     case 4: return {{QStringLiteral("AoyagiKouzanFontT"), QStringLiteral("KouzanBrushFont"),
-                     QStringLiteral("Noto Serif CJK JP")}, QFont::Normal, 0.012};
+                     QStringLiteral("Noto Serif CJK JP")}, QFont::Normal, 0.025};
     default: return {{QStringLiteral("KouzanBrushFontGyousyo"), QStringLiteral("KouzanBrushFont"),
-                      QStringLiteral("Noto Serif CJK JP")}, QFont::Normal, 0.012};
+                      QStringLiteral("Noto Serif CJK JP")}, QFont::Normal, 0.025};
     }
 }
 
