@@ -47,14 +47,14 @@ QList<Line> chop(const QStringList &chars, int perLine)
     return lines;
 }
 
-QList<Line> layoutLines(const NameImageSpec &spec)
+QList<Line> layoutLines(const NameImageJob &job)
 {
-    const QStringList all = spec.sei + spec.mei;
-    if (spec.muki == QLatin1String("tate")) {
+    const QStringList all = job.sei + job.mei;
+    if (job.muki == QLatin1String("tate")) {
         // Surname and given name each take a column; a long single name
         // (a company) wraps into a grid of columns.
-        if (!spec.mei.isEmpty() && spec.sei.size() <= 5 && spec.mei.size() <= 5)
-            return {spec.sei, spec.mei};
+        if (!job.mei.isEmpty() && job.sei.size() <= 5 && job.mei.size() <= 5)
+            return {job.sei, job.mei};
         const int n = static_cast<int>(all.size());
         const int perColumn = n <= 3 ? n : static_cast<int>(std::ceil(std::sqrt(double(n))));
         return chop(all, perColumn);
@@ -109,28 +109,28 @@ std::optional<QStringList> nameCharacters(const QString &text)
     return chars;
 }
 
-QImage renderNameImage(const NameImageSpec &spec)
+QImage renderNameImage(const NameImageJob &job)
 {
-    const int side = spec.size + 40;
+    const int side = job.size + 40;
     QImage img(side, side, QImage::Format_ARGB32);
     img.fill(0xFF000000u);
-    const QList<Line> lines = layoutLines(spec);
+    const QList<Line> lines = layoutLines(job);
     if (lines.isEmpty())
         return img;
 
     // The face inside the 10-pixel frame band, less a small gap.
     const double centre = side / 2.0;
-    const double gap = std::max(4.0, spec.size * 0.03);
-    const double half = spec.size / 2.0 - 10 - gap;
+    const double gap = std::max(4.0, job.size * 0.03);
+    const double half = job.size / 2.0 - 10 - gap;
     int longest = 0;
     for (const Line &l : lines)
         longest = std::max(longest, static_cast<int>(l.size()));
-    const bool columns = spec.muki == QLatin1String("tate");
+    const bool columns = job.muki == QLatin1String("tate");
     const double gridW = columns ? lines.size() : longest;
     const double gridH = columns ? longest : lines.size();
     double w = 2 * half, h = 2 * half;
     QPainterPath faceClip;
-    if (spec.square) {
+    if (job.square) {
         faceClip.addRect(QRectF(centre - half, centre - half, 2 * half, 2 * half));
     } else {
         // A rectangle in the circle, leaning towards a square so the
@@ -143,7 +143,7 @@ QImage renderNameImage(const NameImageSpec &spec)
     }
     const QRectF region(centre - w / 2, centre - h / 2, w, h);
 
-    const Face face = faceOf(spec.typeface);
+    const Face face = faceOf(job.typeface);
     QFont font;
     font.setFamilies(face.families);
     font.setWeight(static_cast<QFont::Weight>(face.weight));
@@ -166,7 +166,7 @@ QImage renderNameImage(const NameImageSpec &spec)
                 cell = QRectF(region.right() - (li + 1) * cw, region.top() + ci * ch, cw, ch);
             } else {
                 const double rh = h / nLines, cw = w / n;
-                const int slot = spec.muki == QLatin1String("migi") ? n - 1 - ci : ci;
+                const int slot = job.muki == QLatin1String("migi") ? n - 1 - ci : ci;
                 cell = QRectF(region.left() + slot * cw, region.top() + li * rh, cw, rh);
             }
             const double pad = 0.04 * std::min(cell.width(), cell.height());

@@ -7,7 +7,7 @@
 namespace hanko {
 
 // What the shop draws for one name image request.
-struct NameImageSpec {
+struct NameImageJob {
     QStringList sei;    // surname, one entry per character (a code point, surrogates kept together)
     QStringList mei;    // given name, possibly empty
     QString muki;       // "tate", "migi" or "hidari"
@@ -25,6 +25,6 @@ std::optional<QStringList> nameCharacters(const QString &text);
 
 // The seal image: opaque green characters on opaque black, laid out inside the
 // frame band of a round or square face of the given size.
-QImage renderNameImage(const NameImageSpec &spec);
+QImage renderNameImage(const NameImageJob &job);
 
 } // namespace hanko

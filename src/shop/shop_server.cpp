@@ -325,8 +325,8 @@ HttpResponse ShopServer::nameImage(const HttpRequest &r, bool square)
     const QList<QByteArray> keys = {"sei", "mei", "muki", "syotai", "size"};
     if (const QString bad = duplicateOrUnknown(*fields, keys); !bad.isEmpty())
         return badRequest(bad);
-    NameImageSpec spec;
-    spec.square = square;
+    NameImageJob job;
+    job.square = square;
     const auto sei = strictUtf8(fieldValue(*fields, "sei").value_or(QByteArray()));
     const auto mei = strictUtf8(fieldValue(*fields, "mei").value_or(QByteArray()));
     if (!sei || !mei)
@@ -338,25 +338,25 @@ HttpResponse ShopServer::nameImage(const HttpRequest &r, bool square)
         return badRequest(QStringLiteral("sei is empty"));
     if (seiChars->size() + meiChars->size() > 20)
         return badRequest(QStringLiteral("the name is too long"));
-    spec.sei = *seiChars;
-    spec.mei = *meiChars;
+    job.sei = *seiChars;
+    job.mei = *meiChars;
     const QString muki = QString::fromLatin1(fieldValue(*fields, "muki").value_or(QByteArray()));
     if (directionOfCode(muki) < 0)
         return badRequest(QStringLiteral("unknown muki"));
-    spec.muki = muki;
+    job.muki = muki;
     const QString syotai = QString::fromLatin1(fieldValue(*fields, "syotai").value_or(QByteArray()));
-    spec.typeface = typefaceOfCode(syotai);
-    if (spec.typeface < 0)
+    job.typeface = typefaceOfCode(syotai);
+    if (job.typeface < 0)
         return badRequest(QStringLiteral("unknown syotai"));
     const QByteArray size = fieldValue(*fields, "size").value_or(QByteArray());
     // The image (size + 40) has to fit the 601-cell design planes.
     if (!isDigits(size, 4) || size.toInt() < 100 || size.toInt() > 561)
         return badRequest(QStringLiteral("size must be a whole number from 100 to 561"));
-    spec.size = size.toInt();
+    job.size = size.toInt();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!renderNameImage(spec).save(&buffer, "PNG"))
+    if (!renderNameImage(job).save(&buffer, "PNG"))
         return textResponse(500, QStringLiteral("the image could not be made"));
     return {200, "image/png", png, {}};
 }
