@@ -63,3 +63,21 @@ TEST_F(EditorFrames, FrameToggleFlipsTheCaptionAndClosesTheDrawer)
     EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
     EXPECT_TRUE(e->document().waku_hanbetsu());
 }
+
+TEST_F(EditorFrames, NamePanelOkWithoutANameMakesAnEmptyFramedDesign)
+{
+    WindowTable table;
+    EditorWindow *e = table.Form2;
+    e->MenuItem1Click();
+    e->ComboBox2->setCurrentIndex(7); // 角9
+    e->Button38->setText(QStringLiteral("朱文"));
+    e->Panel7->Button1->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(table.shop.usesLocalServer()); // no request, so no shop either
+    EXPECT_EQ(e->document().bmp1.width(), 220);
+    EXPECT_TRUE(e->document().kakumaru_hanbetsu());
+    EXPECT_TRUE(e->document().waku_hanbetsu());
+    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
+    EXPECT_TRUE(e->Panel7->isHidden());
+    EXPECT_FALSE(e->Panel3->isHidden());
+}
