@@ -14,6 +14,7 @@
 
 #include "app/dialogs.h"
 #include "app/guide_window.h"
+#include "app/name_panel.h"
 #include "app/window_table.h"
 #include "document/hanko_error.h"
 #include "document/material_size.h"
@@ -91,6 +92,10 @@ void EditorWindow::buildControls()
     Panel4->hide();
     column->addWidget(Panel4);
 
+    Panel7 = new NamePanel(central);
+    Panel7->hide();
+    column->addWidget(Panel7);
+
     Panel1 = panel(central, "Panel1");
     auto *viewport = new QVBoxLayout(Panel1);
     viewport->setContentsMargins(0, 0, 0, 0);
@@ -128,6 +133,9 @@ void EditorWindow::buildControls()
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems(materialItems());
     ComboBox2->setCurrentIndex(1);
+    Panel7->showSizeList(ComboBox2);
+    connect(Panel7->Button1, &QPushButton::clicked, this, &EditorWindow::Button1Click);
+    menuBar()->addAction(QStringLiteral("字入れ"), this, &EditorWindow::MenuItem1Click);
     setCentralWidget(central);
 
     connect(Button73, &QPushButton::clicked, this, &EditorWindow::Button73Click);
@@ -369,15 +377,15 @@ void EditorWindow::Button15Click()
         fail(this, e.message());
         return;
     }
-    Panel3->show();
-    Panel11->show();
-    PaintBox1->update();
-    selectPen();
-    fitCanvas();
+    showDrawingTools();
 }
 
 void EditorWindow::Button38Click()
 {
+    // The drawer and its shape page close first, where the editor has them.
+    for (const char *name : {"Panel14", "Panel21"})
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            w->hide();
     Button38->setText(toggleFrameStyle(doc_, Button38->text()));
     PaintBox1->update();
 }

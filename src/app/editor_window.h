@@ -16,6 +16,7 @@ namespace hanko::ui {
 
 class CanvasWidget;
 class NcSettingsPanel;
+class NamePanel;
 class WindowTable;
 
 // The editor ("Tesavo"): owns the seal document and shows it on the canvas.
@@ -40,6 +41,8 @@ public:
     void MenuItem7Click(); // save
     void Button15Click();  // apply the size in ComboBox2
     void Button38Click();  // white/red text toggle
+    bool Button1Click();   // new design from the name panel; false when it failed (editor_new_design.cpp)
+    void MenuItem1Click(); // show the name panel
     void Button16Click();  // close
     void Button73Click();  // zoom out
     void Button74Click();  // zoom in
@@ -60,6 +63,7 @@ public:
                 *Button58 = nullptr;
     // The NC program as generated, one line an entry; the machine window streams it.
     QStringList Nccode;
+    NamePanel *Panel7 = nullptr;
 
     QAction *MenuItem2 = nullptr, *MenuItem3 = nullptr, *MenuItem6 = nullptr, *MenuItem7 = nullptr;
 
@@ -90,6 +94,7 @@ private:
     void canvasReleased();
     void fitCanvas();
     void selectPen();
+    void showDrawingTools(); // tool bars back, name panel away, pen, canvas fitted
 
     WindowTable &table_;
     SealDocument doc_;
@@ -97,6 +102,7 @@ private:
     int paintBoxWidth_ = 0;
     double nativePinch_ = 0;
     QString openName_, saveName_;
+    bool nameRequestRunning_ = false;
 };
 
 } // namespace hanko::ui

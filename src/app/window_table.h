@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "shop/shop_endpoint.h"
+
 namespace hanko::ui {
 
 class GuideWindow;
@@ -31,6 +33,9 @@ public:
     OrderBrowserWindow *Form3 = nullptr;
     MaterialWindow *Form_inzaiselect = nullptr;
     MachineWindow *FormTyokoku = nullptr;
+
+    // The shop the windows talk to (the local shop server unless one is configured).
+    ShopEndpoint shop;
 
     // Shows the main window.
     void start();

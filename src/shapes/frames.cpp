@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "document/hanko_error.h"
 #include "document/material_size.h"
@@ -17,18 +18,33 @@ int planeH(const SealDocument &doc) { return std::min(doc.bmp1.height(), kPlaneS
 void maruwaku(SealDocument &doc, double size1, double size2, double wakuatu)
 {
     const int yohaku = 20;
+    const int w = planeW(doc), h = planeH(doc);
+    auto noMaterial = [&] {
+        doc.BmpAryInzai.fill(0, w, h);
+        doc.BmpAryWaku.fill(0, w, h);
+    };
+    // Sizes that leave no material (zero, negative, not a number) would divide
+    // by zero below; they give an empty face instead.
+    if (!std::isfinite(size1) || !std::isfinite(size2) || !std::isfinite(wakuatu) || !(size1 > 0) ||
+        !(size2 > 0) || size1 > kPlaneSide || size2 > kPlaneSide)
+        return noMaterial();
     const int gazosize = roundToInt(size1 * 20);
     const int imgsize = 2 * yohaku + gazosize;
     const int rb1 = roundToInt(gazosize / 2.0);
-    const int ra1 = roundToInt((gazosize / 2.0) * size2 / size1);
+    const double ra1d = (gazosize / 2.0) * size2 / size1;
+    if (rb1 <= 0 || !(ra1d < 4 * kPlaneSide))
+        return noMaterial();
+    const int ra1 = roundToInt(ra1d);
+    if (ra1 <= 0)
+        return noMaterial();
     const double t = gazosize * wakuatu / size1;
-    const int ra2 = roundToInt(ra1 - t);
-    const int rb2 = roundToInt(rb1 - t);
+    // An inner ellipse that rounds away leaves the whole face as frame; one
+    // larger than the outer leaves no frame.
+    const int ra2 = roundToInt(std::clamp(ra1 - t, -1.0, 4.0 * kPlaneSide));
+    const int rb2 = roundToInt(std::clamp(rb1 - t, -1.0, 4.0 * kPlaneSide));
     const double a1 = double(ra1) * ra1, b1 = double(rb1) * rb1;
     const double a2 = double(ra2) * ra2, b2 = double(rb2) * rb2;
-    // An inner ellipse that rounds away leaves the whole face as frame.
     const bool noInner = ra2 <= 0 || rb2 <= 0;
-    const int w = planeW(doc), h = planeH(doc);
     for (int y = 0; y < h; ++y) {
         const double dy = y - imgsize / 2.0 + 0.5;
         for (int x = 0; x < w; ++x) {
@@ -49,10 +65,12 @@ void maruwaku(SealDocument &doc, double size1, double size2, double wakuatu)
 void kakuwaku(SealDocument &doc, double size1, double /*size2*/, double /*wakuatu*/)
 {
     const int yohaku = 20;
-    const int G = roundToInt(size1 * 20);
     const int w = planeW(doc), h = planeH(doc);
     doc.BmpAryInzai.fill(0, w, h);
     doc.BmpAryWaku.fill(0, w, h);
+    if (!std::isfinite(size1) || !(size1 > 0) || size1 > kPlaneSide)
+        return;
+    const int G = roundToInt(size1 * 20);
     const int lim = std::min(G, kPlaneSide - yohaku);
     for (int y = 0; y < lim; ++y) {
         for (int X = 0; X < lim; ++X) {

@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace hanko::ui {
+
+// The editor's name panel: the request values of a new design from a name
+// (size, typeface, direction, surname, given name) and its "ＯＫ".
+class NamePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit NamePanel(QWidget *parent = nullptr);
+
+    // Shows the editor's size list in the panel (the list stays the editor's).
+    void showSizeList(QComboBox *sizeList);
+
+    QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
+    QComboBox *ComboBox3 = nullptr, *ComboBox13 = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+private:
+    QGridLayout *grid_ = nullptr;
+};
+
+} // namespace hanko::ui

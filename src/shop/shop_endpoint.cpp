@@ -1,0 +1,49 @@
+#include "shop/shop_endpoint.h"
+
+#include <QDir>
+
+#include "document/hanko_error.h"
+#include "shop/shop_server.h"
+#include "sources/design_file.h"
+
+namespace hanko {
+
+QString defaultOrdersDir() { return QDir(dataDir()).filePath(QStringLiteral("orders")); }
+
+ShopEndpoint::ShopEndpoint() = default;
+
+ShopEndpoint::ShopEndpoint(const ShopAddresses &addresses) : resolved_(addresses.configured()), addresses_(addresses)
+{
+}
+
+ShopEndpoint::~ShopEndpoint() = default;
+
+void ShopEndpoint::resolve()
+{
+    if (resolved_)
+        return;
+    ShopAddresses a = configuredShopAddresses();
+    if (!a.configured()) {
+        auto server = std::make_unique<ShopServer>(defaultOrdersDir());
+        if (!server->listen(0))
+            throw HankoError(QStringLiteral("内蔵ショップを起動できません: %1").arg(server->errorString()));
+        a.http = a.https = server->baseUrl();
+        server_ = std::move(server);
+    }
+    addresses_ = a;
+    resolved_ = true;
+}
+
+QString ShopEndpoint::httpBase()
+{
+    resolve();
+    return addresses_.http;
+}
+
+QString ShopEndpoint::httpsBase()
+{
+    resolve();
+    return addresses_.https;
+}
+
+} // namespace hanko

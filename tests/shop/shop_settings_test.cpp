@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "document/hanko_error.h"
+#include "shop/shop_endpoint.h"
+#include "shop/shop_settings.h"
+#include "test_support.h"
+
+#include <QSettings>
+
+using namespace hanko;
+
+namespace {
+// The user's own settings file must not steer a test: point it at the test's folder.
+void isolateSettings()
+{
+    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
+}
+
+struct EnvGuard {
+    ~EnvGuard()
+    {
+        qunsetenv("HANKO_SHOP_HTTP");
+        qunsetenv("HANKO_SHOP_HTTPS");
+    }
+};
+} // namespace
+
+TEST(ShopSettings, BaseAddresses)
+{
+    EXPECT_EQ(normalizeShopBase(QStringLiteral("http://shop.example/")), QStringLiteral("http://shop.example"));
+    EXPECT_EQ(normalizeShopBase(QStringLiteral(" https://shop.example:8443/hanko// ")),
+              QStringLiteral("https://shop.example:8443/hanko"));
+    for (const char *bad : {"ftp://shop.example", "shop.example", "http://", "http://shop/?a=1", "http://u:p@shop",
+                            "http://shop/#x", ""})
+        EXPECT_FALSE(normalizeShopBase(QString::fromLatin1(bad)).has_value()) << bad;
+    EXPECT_EQ(shopAddressesFor(QStringLiteral("http://127.0.0.1:8080/")).https, QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_THROW(shopAddressesFor(QStringLiteral("mailto:x")), HankoError);
+}
+
+TEST(ShopSettings, EnvironmentAndSchemes)
+{
+    EnvGuard guard;
+    isolateSettings();
+    qunsetenv("HANKO_SHOP_HTTP");
+    qunsetenv("HANKO_SHOP_HTTPS");
+    EXPECT_FALSE(configuredShopAddresses().configured());
+
+    qputenv("HANKO_SHOP_HTTP", "http://shop.example");
+    ShopAddresses a = configuredShopAddresses();
+    EXPECT_EQ(a.http, QStringLiteral("http://shop.example"));
+    EXPECT_EQ(a.https, QStringLiteral("https://shop.example"));
+
+    qputenv("HANKO_SHOP_HTTPS", "https://secure.example/shop/");
+    a = configuredShopAddresses();
+    EXPECT_EQ(a.http, QStringLiteral("http://shop.example"));
+    EXPECT_EQ(a.https, QStringLiteral("https://secure.example/shop"));
+
+    qunsetenv("HANKO_SHOP_HTTP");
+    EXPECT_EQ(configuredShopAddresses().http, QStringLiteral("http://secure.example/shop"));
+
+    qputenv("HANKO_SHOP_HTTP", "not a url");
+    EXPECT_THROW(configuredShopAddresses(), HankoError);
+    ShopEndpoint broken;
+    EXPECT_THROW(broken.httpBase(), HankoError);
+    EXPECT_FALSE(broken.usesLocalServer());
+}
+
+TEST(ShopSettings, NothingConfiguredStartsTheLocalShopOnLoopback)
+{
+    EnvGuard guard;
+    isolateSettings();
+    qunsetenv("HANKO_SHOP_HTTP");
+    qunsetenv("HANKO_SHOP_HTTPS");
+    ShopEndpoint shop;
+    EXPECT_FALSE(shop.usesLocalServer()); // only when first asked
+    const QString base = shop.httpBase();
+    EXPECT_TRUE(shop.usesLocalServer());
+    EXPECT_TRUE(base.startsWith(QStringLiteral("http://127.0.0.1:"))) << base.toStdString();
+    EXPECT_EQ(shop.httpsBase(), base);
+}
+
+TEST(ShopSettings, SettingsFileUnderTheEnvironment)
+{
+    EnvGuard guard;
+    isolateSettings();
+    qunsetenv("HANKO_SHOP_HTTP");
+    qunsetenv("HANKO_SHOP_HTTPS");
+    {
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("hanko"), QStringLiteral("hanko"));
+        s.setValue(QLatin1String(kShopHttpKey), QStringLiteral("http://file.example/"));
+    }
+    ShopAddresses a = configuredShopAddresses();
+    EXPECT_EQ(a.http, QStringLiteral("http://file.example"));
+    EXPECT_EQ(a.https, QStringLiteral("https://file.example"));
+    qputenv("HANKO_SHOP_HTTP", "http://env.example");
+    EXPECT_EQ(configuredShopAddresses().http, QStringLiteral("http://env.example"));
+}
