@@ -87,6 +87,7 @@ int runStream(const QStringList &args)
     };
     LineInterpreter in;
     double riron = 0;
+    QString shownProgress;
     QElapsedTimer clock;
     bool streamingProgram = false;
     bool interrupted = false;
@@ -112,8 +113,13 @@ int runStream(const QStringList &args)
             return;
         }
         riron += in.f0;
-        err() << '\r' << progressText(total, riron, clock.elapsed() / 1000.0);
-        err().flush();
+        // Only a changed line is printed again: a log file should not get one copy per G-code line.
+        const QString text = progressText(total, riron, clock.elapsed() / 1000.0);
+        if (text != shownProgress) {
+            shownProgress = text;
+            err() << '\r' << text;
+            err().flush();
+        }
     });
     auto startProgram = [&] {
         streamingProgram = true;
