@@ -50,6 +50,13 @@ TEST(NcProgram, FramelessDesignUsesTheAdjustedDiameter)
     EXPECT_EQ(diameterInForce(QStringLiteral("10"), false, 240), QStringLiteral("11.1111111111111"));
     EXPECT_EQ(diameterInForce(QStringLiteral("10"), true, 240), QStringLiteral("10"));
     EXPECT_EQ(diameterInForce(QStringLiteral("12"), false, 280), QStringLiteral("13.0909090909091"));
+    // Too large to scale: named as typed, not as the overflowed value.
+    try {
+        diameterInForce(QStringLiteral("1.7e308"), false, 240);
+        ADD_FAILURE();
+    } catch (const HankoError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"1.7e308\""))) << e.message().toStdString();
+    }
 
     SealDocument doc;
     makeFrameless(doc);
@@ -149,4 +156,29 @@ TEST(NcProgram, UnwritableFolderFailsWithoutAFile)
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("NEW\r\nM5\r\n"));
+}
+
+TEST(NcProgram, CoordinatesBeyondTheNumberRangeAreRefused)
+{
+    // A positive diameter so large that a coordinate in thousandths no longer
+    // fits a 64-bit count must not turn into a wrong coordinate.
+    SealDocument doc;
+    makeFrameless(doc);
+    setStrokes(doc, 100, 110, 100, 110);
+    const QString path = QDir(test::dataDir()).filePath(ncProgramFileName());
+    for (const char *d : {"1e17", "1e300", "1.7e308"}) {
+        NcSettings s;
+        s.diameter = QString::fromLatin1(d);
+        try {
+            buildNcProgram(doc, s);
+            ADD_FAILURE() << d;
+        } catch (const HankoError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("印材直径"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    // The largest diameters that still fit are written as they are.
+    NcSettings s;
+    s.diameter = QStringLiteral("1e13");
+    EXPECT_NO_THROW(buildNcProgram(doc, s));
 }
