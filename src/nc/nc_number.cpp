@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "document/hanko_error.h"
 #include "document/rounding.h"
 
 namespace hanko {
@@ -12,7 +13,13 @@ QString ncNumber(double mm)
     // Integer thousandths, written with the point three places from the
     // right: the same text as printing n / 1000 in general format, without
     // a second rounding step.
-    const auto n = static_cast<int64_t>(roundEven(mm * 1000));
+    const double thousandths = roundEven(mm * 1000);
+    // Outside the 64-bit count (or not a number) the conversion has no
+    // defined result; only an absurd diameter gets there.
+    if (!(thousandths >= -9223372036854775808.0 && thousandths < 9223372036854775808.0))
+        throw HankoError(QStringLiteral("座標が大きすぎて NC プログラムに書けません (%1 mm)。印材直径を確かめてください。")
+                             .arg(generalNumber(mm)));
+    const auto n = static_cast<int64_t>(thousandths);
     const uint64_t a = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
     QString text = n < 0 ? QStringLiteral("-") : QString();
     text += QString::number(a / 1000);

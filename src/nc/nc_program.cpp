@@ -1,6 +1,7 @@
 #include "nc/nc_program.h"
 
 #include <QSaveFile>
+#include <cmath>
 
 #include "document/hanko_error.h"
 #include "nc/carving_plane.h"
@@ -15,7 +16,10 @@ QString diameterInForce(const QString &typed, bool frame, int H)
     const double D = parseDiameter(typed);
     if (frame)
         return typed;
-    return generalNumber(D * (H - 40) / (H - 60));
+    const double adjusted = D * (H - 40) / (H - 60);
+    if (!std::isfinite(adjusted))
+        throw HankoError(QStringLiteral("%1 が大きすぎます: \"%2\"").arg(diameterLabel(), typed));
+    return generalNumber(adjusted);
 }
 
 QStringList buildNcProgram(SealDocument &doc, const NcSettings &s)

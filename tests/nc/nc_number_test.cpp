@@ -2,6 +2,9 @@
 
 #include "qt_print.h"
 
+#include <limits>
+
+#include "document/hanko_error.h"
 #include "nc/nc_number.h"
 
 using namespace hanko;
@@ -41,4 +44,13 @@ TEST(NcNumber, GeneralFormatFifteenDigits)
     };
     for (const auto &c : cases)
         EXPECT_EQ(generalNumber(c.v), QString::fromLatin1(c.text)) << c.v;
+}
+
+TEST(NcNumber, ValuesOutsideTheCountRangeThrow)
+{
+    EXPECT_EQ(ncNumber(9.2e15), QStringLiteral("9200000000000000.0"));
+    EXPECT_EQ(ncNumber(-9.2e15), QStringLiteral("-9200000000000000.0"));
+    for (double v : {9.3e15, -9.3e15, 1e300, std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(ncNumber(v), HankoError) << v;
 }

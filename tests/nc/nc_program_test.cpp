@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <cmath>
 
 #include "document/hanko_error.h"
 #include "nc/carving_plane.h"
 #include "nc/main_pass.h"
 #include "nc/nc_program.h"
+#include "nc/preview.h"
+#include "document/material_size.h"
 #include "shapes/frames.h"
 #include "test_support.h"
 
@@ -50,6 +54,13 @@ TEST(NcProgram, FramelessDesignUsesTheAdjustedDiameter)
     EXPECT_EQ(diameterInForce(QStringLiteral("10"), false, 240), QStringLiteral("11.1111111111111"));
     EXPECT_EQ(diameterInForce(QStringLiteral("10"), true, 240), QStringLiteral("10"));
     EXPECT_EQ(diameterInForce(QStringLiteral("12"), false, 280), QStringLiteral("13.0909090909091"));
+    // Too large to scale: named as typed, not as the overflowed value.
+    try {
+        diameterInForce(QStringLiteral("1.7e308"), false, 240);
+        ADD_FAILURE();
+    } catch (const HankoError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"1.7e308\""))) << e.message().toStdString();
+    }
 
     SealDocument doc;
     makeFrameless(doc);
@@ -149,4 +160,74 @@ TEST(NcProgram, UnwritableFolderFailsWithoutAFile)
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("NEW\r\nM5\r\n"));
+}
+
+TEST(NcProgram, CoordinatesBeyondTheNumberRangeAreRefused)
+{
+    // A positive diameter so large that a coordinate in thousandths no longer
+    // fits a 64-bit count must not turn into a wrong coordinate.
+    SealDocument doc;
+    makeFrameless(doc);
+    setStrokes(doc, 100, 110, 100, 110);
+    const QString path = QDir(test::dataDir()).filePath(ncProgramFileName());
+    for (const char *d : {"1e17", "1e300", "1.7e308"}) {
+        NcSettings s;
+        s.diameter = QString::fromLatin1(d);
+        try {
+            buildNcProgram(doc, s);
+            ADD_FAILURE() << d;
+        } catch (const HankoError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("印材直径"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    // The largest diameters that still fit are written as they are.
+    NcSettings s;
+    s.diameter = QStringLiteral("1e13");
+    EXPECT_NO_THROW(buildNcProgram(doc, s));
+}
+
+TEST(NcProgram, EverySizeStaysOnTheMaterial)
+{
+    // Every material size, framed and frameless, with a noisy design over the
+    // whole raster: every point the tool visits lies on the material face.
+    static const QRegularExpression point(QStringLiteral("^G0[01] X(-?\\d+\\.\\d+) Y(-?\\d+\\.\\d+)( F\\d+)?$"));
+    for (const QString &item : materialItems()) {
+        const MaterialSize m = *materialFromItem(item);
+        for (bool frame : {true, false}) {
+            SealDocument doc;
+            if (frame)
+                test::makeEmpty(doc, item);
+            else
+                makeFrameless(doc, item);
+            const int S = doc.side();
+            ASSERT_EQ(S, m.side());
+            for (int x = 0; x < S; ++x)
+                for (int y = 0; y < S; ++y)
+                    doc.BmpAry1.at(x, y) = (x * 7 + y * 13) % 11 < 6 || (x > S / 2 && y < S / 3);
+            doc.renderDesign();
+            NcSettings s;
+            s.diameter = item.startsWith(QStringLiteral("角")) ? item.mid(1) : item;
+            s.angle = frame ? QStringLiteral("0") : QStringLiteral("45");
+            s.reciprocate = true;
+            const QStringList program = buildNcProgram(doc, s);
+            const double scale = frame ? 1.0 : double(S - 40) / (S - 60);
+            const double reach = (m.square ? m.mm / std::sqrt(2.0) : m.mm / 2) * scale + 0.002;
+            int points = 0;
+            for (const QString &line : program) {
+                const auto match = point.match(line);
+                if (!line.startsWith(QStringLiteral("G0")) || line == QStringLiteral("G0 X0Y0")
+                    || line.startsWith(QStringLiteral("G0 Z")) || line.contains(QLatin1Char('Z')))
+                    continue;
+                ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+                ++points;
+                const double r = std::hypot(match.captured(1).toDouble(), match.captured(2).toDouble());
+                ASSERT_LE(r, reach) << item.toStdString() << (frame ? " framed " : " frameless ") << line.toStdString();
+            }
+            EXPECT_GT(points, 100) << item.toStdString();
+            EXPECT_EQ(program.last(3), QStringList({"G0 Z1", "G0 X0Y0", "M5"}));
+            preview(doc, true);
+            EXPECT_EQ(doc.bmp5.size(), QSize(S, S));
+        }
+    }
 }
