@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -15,8 +16,17 @@ class Plane {
 public:
     Plane() : cells_(static_cast<size_t>(kPlaneSide) * kPlaneSide, T{}) {}
 
-    T &at(int x, int y) { return cells_[static_cast<size_t>(x) * kPlaneSide + y]; }
-    const T &at(int x, int y) const { return cells_[static_cast<size_t>(x) * kPlaneSide + y]; }
+    // A y past 600 would silently land in the next column, which no sanitizer sees: checked in debug builds.
+    T &at(int x, int y)
+    {
+        Q_ASSERT(contains(x, y));
+        return cells_[static_cast<size_t>(x) * kPlaneSide + y];
+    }
+    const T &at(int x, int y) const
+    {
+        Q_ASSERT(contains(x, y));
+        return cells_[static_cast<size_t>(x) * kPlaneSide + y];
+    }
 
     static bool contains(int x, int y) { return x >= 0 && y >= 0 && x < kPlaneSide && y < kPlaneSide; }
 
