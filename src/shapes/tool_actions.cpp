@@ -1,5 +1,7 @@
 #include "shapes/tool_actions.h"
 
+#include <algorithm>
+
 #include "shapes/corners.h"
 #include "shapes/decompose_duplicate.h"
 #include "shapes/flood_fill.h"
@@ -35,6 +37,17 @@ void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2)
     drawRectangleOutline(doc, x1, y1, x2, y2);
     doc.MyClearner2();
     MyFloodFill2(doc, 0, 0, true);
+    // The corner fill misses outside cells when the outline runs through the
+    // corner cell (it then marks nothing) or splits the outside in two (a
+    // rectangle across the whole width or height): the whole design, or the
+    // far part of it, would be cut. Outside a rectangle is known exactly.
+    const int left = std::min(x1, x2), right = std::max(x1, x2);
+    const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+    const int w = raster::width(doc), h = raster::height(doc);
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (x < left || x > right || y < top || y > bottom)
+                doc.BmpAry3.at(x, y) = 1;
     bunkai(doc);
     doc.resetSelectionParameters();
 }

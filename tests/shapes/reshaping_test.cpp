@@ -261,3 +261,77 @@ TEST(Arrows, ChangeTheParameterOfTheChoice)
         EXPECT_EQ(fx::overlayMismatches(doc), 0);
     }
 }
+
+TEST(Reshaping, StaleCellsBeyondTheDesignNeverJoinOrCount)
+{
+    // What a larger design left in the planes past the current side.
+    SealDocument doc;
+    fx::blank(doc, 220);
+    for (int i = 0; i < kPlaneSide; ++i)
+        for (int j = 220; j < kPlaneSide; ++j)
+            doc.BmpAry1.at(j, i) = doc.BmpAry1.at(i, j) = doc.BmpAry4.at(j, i) = doc.BmpAry4.at(i, j) = 1;
+    lift(doc, 218, 50, 219, 60); // against the last column
+    doc.wanpos = QStringLiteral("center");
+    doc.wanX = -6;
+    renderSelection(doc, true);
+    // Every row moves left as a pair; the stale ink right of column 219 pulls nothing back.
+    EXPECT_EQ(fx::count(doc.BmpAry4, 220, 220), 22);
+    EXPECT_EQ(doc.BmpAry4.at(212, 55), 1);
+    EXPECT_EQ(doc.BmpAry4.at(213, 55), 1);
+    EXPECT_EQ(doc.BmpAry4.at(219, 55), 0);
+    EXPECT_EQ(fx::overlayMismatches(doc), 0);
+}
+
+TEST(Reshaping, ExtremeParametersOnTheLargestDesignStayInside)
+{
+    struct Case {
+        int offx, offy, zmX, zmY, wanX, wanY, futoX, futoY;
+        const char *pos;
+        bool empty; // nothing of the selection can remain
+    };
+    const Case cases[] = {
+        {520, 0, 0, 0, 0, 0, 0, 0, "", true},           // moved right past the edge
+        {0, -1000, 0, 0, 0, 0, 0, 0, "", true},         // moved up past the edge
+        {0, 0, -261, -261, 0, 0, 0, 0, "", false},      // shrunk to about a cell
+        {0, 0, -400, -400, 0, 0, 0, 0, "", false},      // shrunk past nothing: mirrored
+        {0, 0, 600, 600, 0, 0, 0, 0, "", false},        // grown far past the edges
+        {-520, 520, 0, 0, 0, 0, 0, 0, "", true},        // off a corner
+        {0, 0, 0, 0, 1500, -1500, 0, 0, "center", false},
+        {0, 0, 0, 0, -1500, 1500, 0, 0, "top", false},
+        {0, 0, 0, 0, 0, 1500, 0, 0, "right", false},
+        {0, 0, 0, 0, 0, 0, 600, 600, "", false},        // thickened over the whole design
+        {0, 0, 0, 0, 0, 0, -600, -600, "", true},       // thinned away
+        {300, 300, 50, 50, 900, 900, 30, -30, "center", false},
+    };
+    SealDocument doc;
+    fx::blank(doc, 520);
+    const QImage design = doc.bmp1.copy();
+    for (const Case &c : cases) {
+        for (bool stretching : {false, true}) {
+            doc.BmpAry3.fill(0);
+            doc.BmpAry4.fill(0);
+            lift(doc, 0, 0, 519, 3);    // the top rows, outermost included
+            lift(doc, 516, 0, 519, 519); // the right columns
+            lift(doc, 200, 200, 260, 300);
+            fx::ink(doc, 0, 100, 519, 101); // design ink for the stretch to join
+            doc.offx = c.offx, doc.offy = c.offy, doc.zmX = c.zmX, doc.zmY = c.zmY;
+            doc.wanX = c.wanX, doc.wanY = c.wanY, doc.futoX = c.futoX, doc.futoY = c.futoY;
+            doc.wanpos = QString::fromLatin1(c.pos);
+            const QImage before = doc.bmp1.copy();
+            renderSelection(doc, stretching);
+            SCOPED_TRACE(testing::Message() << c.offx << "," << c.offy << " zm " << c.zmX << " wan " << c.wanX << ","
+                                            << c.wanY << " futo " << c.futoX << " " << stretching);
+            EXPECT_EQ(fx::overlayMismatches(doc), 0);
+            EXPECT_EQ(doc.bmp3.size(), doc.bmp1.size());
+            EXPECT_TRUE(doc.bmp1 == before); // the arrows never touch the design
+            if (c.empty && !stretching) {
+                EXPECT_EQ(fx::count(doc.BmpAry4, 520, 520), 0);
+            }
+            for (int i = 0; i < kPlaneSide; ++i) // nothing written past the design
+                for (int j = 520; j < kPlaneSide; ++j)
+                    ASSERT_TRUE(doc.BmpAry4.at(i, j) == 0 && doc.BmpAry4.at(j, i) == 0) << i << "," << j;
+            fx::ink(doc, 0, 100, 519, 101, 0);
+        }
+    }
+    EXPECT_TRUE(doc.bmp1 == design);
+}

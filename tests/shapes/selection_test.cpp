@@ -82,6 +82,37 @@ TEST(Decompose, CutsTheInkInsideAnOutline)
     EXPECT_EQ(doc.preX, -1);
 }
 
+TEST(Decompose, RectangleAtTheCornerOrAcrossTheDesignCutsOnlyItsInside)
+{
+    // An outline through the corner cell, or one that splits the outside in
+    // two, must not take the rest of the design with it.
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {
+        {0, 0, 10, 10},  // from the corner cell
+        {10, 10, 0, 0},  // the same, drawn the other way
+        {0, 4, 39, 10},  // the whole width: outside above and below
+        {4, 0, 10, 39},  // the whole height: outside left and right
+        {0, 3, 10, 12},  // against the left side only
+    };
+    SealDocument doc;
+    for (const Case &c : cases) {
+        fx::blank(doc, 40);
+        fx::ink(doc, 5, 5, 8, 8);     // inside every rectangle
+        fx::ink(doc, 25, 25, 30, 30); // outside every rectangle
+        fx::ink(doc, 30, 0, 35, 2);   // outside, on the top edge
+        rectangleSelection(doc, c.x1, c.y1, c.x2, c.y2);
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+        EXPECT_EQ(fx::count(doc.BmpAry3, 40, 40), 16);
+        EXPECT_EQ(fx::dump(doc.BmpAry3, 5, 5, 4, 4), fx::picture({"####", "####", "####", "####"}));
+        EXPECT_EQ(fx::count(doc.BmpAry1, 40, 40), 36 + 18);
+        EXPECT_EQ(doc.BmpAry3, doc.BmpAry4);
+        EXPECT_EQ(fx::overlayMismatches(doc), 0);
+        EXPECT_EQ(fx::ruleMismatches(doc), 0);
+    }
+}
+
 TEST(Decompose, NothingInsideSelectsNothing)
 {
     SealDocument doc;
