@@ -66,7 +66,7 @@ void EditorWindow::showDrawingTools()
     Panel7->hide();
     PaintBox1->update();
     selectPen();
-    fitCanvas();
+    FormResize();
 }
 
 } // namespace hanko::ui

@@ -358,15 +358,6 @@ void EditorWindow::saveImageWithDialog(const std::function<QImage()> &picture)
     }
 }
 
-void EditorWindow::fitCanvas()
-{
-    const double fit = Panel1->height() < width() ? double(Panel1->height()) / doc_.bmp1.height()
-                                                  : double(width()) / doc_.bmp1.width();
-    PaintBox1->setScale(fit);
-    zoom_.setFit(fit);
-    ComboBox1->setItemText(0, zoom_.text(0));
-}
-
 void EditorWindow::Button15Click()
 {
     try {

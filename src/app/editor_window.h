@@ -92,7 +92,6 @@ private:
     void canvasPressed(QPoint pixel);
     void canvasMoved(QPoint pixel, Qt::MouseButtons buttons);
     void canvasReleased();
-    void fitCanvas();
     void selectPen();
     void showDrawingTools(); // tool bars back, name panel away, pen, canvas fitted
 
