@@ -20,7 +20,7 @@ SealDocument framelessCarved()
 {
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("角24"));
-    toggleFrameStyle(doc, QStringLiteral("白文"));
+    toggleFrameStyle(doc, FrameStyle::White);
     for (int x = 0; x < 520; ++x)
         for (int y = 0; y < 520; ++y)
             doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y) && x % 60 > 1 && y % 60 > 1;

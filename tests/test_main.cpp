@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#ifdef HANKO_TEST_WIDGETS
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication; // the core needs images and fonts, never widgets
+#endif
 #include <QTemporaryDir>
 #include <memory>
 
@@ -24,7 +30,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshDataDir);
     return RUN_ALL_TESTS();
 }

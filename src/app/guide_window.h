@@ -4,28 +4,33 @@
 class QLabel;
 class QPushButton;
 
+namespace hanko {
+class Workspace;
+}
+
 namespace hanko::ui {
 
-class WindowTable;
+class Navigator;
 
 // The guide ("モリベル"): the main window, with the numbered steps.
 class GuideWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit GuideWindow(WindowTable &table);
+    GuideWindow(Workspace &workspace, Navigator &navigator);
 
-    void Button6Click();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button11Click();
-    void Button8Click();
-    void Button7Click();
-    void Button9Click();
-    void Image1Click();
-    // Exit clean-up, then the end of the program; false when the autosave failed.
-    bool Button10Click();
+    void openDesignFile();  // "1a.ファイルを開く": opens a design and renders its impression
+    void chooseMaterial();  // "1b.印材サイズを決める"
+    void enterName();       // "2a.文字を入力する"
+    void importImage();     // "2b.画像データから作成する"
+    void takePhoto();       // "2c.カメラ撮影から作成する"
+    void editDesign();      // "3.データを加工・修正する"
+    void saveDesign();      // "4.データを保存する"
+    void orderEngraving();  // "5.データをアップロードし、彫刻を申し込む"
+    void showCart();        // "6.ショッピングカートを確認する"
+    void saveImpression();  // a click on the picture
+    // "7.アプリを終了する": saves the design for the next start, then ends the
+    // program; false (with a message) when the save failed.
+    bool quitApplication();
 
     QPushButton *Button6 = nullptr, *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr,
                 *Button4 = nullptr, *Button11 = nullptr, *Button8 = nullptr, *Button7 = nullptr,
@@ -37,7 +42,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    WindowTable &table_;
+    Workspace &workspace_;
+    Navigator &navigator_;
 };
 
 } // namespace hanko::ui

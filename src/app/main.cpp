@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "app/cli.h"
+#include "cli/cli.h"
 #include "app/window_table.h"
 
 int main(int argc, char **argv)

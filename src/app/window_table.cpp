@@ -2,23 +2,27 @@
 
 #include <QApplication>
 
-#include "app/editor_window.h"
 #include "app/guide_window.h"
+#include "editor/editor_window.h"
 #include "machine/ui/machine_window.h"
 #include "shop/ui/material_window.h"
 #include "shop/ui/order_browser_window.h"
 #include "sources/ui/camera_window.h"
 #include "sources/ui/import_window.h"
 #include "sources/ui/name_entry_window.h"
+#include "ui_common/dialogs.h"
 
 namespace hanko::ui {
 
-void setupWindow(QWidget *w, const char *objectName, const QString &caption, int width, int height)
+namespace {
+// Show the target, then hide the source: some window is always visible.
+void handOver(QWidget *from, QWidget *to)
 {
-    w->setObjectName(QString::fromLatin1(objectName));
-    w->setWindowTitle(caption);
-    w->resize(width, height);
+    to->show();
+    if (from && from != to)
+        from->hide();
 }
+} // namespace
 
 WindowTable::WindowTable() : terminate([] { QApplication::quit(); })
 {
@@ -28,14 +32,16 @@ WindowTable::WindowTable() : terminate([] { QApplication::quit(); })
         owned_.emplace_back(w);
         return w;
     };
-    form_assist = keep(new GuideWindow(*this));
-    Form2 = keep(new EditorWindow(*this));
-    Form_camera = keep(new ImportWindow(*this));
-    Form_camera0 = keep(new CameraWindow(*this));
-    Form_mojiire = keep(new NameEntryWindow(*this));
-    Form3 = keep(new OrderBrowserWindow(*this));
-    Form_inzaiselect = keep(new MaterialWindow(*this));
-    FormTyokoku = keep(new MachineWindow(*this));
+    guide_ = keep(new GuideWindow(workspace_, *this));
+    editor_ = keep(new EditorWindow(workspace_, *this));
+    import_ = keep(new ImportWindow(workspace_, *this));
+    camera_ = keep(new CameraWindow(workspace_, *this));
+    nameEntry_ = keep(new NameEntryWindow(workspace_, *this));
+    orderBrowser_ = keep(new OrderBrowserWindow(workspace_, *this));
+    material_ = keep(new MaterialWindow(workspace_, *this));
+    machine_ = keep(new MachineWindow(workspace_, *this));
+    if (const auto problem = workspace_.loadStartupDesign())
+        warn(editor_, *problem);
 }
 
 WindowTable::~WindowTable()
@@ -45,6 +51,35 @@ WindowTable::~WindowTable()
         owned_.pop_back();
 }
 
-void WindowTable::start() { form_assist->show(); }
+void WindowTable::start() { guide_->show(); }
+
+void WindowTable::showGuide(QWidget *from) { handOver(from, guide_); }
+void WindowTable::showEditor(QWidget *from) { handOver(from, editor_); }
+
+void WindowTable::showEditorForEditing(QWidget *from)
+{
+    handOver(from, editor_);
+    editor_->activateWindow();
+    editor_->showWholeDesign();
+}
+
+void WindowTable::showEditorWithName(QWidget *from, const NameRequest &request)
+{
+    handOver(from, editor_);
+    editor_->takeNameRequest(request);
+}
+
+void WindowTable::showMachine(QWidget *from, const QString &diameter)
+{
+    handOver(from, machine_);
+    machine_->setViewDiameter(diameter);
+}
+
+void WindowTable::showNameEntry(QWidget *from) { handOver(from, nameEntry_); }
+void WindowTable::showImport(QWidget *from) { handOver(from, import_); }
+void WindowTable::showCamera(QWidget *from) { handOver(from, camera_); }
+void WindowTable::showMaterial(QWidget *from) { handOver(from, material_); }
+void WindowTable::showOrderBrowser(QWidget *from) { handOver(from, orderBrowser_); }
+void WindowTable::quit() { terminate(); }
 
 } // namespace hanko::ui

@@ -4,7 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "shop/shop_endpoint.h"
+#include "ui_common/navigator.h"
+#include "workspace/workspace.h"
 
 namespace hanko::ui {
 
@@ -17,43 +18,55 @@ class OrderBrowserWindow;
 class MaterialWindow;
 class MachineWindow;
 
-// Owns the eight windows, created once in this order and kept to the end.
-class WindowTable {
+// Owns the workspace and the eight windows, created once in this order and
+// kept to the end, and moves the user between them.
+class WindowTable : public Navigator {
 public:
     WindowTable();
-    ~WindowTable();
+    ~WindowTable() override;
     WindowTable(const WindowTable &) = delete;
     WindowTable &operator=(const WindowTable &) = delete;
 
-    GuideWindow *form_assist = nullptr;
-    EditorWindow *Form2 = nullptr;
-    ImportWindow *Form_camera = nullptr;
-    CameraWindow *Form_camera0 = nullptr;
-    NameEntryWindow *Form_mojiire = nullptr;
-    OrderBrowserWindow *Form3 = nullptr;
-    MaterialWindow *Form_inzaiselect = nullptr;
-    MachineWindow *FormTyokoku = nullptr;
-
-    // The shop the windows talk to (the local shop server unless one is configured).
-    ShopEndpoint shop;
+    Workspace &workspace() { return workspace_; }
 
     // Shows the main window.
     void start();
     // Ends the program (the event loop); tests replace it.
     std::function<void()> terminate;
 
+    // A window by its type, for tests of the whole road.
+    template <class W>
+    W *find() const
+    {
+        for (const auto &w : owned_)
+            if (auto *found = qobject_cast<W *>(w.get()))
+                return found;
+        return nullptr;
+    }
+
+    void showGuide(QWidget *from) override;
+    void showEditor(QWidget *from) override;
+    void showEditorForEditing(QWidget *from) override;
+    void showEditorWithName(QWidget *from, const NameRequest &request) override;
+    void showMachine(QWidget *from, const QString &diameter) override;
+    void showNameEntry(QWidget *from) override;
+    void showImport(QWidget *from) override;
+    void showCamera(QWidget *from) override;
+    void showMaterial(QWidget *from) override;
+    void showOrderBrowser(QWidget *from) override;
+    void quit() override;
+
 private:
+    Workspace workspace_;
     std::vector<std::unique_ptr<QWidget>> owned_;
+    GuideWindow *guide_ = nullptr;
+    EditorWindow *editor_ = nullptr;
+    ImportWindow *import_ = nullptr;
+    CameraWindow *camera_ = nullptr;
+    NameEntryWindow *nameEntry_ = nullptr;
+    OrderBrowserWindow *orderBrowser_ = nullptr;
+    MaterialWindow *material_ = nullptr;
+    MachineWindow *machine_ = nullptr;
 };
-
-// Show the target, then hide the source: some window is always visible.
-inline void handOver(QWidget *from, QWidget *to)
-{
-    to->show();
-    from->hide();
-}
-
-// Sets a window's caption, client size and object name.
-void setupWindow(QWidget *w, const char *objectName, const QString &caption, int width, int height);
 
 } // namespace hanko::ui

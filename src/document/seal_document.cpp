@@ -1,5 +1,7 @@
 #include "document/seal_document.h"
 
+#include <utility>
+
 #include "document/rounding.h"
 
 namespace hanko {
@@ -9,6 +11,17 @@ QImage makeBitmap(int side, uint32_t fill)
     QImage img(side, side, QImage::Format_ARGB32);
     img.fill(fill);
     return img;
+}
+
+std::optional<BendSide> parseBendSide(const QString &word)
+{
+    static const std::pair<const char *, BendSide> words[] = {
+        {"left", BendSide::Left}, {"right", BendSide::Right}, {"top", BendSide::Top},
+        {"buttom", BendSide::Bottom}, {"center", BendSide::Center}};
+    for (const auto &[w, side] : words)
+        if (word == QLatin1String(w))
+            return side;
+    return std::nullopt;
 }
 
 SealDocument::SealDocument() { reset(); }
@@ -28,9 +41,7 @@ void SealDocument::reset()
     bmp1prebak = makeBitmap(250);
     bmp5 = makeBitmap(250);
     previewmode = false;
-    preX = preY = x1 = y1 = x00 = y00 = 0;
-    offx = offy = zmX = zmY = wanX = wanY = futoX = futoY = 0;
-    wanpos.clear();
+    static_cast<TransformParameters &>(*this) = TransformParameters{};
 }
 
 void SealDocument::MyClearner()
@@ -85,7 +96,6 @@ void SealDocument::resetSelectionParameters()
 {
     offx = offy = 0;
     wanX = wanY = futoX = futoY = 0;
-    preX = preY = x00 = y00 = -1;
 }
 
 void SealDocument::clearOverlay()

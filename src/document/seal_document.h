@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "document/plane.h"
 
@@ -13,29 +14,48 @@ constexpr uint32_t kFrameIndicator = 0x00FF0000u;
 constexpr uint32_t kOutsideIndicator = 0x000000FFu;
 constexpr uint32_t kOverlaySelected = 0xFF888888u;
 
-// The seal design: the saved planes, the editor's working planes and bitmaps,
-// and the selection parameters. One editor window owns one.
-class SealDocument {
-public:
-    SealDocument();
+// Where a bend is anchored; None until a side is chosen.
+enum class BendSide { None, Left, Right, Top, Bottom, Center };
 
-    // Saved state of a design.
+// The bend side of its script word ("left", "right", "top", "buttom", "center").
+std::optional<BendSide> parseBendSide(const QString &word);
+
+// The saved design: what a design file holds, as a copyable value.
+struct SealDesign {
     BytePlane BmpAry1;     // design: 1 = stroke
     BytePlane BmpAryInzai; // material: 1 = on the material face
     BytePlane BmpAryWaku;  // frame: 1 = frame ring
-    // Working state.
-    BytePlane BmpAry3;     // selection as lifted
-    BytePlane BmpAry4;     // selection as transformed
-    BytePlane BmpAryHori;  // carving plane (1 = cut), or print plane in the preview
-    IntPlane dataAry;      // flood-fill scratch: 0 open, 1 wall, >= 3 labels
+    QImage bmp1;
+};
 
-    QImage bmp1, bmp3, bmp5, bmp1bak, bmp1prebak;
+// The floating selection: as lifted and as transformed, with its overlay bitmap.
+struct SelectionPlanes {
+    BytePlane BmpAry3; // selection as lifted
+    BytePlane BmpAry4; // selection as transformed
+    QImage bmp3;
+};
 
-    // Pointer and selection state.
-    int preX = 0, preY = 0, x1 = 0, y1 = 0, x00 = 0, y00 = 0;
+// What the arrows have done to the floating selection so far.
+struct TransformParameters {
     int offx = 0, offy = 0, zmX = 0, zmY = 0, wanX = 0, wanY = 0, futoX = 0, futoY = 0;
-    QString wanpos;
+    BendSide wanpos = BendSide::None;
+};
+
+// The seal document: the saved design, the floating selection and its
+// transform, and the working planes and bitmaps of the passes. The shared
+// workspace owns one.
+class SealDocument : public SealDesign, public SelectionPlanes, public TransformParameters {
+public:
+    SealDocument();
+
+    BytePlane BmpAryHori; // carving plane (1 = cut), or print plane in the preview
+    IntPlane dataAry;     // flood-fill scratch: 0 open, 1 wall, >= 3 labels
+
+    QImage bmp5, bmp1bak, bmp1prebak;
     bool previewmode = false;
+
+    SealDesign &design() { return *this; }
+    const SealDesign &design() const { return *this; }
 
     int side() const { return bmp1.width(); }
 

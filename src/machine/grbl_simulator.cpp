@@ -7,7 +7,6 @@
 namespace hanko {
 
 namespace {
-constexpr int kWait = -1; // the line waits for room in the planner
 constexpr double kAcceleration = 500;
 
 // GRBL 1.1's defaults, with homing enabled and the rates of a small engraver.
@@ -82,7 +81,7 @@ void GrblSimulator::pump()
 bool GrblSimulator::executeLine(const QByteArray &raw)
 {
     if (raw == "\x01") {
-        say("error:11");
+        say(grblErrorLine(GrblError::LineOverflow));
         return true;
     }
     // Blanks and comments go; letters count in either case.
@@ -98,38 +97,38 @@ bool GrblSimulator::executeLine(const QByteArray &raw)
         else if (depth == 0 && c != ' ' && c != '\t')
             block.append(c >= 'a' && c <= 'z' ? char(c - 32) : c);
     }
-    int status;
+    Status status;
     if (block.isEmpty())
-        status = 0;
+        status = {};
     else if (block.startsWith('$'))
         status = dollar(block);
     else if (alarm_)
-        status = 9;
+        status = refused(GrblError::GcodeLocked);
     else
         status = gcode(block);
-    if (status == kWait)
+    if (status.kind == Status::Waiting)
         return false;
-    if (status == 0) {
+    if (status.kind == Status::Accepted) {
         ++executed_;
         if (!homing_)
             say("ok");
     } else {
-        say("error:" + QByteArray::number(status));
+        say(grblErrorLine(status.error));
     }
     return true;
 }
 
-int GrblSimulator::dollar(const QByteArray &block)
+GrblSimulator::Status GrblSimulator::dollar(const QByteArray &block)
 {
     if (block == "$$") {
         emit reply(settingsText());
-        return 0;
+        return {};
     }
     if (block == "$H") {
         if (settings_.value(22) != "1")
-            return 5;
+            return refused(GrblError::HomingDisabled);
         if (!moves_.isEmpty())
-            return kWait;
+            return waiting();
         const double home[3] = {0, 0, 0};
         if (realTime_) {
             homing_ = true; // "ok" comes when the cycle ends
@@ -139,27 +138,27 @@ int GrblSimulator::dollar(const QByteArray &block)
                 mpos_[i] = target_[i] = home[i];
             alarm_ = false;
         }
-        return 0;
+        return {};
     }
     if (block == "$X") {
         if (alarm_)
             say("[MSG:Caution: Unlocked]");
         alarm_ = false;
-        return 0;
+        return {};
     }
     if (block == "$I") {
         say("[VER:1.1h.20190825:]");
         say("[OPT:V,15,128]");
-        return 0;
+        return {};
     }
     if (block == "$G") {
         say("[GC:G" + QByteArray::number(motion_) + " G54 G17 G21 " + (absolute_ ? "G90" : "G91") + " G94 " +
             (spindle_ ? "M3" : "M5") + " M9 T0 F" + QByteArray::number(feed_) + " S" + QByteArray::number(speed_) + "]");
-        return 0;
+        return {};
     }
     if (block == "$#") {
         say("[G92:" + num(offset_[0]) + "," + num(offset_[1]) + "," + num(offset_[2]) + "]");
-        return 0;
+        return {};
     }
     const qsizetype eq = block.indexOf('=');
     if (eq > 1) {
@@ -167,18 +166,18 @@ int GrblSimulator::dollar(const QByteArray &block)
         const int key = block.mid(1, eq - 1).toInt(&okKey);
         block.mid(eq + 1).toDouble(&okValue);
         if (!okKey || !settings_.contains(key))
-            return 3;
+            return refused(GrblError::InvalidStatement);
         if (!okValue)
-            return 2;
+            return refused(GrblError::BadNumberFormat);
         if (!moves_.isEmpty())
-            return kWait;
+            return waiting();
         settings_[key] = block.mid(eq + 1);
-        return 0;
+        return {};
     }
-    return 3;
+    return refused(GrblError::InvalidStatement);
 }
 
-int GrblSimulator::gcode(const QByteArray &block)
+GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
 {
     int motion = -1, distance = -1, spindle = -1;
     bool g92 = false, hasAxis[3] = {false, false, false}, hasF = false, hasS = false, dwell = false;
@@ -187,22 +186,22 @@ int GrblSimulator::gcode(const QByteArray &block)
     while (i < block.size()) {
         const char letter = block[i++];
         if (letter < 'A' || letter > 'Z')
-            return 1;
+            return refused(GrblError::ExpectedCommandLetter);
         const qsizetype start = i;
         while (i < block.size() && (block[i] == '.' || block[i] == '-' || block[i] == '+' || (block[i] >= '0' && block[i] <= '9')))
             ++i;
         bool ok = false;
         const double value = block.mid(start, i - start).toDouble(&ok);
         if (!ok)
-            return 2;
+            return refused(GrblError::BadNumberFormat);
         switch (letter) {
         case 'G': {
             if (value != std::floor(value))
-                return 20;
+                return refused(GrblError::UnsupportedCommand);
             const int code = int(value);
             if (code == 0 || code == 1) {
                 if (motion >= 0)
-                    return 21;
+                    return refused(GrblError::ModalGroupViolation);
                 motion = code;
             } else if (code == 90 || code == 91) {
                 distance = code;
@@ -211,18 +210,18 @@ int GrblSimulator::gcode(const QByteArray &block)
             } else if (code == 4) {
                 dwell = true;
             } else if (code != 17 && code != 21 && code != 54 && code != 94) {
-                return 20;
+                return refused(GrblError::UnsupportedCommand);
             }
             break;
         }
         case 'M': {
             const int code = int(value);
             if (value != code)
-                return 20;
+                return refused(GrblError::UnsupportedCommand);
             if (code == 3 || code == 4 || code == 5 || code == 2 || code == 30)
                 spindle = code;
             else if (code != 8 && code != 9)
-                return 20;
+                return refused(GrblError::UnsupportedCommand);
             break;
         }
         case 'X':
@@ -230,20 +229,20 @@ int GrblSimulator::gcode(const QByteArray &block)
         case 'Z': {
             const int a = letter - 'X';
             if (hasAxis[a])
-                return 25;
+                return refused(GrblError::WordRepeated);
             hasAxis[a] = true;
             axis[a] = value;
             break;
         }
         case 'F':
             if (value < 0)
-                return 4;
+                return refused(GrblError::NegativeValue);
             hasF = true;
             f = value;
             break;
         case 'S':
             if (value < 0)
-                return 4;
+                return refused(GrblError::NegativeValue);
             hasS = true;
             s = value;
             break;
@@ -253,18 +252,18 @@ int GrblSimulator::gcode(const QByteArray &block)
         case 'N':
             break;
         default:
-            return 20;
+            return refused(GrblError::UnsupportedCommand);
         }
     }
     const bool anyAxis = hasAxis[0] || hasAxis[1] || hasAxis[2];
     if (g92 && !anyAxis)
-        return 26;
+        return refused(GrblError::NoAxisWords);
     const int mode = motion >= 0 ? motion : motion_;
     const bool moves = anyAxis && !g92;
     if (moves && mode == 1 && !hasF && feed_ == 0)
-        return 22;
+        return refused(GrblError::UndefinedFeedRate);
     if ((moves || dwell) && realTime_ && moves_.size() >= kPlannerBlocks)
-        return kWait;
+        return waiting();
 
     if (hasF)
         feed_ = f;
@@ -293,7 +292,7 @@ int GrblSimulator::gcode(const QByteArray &block)
     }
     if (dwell && p > 0)
         queueMove(p, target_);
-    return 0;
+    return {};
 }
 
 void GrblSimulator::queueMove(double seconds, const double target[3])
@@ -346,7 +345,7 @@ void GrblSimulator::softReset()
     if (moving) {
         // Position lost: GRBL insists on homing again.
         alarm_ = true;
-        say("ALARM:3");
+        say(grblAlarmLine(GrblAlarm::AbortDuringCycle));
     }
     emit reply("\r\nGrbl 1.1h ['$' for help]\r\n");
     if (alarm_)

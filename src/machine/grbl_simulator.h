@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "machine/grbl_codes.h"
+
 namespace hanko {
 
 // A GRBL 1.1 compatible controller without a machine, so that everything can
@@ -55,8 +57,15 @@ private:
     void pump();
     // Returns false when the line must wait for the planner (nothing answered yet).
     bool executeLine(const QByteArray &raw);
-    int gcode(const QByteArray &block);
-    int dollar(const QByteArray &block);
+    // A line's outcome: accepted, held back until the planner has room, or refused.
+    struct Status {
+        enum Kind { Accepted, Waiting, Refused } kind = Accepted;
+        GrblError error{};
+    };
+    static Status refused(GrblError e) { return {Status::Refused, e}; }
+    static Status waiting() { return {Status::Waiting, {}}; }
+    Status gcode(const QByteArray &block);
+    Status dollar(const QByteArray &block);
     void queueMove(double seconds, const double target[3]);
     void moveDone();
     void say(const QByteArray &text) { emit reply(text + "\r\n"); }

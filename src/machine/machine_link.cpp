@@ -1,12 +1,12 @@
 #include "machine/machine_link.h"
 
-#include <QSettings>
 
 #include "document/hanko_error.h"
 #include "machine/bluetooth_link.h"
 #include "machine/serial_link.h"
 #include "machine/simulator_link.h"
 #include "machine/tcp_link.h"
+#include "workspace/settings_store.h"
 
 namespace hanko {
 
@@ -26,14 +26,14 @@ void MachineLink::bytesArrived(const QByteArray &bytes)
         emit lineReady();
 }
 
-int configuredBaudRate()
+int configuredBaudRate(const SettingsStore &settings)
 {
     bool ok = false;
     int rate = qEnvironmentVariableIntValue("HANKO_SERIAL_BAUD", &ok);
     if (ok && rate > 0)
         return rate;
-    rate = QSettings().value(QStringLiteral("machine/serialBaudRate"), kDefaultBaudRate).toInt(&ok);
-    return ok && rate > 0 ? rate : kDefaultBaudRate;
+    rate = settings.value(setting::serialBaudRate);
+    return rate > 0 ? rate : kDefaultBaudRate;
 }
 
 static HankoError badDevice(const QString &device)
@@ -42,26 +42,25 @@ static HankoError badDevice(const QString &device)
                           .arg(device));
 }
 
-std::unique_ptr<MachineLink> makeLink(const QString &device, QObject *parent)
+Device parseDevice(const QString &device)
 {
     if (device == QLatin1String("sim"))
-        return std::make_unique<SimulatorLink>(false, parent);
+        return {DeviceKind::Simulator, {}};
     if (device == QLatin1String("sim:realtime"))
-        return std::make_unique<SimulatorLink>(true, parent);
+        return {DeviceKind::RealtimeSimulator, {}};
     if (device.startsWith(QLatin1String("serial:"))) {
-        QString port = device.mid(7);
-        int baud = kDefaultBaudRate;
-        const qsizetype at = port.lastIndexOf(QLatin1Char('@'));
+        Device d{DeviceKind::Serial, device.mid(7)};
+        const qsizetype at = d.target.lastIndexOf(QLatin1Char('@'));
         if (at >= 0) {
             bool ok = false;
-            baud = port.mid(at + 1).toInt(&ok);
-            if (!ok || baud <= 0)
+            d.baud = d.target.mid(at + 1).toInt(&ok);
+            if (!ok || d.baud <= 0)
                 throw badDevice(device);
-            port.truncate(at);
+            d.target.truncate(at);
         }
-        if (port.isEmpty())
+        if (d.target.isEmpty())
             throw badDevice(device);
-        return std::make_unique<SerialLink>(port, baud, parent);
+        return d;
     }
     if (device.startsWith(QLatin1String("tcp:"))) {
         const QString rest = device.mid(4);
@@ -70,15 +69,51 @@ std::unique_ptr<MachineLink> makeLink(const QString &device, QObject *parent)
         const int port = colon > 0 ? rest.mid(colon + 1).toInt(&ok) : 0;
         if (!ok || port <= 0 || port > 65535)
             throw badDevice(device);
-        return std::make_unique<TcpLink>(rest.left(colon), quint16(port), parent);
+        Device d{DeviceKind::Tcp, rest.left(colon)};
+        d.port = quint16(port);
+        return d;
     }
     if (device.startsWith(QLatin1String("bt:"))) {
         const QString address = device.mid(3);
         if (!BluetoothLink::validAddress(address))
             throw badDevice(device);
-        return std::make_unique<BluetoothLink>(address, parent);
+        return {DeviceKind::Bluetooth, address};
     }
     throw badDevice(device);
+}
+
+QString deviceText(const Device &d)
+{
+    switch (d.kind) {
+    case DeviceKind::Simulator:
+        return QStringLiteral("sim");
+    case DeviceKind::RealtimeSimulator:
+        return QStringLiteral("sim:realtime");
+    case DeviceKind::Serial:
+        return QStringLiteral("serial:%1@%2").arg(d.target).arg(d.baud);
+    case DeviceKind::Tcp:
+        return QStringLiteral("tcp:%1:%2").arg(d.target).arg(d.port);
+    case DeviceKind::Bluetooth:
+        return QStringLiteral("bt:") + d.target;
+    }
+    return {};
+}
+
+std::unique_ptr<MachineLink> makeLink(const Device &d, QObject *parent)
+{
+    switch (d.kind) {
+    case DeviceKind::Simulator:
+        return std::make_unique<SimulatorLink>(false, parent);
+    case DeviceKind::RealtimeSimulator:
+        return std::make_unique<SimulatorLink>(true, parent);
+    case DeviceKind::Serial:
+        return std::make_unique<SerialLink>(d.target, d.baud, parent);
+    case DeviceKind::Tcp:
+        return std::make_unique<TcpLink>(d.target, d.port, parent);
+    case DeviceKind::Bluetooth:
+        return std::make_unique<BluetoothLink>(d.target, parent);
+    }
+    return nullptr;
 }
 
 } // namespace hanko

@@ -7,6 +7,8 @@
 
 namespace hanko {
 
+class SettingsStore;
+
 // One connection to the engraver's controller. Opening is asynchronous: the
 // link reports opened() or failed(). Received bytes are collected into lines
 // that stay in reader() until a consumer takes them; lineReady() says one came.
@@ -48,13 +50,28 @@ private:
 // The default rate of the USB serial link (GRBL's).
 constexpr int kDefaultBaudRate = 115200;
 
-// The USB serial rate: HANKO_SERIAL_BAUD, else the setting "machine/serialBaudRate",
-// else the default.
-int configuredBaudRate();
+// The USB serial rate: HANKO_SERIAL_BAUD, else the setting, else the default.
+int configuredBaudRate(const SettingsStore &settings);
 
-// Makes a link from a device text: "sim" (instant simulator), "sim:realtime",
+enum class DeviceKind { Simulator, RealtimeSimulator, Serial, Tcp, Bluetooth };
+
+// Where to connect: the kind of link and what it needs.
+struct Device {
+    DeviceKind kind = DeviceKind::Simulator;
+    QString target; // serial port, TCP host or Bluetooth address
+    int baud = kDefaultBaudRate; // serial
+    quint16 port = 0;            // TCP
+};
+
+// Parses a device text: "sim" (instant simulator), "sim:realtime",
 // "serial:/dev/ttyX[@BAUD]", "tcp:HOST:PORT" or "bt:ADDRESS". Throws HankoError
 // for a text it cannot use.
-std::unique_ptr<MachineLink> makeLink(const QString &device, QObject *parent = nullptr);
+Device parseDevice(const QString &text);
+
+// The device text that parseDevice reads back.
+QString deviceText(const Device &device);
+
+// Makes the link of a device (not opened yet).
+std::unique_ptr<MachineLink> makeLink(const Device &device, QObject *parent = nullptr);
 
 } // namespace hanko

@@ -26,7 +26,7 @@ MachineSession::~MachineSession()
         link_->disconnect(this);
 }
 
-void MachineSession::connectTo(const QString &device)
+void MachineSession::connectTo(const Device &device)
 {
     if (busy())
         return;

@@ -24,10 +24,9 @@ public:
     bool connecting() const { return stage_ != Stage::Idle; }
     bool busy() const { return connecting() || streamer_.running(); }
 
-    // Opens DEVICE (see makeLink) and, once open, asks for the settings.
-    // Emits connected() or connectFailed(). Throws HankoError for a device
-    // text it cannot use; does nothing while busy.
-    void connectTo(const QString &device);
+    // Opens the device and, once open, asks for the settings. Emits
+    // connected() or connectFailed(); does nothing while busy.
+    void connectTo(const Device &device);
     // Closes the link (a stream in progress ends).
     void disconnectLink();
 

@@ -129,6 +129,7 @@ void Streamer::handleLine(const QString &line, bool stale)
         return;
     }
     if (line.startsWith(QLatin1String("ALARM:"))) {
+        result_.alarm = parseGrblAlarm(line);
         emit problem(line);
         finish(StreamResult::Alarm, QStringLiteral("機械がアラームを出したため中止しました（%1）").arg(line));
         return;
@@ -142,6 +143,7 @@ void Streamer::handleLine(const QString &line, bool stale)
             ++result_.oks;
         else if (line.startsWith(QLatin1String("error:"))) {
             ++result_.errors;
+            result_.lastError = parseGrblError(line);
             emit problem(QStringLiteral("%1行目「%2」: %3").arg(index + 1).arg(lines_.value(index), line));
         }
         emit replyReceived(index, line);

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <optional>
+
+#include "machine/grbl_codes.h"
 
 namespace hanko {
 
@@ -19,6 +22,8 @@ struct StreamResult {
     int errors = 0;   // "error:" replies
     int timeouts = 0; // lines whose reply did not come in time
     QString message;  // for the user when the stream did not complete
+    std::optional<GrblError> lastError; // of the last "error:" reply
+    std::optional<GrblAlarm> alarm;     // that ended the stream
     // Every line was sent and answered "ok".
     bool allOk() const { return status == Completed && oks == lines && sent == lines; }
 };

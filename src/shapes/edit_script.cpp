@@ -92,9 +92,9 @@ EditOperation parseOne(const QString &text)
     }
     switch (op.kind) {
     case Kind::Bend:
-        if (op.word != QLatin1String("top") && op.word != QLatin1String("buttom")
-            && op.word != QLatin1String("center") && op.word != QLatin1String("left")
-            && op.word != QLatin1String("right"))
+        if (const auto side = parseBendSide(op.word))
+            op.side = *side;
+        else
             throw malformed(text, QStringLiteral("湾曲の位置は top, buttom, center, left, right のどれかです"));
         break;
     case Kind::Stretch:
@@ -135,12 +135,7 @@ std::vector<EditOperation> parseEditOperations(const QStringList &texts)
     return ops;
 }
 
-QString styleCaptionFor(const SealDocument &doc)
-{
-    return doc.waku_hanbetsu() ? QStringLiteral("白文") : QStringLiteral("朱文");
-}
-
-EditSession::EditSession(SealDocument &doc, QString caption) : doc_(doc), caption_(std::move(caption)) {}
+EditSession::EditSession(SealDocument &doc, FrameStyle offered) : doc_(doc), offered_(offered) {}
 
 void EditSession::enterTransform()
 {
@@ -205,12 +200,12 @@ void EditSession::apply(const EditOperation &op)
         renderSelection(doc_, stretching_);
         break;
     case Kind::Bend: {
-        doc_.wanpos = op.word;
-        const bool centre = op.word == QLatin1String("center");
+        doc_.wanpos = op.side;
+        const bool centre = op.side == BendSide::Center;
         // Only what that side's arrows would change.
-        if (centre || op.word == QLatin1String("top") || op.word == QLatin1String("buttom"))
+        if (centre || op.side == BendSide::Top || op.side == BendSide::Bottom)
             doc_.wanX += n[0];
-        if (centre || op.word == QLatin1String("left") || op.word == QLatin1String("right"))
+        if (centre || op.side == BendSide::Left || op.side == BendSide::Right)
             doc_.wanY += n[1];
         renderSelection(doc_, stretching_);
         break;
@@ -242,10 +237,10 @@ void EditSession::apply(const EditOperation &op)
             notes_ << *message;
         // The editor is shown again after the material window: its caption
         // follows the frame test.
-        caption_ = styleCaptionFor(doc_);
+        offered_ = offeredFrameStyle(doc_);
         break;
     case Kind::Style:
-        caption_ = toggleFrameStyle(doc_, caption_);
+        offered_ = toggleFrameStyle(doc_, offered_);
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/seal_document.h"
+#include "shapes/frames.h"
 
 namespace hanko {
 
@@ -16,7 +17,8 @@ struct EditOperation {
     Kind kind = Kind::Style;
     QString text;     // as given, for messages
     int n[4] = {0, 0, 0, 0};
-    QString word;     // bend side, size item
+    QString word;     // size item
+    BendSide side = BendSide::None; // bend
     bool on = false;  // stretch
 };
 
@@ -26,11 +28,11 @@ std::vector<EditOperation> parseEditOperations(const QStringList &texts);
 
 // Applies operations to a document as the editor's tools and commands would,
 // keeping the window state they depend on: whether a selection floats, the
-// expand check box, and the caption of the style button.
+// expand check box, and the style the style button offers.
 class EditSession {
 public:
-    // caption: the style button's caption for the loaded design.
-    EditSession(SealDocument &doc, QString caption);
+    // offered: the style button's offer for the loaded design.
+    EditSession(SealDocument &doc, FrameStyle offered);
 
     // Throws HankoError naming the operation when it cannot apply.
     void apply(const EditOperation &op);
@@ -39,7 +41,7 @@ public:
 
     bool floating() const { return floating_; }
     bool stretching() const { return stretching_; }
-    const QString &caption() const { return caption_; }
+    FrameStyle offeredStyle() const { return offered_; }
     // Notes for the user (the size change message).
     const QStringList &notes() const { return notes_; }
 
@@ -48,14 +50,10 @@ private:
     void leaveTransform();
 
     SealDocument &doc_;
-    QString caption_;
+    FrameStyle offered_;
     bool floating_ = false;
     bool stretching_ = false;
     QStringList notes_;
 };
-
-// The style button's caption after a design is loaded: named after the style
-// a press switches to.
-QString styleCaptionFor(const SealDocument &doc);
 
 } // namespace hanko

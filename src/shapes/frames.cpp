@@ -130,7 +130,12 @@ std::optional<QString> applyMaterialSize(SealDocument &doc, const QString &item)
     return message;
 }
 
-QString toggleFrameStyle(SealDocument &doc, const QString &caption)
+FrameStyle offeredFrameStyle(const SealDocument &doc)
+{
+    return doc.waku_hanbetsu() ? FrameStyle::White : FrameStyle::Red;
+}
+
+FrameStyle toggleFrameStyle(SealDocument &doc, FrameStyle offered)
 {
     const int w = planeW(doc), h = planeH(doc);
     for (int x = 0; x < w; ++x)
@@ -139,11 +144,11 @@ QString toggleFrameStyle(SealDocument &doc, const QString &caption)
                 doc.BmpAryInzai.at(x, y) = 0;
             doc.BmpAryWaku.at(x, y) = 0;
         }
-    QString next;
-    if (caption == QStringLiteral("白文")) {
-        next = QStringLiteral("朱文");
+    FrameStyle next;
+    if (offered == FrameStyle::White) {
+        next = FrameStyle::Red;
     } else {
-        next = QStringLiteral("白文");
+        next = FrameStyle::White;
         const int width = doc.bmp1.width();
         double s = 18;
         if (width <= 250) s = 10.5;
@@ -171,7 +176,6 @@ void buildEmptyDesign(SealDocument &doc, const QString &item)
     doc.MyClearner();
     doc.clearOverlay();
     doc.refreshUndoCopies();
-    doc.preX = doc.preY = doc.x00 = doc.y00 = -1;
 }
 
 } // namespace hanko

@@ -17,8 +17,15 @@ void kakuwaku(SealDocument &doc, double size1, double size2, double wakuatu);
 // Throws HankoError for an item that is not in the size list.
 std::optional<QString> applyMaterialSize(SealDocument &doc, const QString &item);
 
-// The "白文/朱文" toggle. Takes the button's caption and returns its new one.
-QString toggleFrameStyle(SealDocument &doc, const QString &caption);
+// The style the "白文/朱文" button switches to: white text (no frame) or red
+// text (framed).
+enum class FrameStyle { White, Red };
+
+// The style the button offers for a loaded design: white when it has a frame.
+FrameStyle offeredFrameStyle(const SealDocument &doc);
+
+// The "白文/朱文" toggle: applies the offered style, returns the one offered next.
+FrameStyle toggleFrameStyle(SealDocument &doc, FrameStyle offered);
 
 // A fresh empty design of a size item: black material with its frame.
 void buildEmptyDesign(SealDocument &doc, const QString &item);

@@ -1,5 +1,6 @@
 #include "shapes/reshaping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -45,12 +46,9 @@ bool designInk(const SealDocument &doc, int x, int y)
     return x >= 0 && y >= 0 && x < raster::width(doc) && y < raster::height(doc) && doc.BmpAry1.at(x, y) == 1;
 }
 
-bool isBend(const QString &pos, std::initializer_list<const char *> sides)
+bool isBend(BendSide pos, std::initializer_list<BendSide> sides)
 {
-    for (const char *s : sides)
-        if (pos == QLatin1String(s))
-            return true;
-    return false;
+    return std::find(sides.begin(), sides.end(), pos) != sides.end();
 }
 
 // The bend displacement of one column (or row), signed like n.
@@ -171,7 +169,7 @@ void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching
 void wankyokut(SealDocument &doc, bool stretching)
 {
     const int n = doc.wanY;
-    if (n == 0 || !isBend(doc.wanpos, {"left", "right", "center"}))
+    if (n == 0 || !isBend(doc.wanpos, {BendSide::Left, BendSide::Right, BendSide::Center}))
         return;
     const int W = raster::width(doc), H = raster::height(doc);
     raster::sizeOverlay(doc);
@@ -180,9 +178,9 @@ void wankyokut(SealDocument &doc, bool stretching)
     // An empty selection, or one a single column wide, has nothing to bend.
     if (b.empty() || D == 0)
         return;
-    const bool centre = doc.wanpos == QLatin1String("center");
+    const bool centre = doc.wanpos == BendSide::Center;
     const int x0 = centre ? roundToInt((b.xmax + b.xmin) / 2.0)
-                          : (doc.wanpos == QLatin1String("right") ? b.xmin : b.xmax);
+                          : (doc.wanpos == BendSide::Right ? b.xmin : b.xmax);
     BytePlane work;
     for (int x = b.xmin; x <= b.xmax; ++x) {
         const int dx = x - x0;
@@ -207,7 +205,7 @@ void wankyokut(SealDocument &doc, bool stretching)
 void wankyokuy(SealDocument &doc, bool stretching)
 {
     const int n = doc.wanX;
-    if (n == 0 || !isBend(doc.wanpos, {"top", "buttom", "center"}))
+    if (n == 0 || !isBend(doc.wanpos, {BendSide::Top, BendSide::Bottom, BendSide::Center}))
         return;
     const int W = raster::width(doc), H = raster::height(doc);
     raster::sizeOverlay(doc);
@@ -215,14 +213,14 @@ void wankyokuy(SealDocument &doc, bool stretching)
     // An empty selection, or one a single row high, has nothing to bend.
     if (b.empty() || b.ymax == b.ymin)
         return;
-    const bool centre = doc.wanpos == QLatin1String("center");
+    const bool centre = doc.wanpos == BendSide::Center;
     int y0;
     float r;
     if (centre) {
         y0 = roundToInt((b.ymax + b.ymin) / 2.0);
         r = float(b.ymax - b.ymin) / 2;
     } else {
-        y0 = doc.wanpos == QLatin1String("buttom") ? b.ymin : b.ymax;
+        y0 = doc.wanpos == BendSide::Bottom ? b.ymin : b.ymax;
         r = float(b.ymax - b.ymin);
     }
     BytePlane work;

@@ -10,9 +10,9 @@ namespace hanko {
 
 // Stage 1: move and scale into the target box (left, top, right, bottom).
 void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching);
-// Stage 2: vertical bend by wanY about wanpos "left", "right" or "center".
+// Stage 2: vertical bend by wanY about the left, right or centre line.
 void wankyokut(SealDocument &doc, bool stretching);
-// Stage 3: horizontal bend by wanX about wanpos "top", "buttom" or "center".
+// Stage 3: horizontal bend by wanX about the top, bottom or centre line.
 void wankyokuy(SealDocument &doc, bool stretching);
 // Stage 4: thicken or thin by futoX and futoY, then render BmpAry4 into bmp3.
 void senfutoy(SealDocument &doc);

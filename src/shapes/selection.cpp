@@ -34,10 +34,10 @@ void arrowPress(SealDocument &doc, TransformChoice choice, Arrow arrow, int step
         doc.futoX += left ? -1 : right ? 1 : 0;
         break;
     case TransformChoice::Bend: {
-        const QString &p = doc.wanpos;
-        const bool centre = p == QLatin1String("center");
-        const bool sideways = p == QLatin1String("left") || p == QLatin1String("right");
-        const bool upright = p == QLatin1String("top") || p == QLatin1String("buttom");
+        const BendSide p = doc.wanpos;
+        const bool centre = p == BendSide::Center;
+        const bool sideways = p == BendSide::Left || p == BendSide::Right;
+        const bool upright = p == BendSide::Top || p == BendSide::Bottom;
         if (centre || sideways)
             doc.wanY += up ? -s : down ? s : 0;
         if (centre || upright)

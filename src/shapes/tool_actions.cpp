@@ -15,7 +15,6 @@ void fillRelease(SealDocument &doc, int x, int y)
     doc.bmp1bak = doc.bmp1.copy();
     MyFloodFill(doc, x, y, false);
     doc.bmp1prebak = doc.bmp1.copy();
-    doc.preX = doc.preY = doc.x00 = doc.y00 = -1;
     raster::blankOverlay(doc);
 }
 
@@ -28,7 +27,6 @@ void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2,
     else
         tyokkaku(doc, x1, y1, x2, y2);
     doc.MyClearner();
-    doc.preX = doc.preY = -1;
 }
 
 void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2)

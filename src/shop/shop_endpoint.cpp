@@ -5,6 +5,7 @@
 #include "document/hanko_error.h"
 #include "shop/shop_server.h"
 #include "sources/design_file.h"
+#include "workspace/settings_store.h"
 
 namespace hanko {
 
@@ -22,7 +23,7 @@ void ShopEndpoint::resolve()
 {
     if (resolved_)
         return;
-    ShopAddresses a = configuredShopAddresses();
+    ShopAddresses a = configuredShopAddresses(SettingsStore());
     if (!a.configured()) {
         auto server = std::make_unique<ShopServer>(defaultOrdersDir());
         if (!server->listen(0))

@@ -1,9 +1,9 @@
 #include "shop/shop_settings.h"
 
-#include <QSettings>
 #include <QUrl>
 
 #include "document/hanko_error.h"
+#include "workspace/settings_store.h"
 
 namespace hanko {
 
@@ -37,17 +37,15 @@ static QString checked(const QString &text, const QString &where)
     return *base;
 }
 
-ShopAddresses configuredShopAddresses()
+ShopAddresses configuredShopAddresses(const SettingsStore &settings)
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("hanko"),
-                             QStringLiteral("hanko"));
     ShopAddresses a;
     a.http = checked(qEnvironmentVariable("HANKO_SHOP_HTTP"), QStringLiteral("HANKO_SHOP_HTTP"));
     if (a.http.isEmpty())
-        a.http = checked(settings.value(QLatin1String(kShopHttpKey)).toString(), QLatin1String(kShopHttpKey));
+        a.http = checked(settings.value(setting::shopHttp), QLatin1String(setting::shopHttp.name));
     a.https = checked(qEnvironmentVariable("HANKO_SHOP_HTTPS"), QStringLiteral("HANKO_SHOP_HTTPS"));
     if (a.https.isEmpty())
-        a.https = checked(settings.value(QLatin1String(kShopHttpsKey)).toString(), QLatin1String(kShopHttpsKey));
+        a.https = checked(settings.value(setting::shopHttps), QLatin1String(setting::shopHttps.name));
     if (a.http.isEmpty() && !a.https.isEmpty())
         a.http = otherScheme(a.https, "http");
     if (a.https.isEmpty() && !a.http.isEmpty())

@@ -4,6 +4,8 @@
 
 namespace hanko {
 
+class SettingsStore;
+
 // The shop's two base addresses: name images go over plain HTTP, the offer
 // list, order form and cart over HTTPS. Both without a trailing "/".
 struct ShopAddresses {
@@ -17,17 +19,13 @@ struct ShopAddresses {
 std::optional<QString> normalizeShopBase(const QString &text);
 
 // What the user configured, the environment first (HANKO_SHOP_HTTP,
-// HANKO_SHOP_HTTPS), then the settings file (keys shop/http and shop/https).
+// HANKO_SHOP_HTTPS), then the settings (shop/http and shop/https).
 // When only one is given the other is the same address under the other
 // scheme. Empty when nothing is configured. Throws HankoError for an address
 // that is not a URL.
-ShopAddresses configuredShopAddresses();
+ShopAddresses configuredShopAddresses(const SettingsStore &settings);
 
 // One address for both (the CLI's --shop). Throws HankoError when invalid.
 ShopAddresses shopAddressesFor(const QString &url);
-
-// Settings file keys, named once.
-inline const char *kShopHttpKey = "shop/http";
-inline const char *kShopHttpsKey = "shop/https";
 
 } // namespace hanko

@@ -68,7 +68,6 @@ std::optional<int> file_read(SealDocument &doc, const QImage &image)
     doc.MyClearner();
     doc.clearOverlay();
     doc.refreshUndoCopies();
-    doc.preX = doc.preY = doc.x00 = doc.y00 = -1;
     return index;
 }
 

@@ -37,7 +37,6 @@ NameDesignOutcome newNameDesign(SealDocument &doc, const NameRequest &r, const B
     doc.MyClearner();
     doc.clearOverlay();
     doc.refreshUndoCopies();
-    doc.preX = doc.preY = doc.x00 = doc.y00 = -1;
     return NameDesignOutcome::Built;
 }
 

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
 
-#include "app/dialogs.h"
-#include "app/editor_window.h"
 #include "app/guide_window.h"
 #include "app/window_table.h"
+#include "editor/editor_window.h"
+#include "editor/name_panel.h"
+#include "nc/preview.h"
+#include "ui_common/dialogs.h"
 #include "machine/ui/machine_window.h"
 #include "shop/ui/material_window.h"
 #include "shop/ui/order_browser_window.h"
@@ -25,6 +30,9 @@ using namespace hanko;
 using namespace hanko::ui;
 
 namespace {
+
+GuideWindow *guide(WindowTable &t) { return t.find<GuideWindow>(); }
+EditorWindow *editor(WindowTable &t) { return t.find<EditorWindow>(); }
 
 // Records message boxes instead of showing them, and counts the ends of the program.
 class WindowFlow : public testing::Test {
@@ -81,8 +89,8 @@ public:
 TEST_F(WindowFlow, StartsWithOnlyTheGuideAndTheTableOfWindows)
 {
     WindowTable &t = start();
-    const QList<QWidget *> windows = {t.form_assist, t.Form2, t.Form_camera, t.Form_camera0,
-                                      t.Form_mojiire, t.Form3, t.Form_inzaiselect, t.FormTyokoku};
+    const QList<QWidget *> windows = {guide(t), editor(t), t.find<ImportWindow>(), t.find<CameraWindow>(),
+                                      t.find<NameEntryWindow>(), t.find<OrderBrowserWindow>(), t.find<MaterialWindow>(), t.find<MachineWindow>()};
     const QStringList captions = {"モリベル", "Tesavo", "画像の取り込み", "カメラ撮影",
                                   "文字入れ", "彫刻依頼", "印材の選択", "彫刻(BlueTooth接続)"};
     const QList<QSize> sizes = {{383, 610}, {981, 579}, {640, 480}, {640, 480},
@@ -91,7 +99,7 @@ TEST_F(WindowFlow, StartsWithOnlyTheGuideAndTheTableOfWindows)
         EXPECT_EQ(windows[i]->windowTitle(), captions[i]);
         EXPECT_EQ(windows[i]->size(), sizes[i]) << captions[i].toStdString();
     }
-    EXPECT_EQ(visible(), QList<QWidget *>{t.form_assist});
+    EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -106,58 +114,58 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
         QPushButton *button;
         QWidget *target;
     };
-    const Case cases[] = {{t.form_assist->Button1, t.Form_inzaiselect},
-                          {t.form_assist->Button2, t.Form_mojiire},
-                          {t.form_assist->Button11, t.Form2},
-                          {t.form_assist->Button9, t.Form3}};
+    const Case cases[] = {{guide(t)->Button1, t.find<MaterialWindow>()},
+                          {guide(t)->Button2, t.find<NameEntryWindow>()},
+                          {guide(t)->Button11, editor(t)},
+                          {guide(t)->Button9, t.find<OrderBrowserWindow>()}};
     for (const Case &c : cases) {
         c.button->click();
         EXPECT_EQ(visible(), QList<QWidget *>{c.target}) << c.button->text().toStdString();
         c.target->close(); // the title bar's close box
-        EXPECT_EQ(visible(), QList<QWidget *>{t.form_assist}) << c.button->text().toStdString();
+        EXPECT_EQ(visible(), QList<QWidget *>{guide(t)}) << c.button->text().toStdString();
     }
 
-    t.form_assist->Button4Click();
-    EXPECT_EQ(visible(), QList<QWidget *>{t.Form_camera0});
-    t.Form_camera0->close();
-    t.form_assist->Button3Click();
-    EXPECT_EQ(visible(), QList<QWidget *>{t.Form_camera});
-    t.Form_camera->close();
-    EXPECT_EQ(visible(), QList<QWidget *>{t.form_assist});
+    guide(t)->takePhoto();
+    EXPECT_EQ(visible(), QList<QWidget *>{t.find<CameraWindow>()});
+    t.find<CameraWindow>()->close();
+    guide(t)->importImage();
+    EXPECT_EQ(visible(), QList<QWidget *>{t.find<ImportWindow>()});
+    t.find<ImportWindow>()->close();
+    EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
 
     // The machine window returns to the editor, the editor to the guide.
-    t.form_assist->Button11->click();
-    handOver(t.Form2, t.FormTyokoku);
-    t.FormTyokoku->close();
-    EXPECT_EQ(visible(), QList<QWidget *>{t.Form2});
-    t.Form2->Button16->click();
-    EXPECT_EQ(visible(), QList<QWidget *>{t.form_assist});
-    t.form_assist->Button11->click();
-    t.Form2->close();
-    EXPECT_EQ(visible(), QList<QWidget *>{t.form_assist});
+    guide(t)->Button11->click();
+    t.showMachine(editor(t), QStringLiteral("10"));
+    t.find<MachineWindow>()->close();
+    EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
+    editor(t)->Button16->click();
+    EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
+    guide(t)->Button11->click();
+    editor(t)->close();
+    EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
     EXPECT_FALSE(watch.blank);
 }
 
 TEST_F(WindowFlow, EditorCloseLeavesPreviewFirst)
 {
     WindowTable &t = start();
-    t.form_assist->Button11->click();
-    t.Form2->document().previewmode = true;
-    t.Form2->Button16->click();
-    EXPECT_FALSE(t.Form2->document().previewmode);
-    EXPECT_EQ(visible(), QList<QWidget *>{t.Form2});
-    t.Form2->Button16->click();
-    EXPECT_EQ(visible(), QList<QWidget *>{t.form_assist});
+    guide(t)->Button11->click();
+    t.workspace().document().previewmode = true;
+    editor(t)->Button16->click();
+    EXPECT_FALSE(t.workspace().document().previewmode);
+    EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
+    editor(t)->Button16->click();
+    EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
 }
 
 TEST_F(WindowFlow, FirstStartMakesAnEmptyFramedDesign)
 {
     WindowTable &t = start();
-    SealDocument &doc = t.Form2->document();
+    SealDocument &doc = t.workspace().document();
     EXPECT_EQ(doc.side(), 250);
     EXPECT_FALSE(doc.kakumaru_hanbetsu());
     EXPECT_TRUE(doc.waku_hanbetsu());
-    EXPECT_EQ(t.Form2->ComboBox2->currentText(), QStringLiteral("10.5"));
+    EXPECT_EQ(editor(t)->ComboBox2->currentText(), QStringLiteral("10.5"));
     EXPECT_EQ(rowOf(doc.bmp1, 0)[0], 0xFF0000FFu);
     EXPECT_EQ(rowOf(doc.bmp1, 125)[125], 0xFF000000u);
 }
@@ -167,15 +175,15 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
     const QString path = autosavePath();
     {
         WindowTable &t = start();
-        t.Form2->ComboBox2->setCurrentText(QStringLiteral("角12"));
-        t.Form2->Button15Click();
+        editor(t)->ComboBox2->setCurrentText(QStringLiteral("角12"));
+        editor(t)->applyMaterialSize();
         EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から280に変更しました。")});
         messages.clear();
-        SealDocument &doc = t.Form2->document();
+        SealDocument &doc = t.workspace().document();
         for (int i = 30; i < 200; ++i)
             rowOf(doc.bmp1, i)[i] = kStroke;
         doc.MyClearner();
-        t.form_assist->Button10->click();
+        guide(t)->Button10->click();
         EXPECT_EQ(terminated, 1);
         ASSERT_TRUE(QFile::exists(path));
         SealDocument saved;
@@ -185,23 +193,23 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
         saved.BmpAryWaku = doc.BmpAryWaku;
         table.reset();
         WindowTable &again = start();
-        SealDocument &back = again.Form2->document();
+        SealDocument &back = again.workspace().document();
         EXPECT_EQ(back.side(), 280);
         EXPECT_TRUE(back.BmpAry1 == saved.BmpAry1);
         EXPECT_TRUE(back.BmpAryInzai == saved.BmpAryInzai);
         EXPECT_TRUE(back.BmpAryWaku == saved.BmpAryWaku);
         EXPECT_TRUE(back.kakumaru_hanbetsu());
-        EXPECT_EQ(again.Form2->ComboBox2->currentText(), QStringLiteral("12"));
-        EXPECT_EQ(again.Form2->Button38->text(), QStringLiteral("白文"));
+        EXPECT_EQ(editor(again)->ComboBox2->currentText(), QStringLiteral("12"));
+        EXPECT_EQ(editor(again)->Button38->text(), QStringLiteral("白文"));
     }
     // Closing the guide by its close box saves as well; the editor's "終了" does not.
     {
         table.reset();
         WindowTable &t = start();
-        t.form_assist->close();
+        guide(t)->close();
         EXPECT_EQ(terminated, 2);
         QFile::remove(path);
-        t.Form2->MenuItem3->trigger();
+        editor(t)->MenuItem3->trigger();
         EXPECT_EQ(terminated, 3);
         EXPECT_FALSE(QFile::exists(path));
     }
@@ -229,7 +237,7 @@ TEST_F(WindowFlow, BadAutosaveIsReportedOnceAndKept)
         }();
         WindowTable &t = start();
         EXPECT_EQ(messages, QStringList{notOurFileMessage()});
-        SealDocument &doc = t.Form2->document();
+        SealDocument &doc = t.workspace().document();
         EXPECT_EQ(doc.side(), 250);
         EXPECT_FALSE(doc.waku_hanbetsu());
         EXPECT_EQ(rowOf(doc.bmp1, 125)[125], 0xFF0000FFu); // all outside the material
@@ -245,9 +253,48 @@ TEST_F(WindowFlow, UnwritableDataFolderKeepsTheProgramOpen)
 {
     qputenv("HANKO_DATA_DIR", QDir(test::dataDir()).filePath(QStringLiteral("gone")).toLocal8Bit());
     WindowTable &t = start();
-    t.form_assist->close();
+    guide(t)->close();
     EXPECT_EQ(terminated, 0);
-    EXPECT_TRUE(t.form_assist->isVisible());
+    EXPECT_TRUE(guide(t)->isVisible());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("morivel.png")));
+}
+
+TEST_F(WindowFlow, TheGuidePictureSavesTheImpressionWithoutShowingTheEditor)
+{
+    WindowTable &t = start();
+    SealDocument &doc = t.workspace().document();
+    const QString saved = QDir(test::dataDir()).filePath(QStringLiteral("inei"));
+    Dialogs::saveFile() = [saved](QWidget *, const QString &) { return saved; };
+    NeverBlank watch;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->installEventFilter(&watch);
+    doc.bmp5.fill(0u);
+    guide(t)->saveImpression();
+    const QImage img = loadImageFile(saved + QStringLiteral(".png"));
+    ASSERT_EQ(img.size(), QSize(210, 210));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_ARGB32), impressionImage(doc));
+    EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
+    EXPECT_FALSE(watch.blank);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(WindowFlow, NameEntryOkMakesTheDesignInTheEditor)
+{
+    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
+    WindowTable &t = start();
+    editor(t)->ComboBox2->setCurrentIndex(3); // 13.5, from the name panel's size list
+    guide(t)->Button2->click();
+    auto *entry = t.find<NameEntryWindow>();
+    ASSERT_EQ(visible(), QList<QWidget *>{entry});
+    EXPECT_EQ(entry->Label1->text(), QStringLiteral("姓"));
+    entry->Edit1->setText(QStringLiteral("山田"));
+    entry->Edit2->setText(QStringLiteral("太郎"));
+    entry->Button1->click();
+    EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。")});
+    EXPECT_EQ(t.workspace().document().side(), 310);
+    EXPECT_EQ(editor(t)->Panel7->Edit1->text(), QStringLiteral("山田"));
+    EXPECT_TRUE(t.workspace().shop().usesLocalServer());
 }

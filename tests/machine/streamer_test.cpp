@@ -224,19 +224,19 @@ TEST(Session, ConnectingReadsTheSettingsAndLogsThreeReplies)
     bool connected = false;
     QObject::connect(&session, &MachineSession::log, [&](const QString &l) { log << l; });
     QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
-    session.connectTo(QStringLiteral("sim"));
+    session.connectTo(parseDevice(QStringLiteral("sim")));
     ASSERT_TRUE(waitFor([&] { return connected; }));
     EXPECT_TRUE(log.contains(QStringLiteral("CR -> $0=10")));
     EXPECT_TRUE(log.contains(QStringLiteral("CR -> $2=0")));
     EXPECT_FALSE(log.contains(QStringLiteral("CR -> $3=0")));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("SocketConnect : ")));
     EXPECT_TRUE(session.isOpen());
-    EXPECT_THROW(session.connectTo(QStringLiteral("serial:")), HankoError);
+    EXPECT_THROW(parseDevice(QStringLiteral("serial:")), HankoError);
     // An unusable port fails with a message instead of hanging.
     session.disconnectLink();
     QString failure;
     QObject::connect(&session, &MachineSession::connectFailed, [&](const QString &m) { failure = m; });
-    session.connectTo(QStringLiteral("serial:/dev/nonexistent-hanko-port"));
+    session.connectTo(parseDevice(QStringLiteral("serial:/dev/nonexistent-hanko-port")));
     ASSERT_TRUE(waitFor([&] { return !failure.isEmpty(); }, 2000));
     EXPECT_FALSE(session.busy());
 }

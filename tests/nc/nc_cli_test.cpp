@@ -21,7 +21,7 @@ QString writeDesign(const QString &item, bool frame, const QString &name = QStri
     SealDocument doc;
     test::makeEmpty(doc, item);
     if (!frame)
-        toggleFrameStyle(doc, QStringLiteral("白文"));
+        toggleFrameStyle(doc, FrameStyle::White);
     const int S = doc.side();
     for (int x = S / 3; x < S / 2; ++x)
         for (int y = S / 3; y < S / 2 + 10; ++y)

@@ -24,7 +24,7 @@ namespace {
 void makeFrameless(SealDocument &doc, const QString &item = QStringLiteral("10"))
 {
     test::makeEmpty(doc, item);
-    toggleFrameStyle(doc, QStringLiteral("白文"));
+    toggleFrameStyle(doc, FrameStyle::White);
     ASSERT_FALSE(doc.waku_hanbetsu());
 }
 
@@ -98,7 +98,7 @@ TEST(NcProgram, CarvingPlaneFollowsTheStyle)
     EXPECT_EQ(frameCut, 0);
     EXPECT_EQ(outsideCut, 0);
 
-    toggleFrameStyle(doc, QStringLiteral("白文"));
+    toggleFrameStyle(doc, FrameStyle::White);
     tyokokudata(doc);
     // White-text style: only the strokes inside the material are cut.
     EXPECT_EQ(doc.BmpAryHori.at(105, 105), 1);

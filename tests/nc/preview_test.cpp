@@ -88,7 +88,7 @@ TEST(Preview, FramedAndFramelessImpressions)
     EXPECT_EQ(pixel(doc, 120, 21), kImpressionInk); // the frame prints
 
     doc.renderDesign(); // the style switch re-reads the strokes from bmp1
-    toggleFrameStyle(doc, QStringLiteral("白文"));
+    toggleFrameStyle(doc, FrameStyle::White);
     preview(doc, false);
     EXPECT_EQ(pixel(doc, 120, 80), kImpressionInk);   // the face prints
     EXPECT_EQ(pixel(doc, 120, 120), kImpressionPaper); // the character is cut

@@ -77,7 +77,7 @@ TEST(EditOperations, FollowTheEditorsModes)
     SealDocument doc;
     fx::blank(doc, 40);
     fx::ink(doc, 10, 10, 20, 12);
-    EditSession session(doc, styleCaptionFor(doc));
+    EditSession session(doc, offeredFrameStyle(doc));
     auto apply = [&](const char *text) { session.apply(parseEditOperations({QString::fromUtf8(text)})[0]); };
     EXPECT_THROW(apply("move:1,0"), HankoError); // nothing floats yet
     EXPECT_THROW(apply("ok"), HankoError);
@@ -93,7 +93,7 @@ TEST(EditOperations, FollowTheEditorsModes)
     apply("bend:left,5,3"); // only the vertical amount applies to "left"
     EXPECT_EQ(doc.wanX, 0);
     EXPECT_EQ(doc.wanY, 3);
-    EXPECT_EQ(doc.wanpos, QStringLiteral("left"));
+    EXPECT_EQ(doc.wanpos, BendSide::Left);
     apply("bend:center,2,1");
     EXPECT_EQ(doc.wanX, 2);
     EXPECT_EQ(doc.wanY, 4);
@@ -124,7 +124,7 @@ TEST(EditCommand, MovesASelectionAndKeepsFrameAndMaterial)
             ASSERT_EQ(result.BmpAry1.at(x, y), left || moved ? 1 : 0) << x << "," << y;
         }
     // The selection as one arrow press renders it, done in process, gives the same file.
-    EditSession session(doc, styleCaptionFor(doc));
+    EditSession session(doc, offeredFrameStyle(doc));
     for (const auto &op : parseEditOperations({QStringLiteral("select-rect:140,100,180,150"),
                                                QStringLiteral("move:0,30"), QStringLiteral("ok")}))
         session.apply(op);
@@ -158,7 +158,7 @@ TEST(EditCommand, EveryOperationRunsAndMatchesTheInProcessSession)
     EXPECT_FALSE(result.waku_hanbetsu()); // the frame built by the size change, toggled off
     SealDocument expected;
     ASSERT_TRUE(file_read(expected, loadImageFile(in)).has_value());
-    EditSession session(expected, styleCaptionFor(expected));
+    EditSession session(expected, offeredFrameStyle(expected));
     for (const auto &op : parseEditOperations(ops))
         session.apply(op);
     EXPECT_EQ(result.bmp1, expected.bmp1);
@@ -167,7 +167,7 @@ TEST(EditCommand, EveryOperationRunsAndMatchesTheInProcessSession)
 TEST(EditCommand, StyleFollowsTheLoadedCaption)
 {
     SealDocument doc;
-    const QString in = saveBarDesign(doc); // framed: the caption reads "白文"
+    const QString in = saveBarDesign(doc); // framed: the style button offers white
     const QString once = path(QStringLiteral("once.png")), twice = path(QStringLiteral("twice.png"));
     ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), once, QStringLiteral("style")}), 0);
     ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), twice, QStringLiteral("style"),

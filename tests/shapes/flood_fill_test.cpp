@@ -234,5 +234,4 @@ TEST(PointSelection, LiftsTheStrokeAndTreatsFloatingCellsAsWalls)
     // Entering transform mode resets the parameters.
     EXPECT_EQ(doc.offx, 0);
     EXPECT_EQ(doc.futoY, 0);
-    EXPECT_EQ(doc.preX, -1);
 }

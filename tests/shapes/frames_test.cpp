@@ -213,12 +213,12 @@ TEST(FrameToggle, TwoPressesRestoreTheFrameOnStandardSides)
         SealDocument doc;
         test::makeEmpty(doc, QString::fromUtf8(item));
         const PlaneCopy before = planes(doc);
-        EXPECT_EQ(toggleFrameStyle(doc, QStringLiteral("白文")), QStringLiteral("朱文")) << item;
+        EXPECT_EQ(toggleFrameStyle(doc, FrameStyle::White), FrameStyle::Red) << item;
         EXPECT_FALSE(doc.waku_hanbetsu()) << item;
         // The ring leaves the material outline too.
         EXPECT_EQ(doc.BmpAryInzai.at(doc.bmp1.width() / 2, 20), 0) << item;
         EXPECT_EQ(doc.bmp1.pixel(doc.bmp1.width() / 2, 20), 0xFF0000FFu) << item;
-        EXPECT_EQ(toggleFrameStyle(doc, QStringLiteral("朱文")), QStringLiteral("白文")) << item;
+        EXPECT_EQ(toggleFrameStyle(doc, FrameStyle::Red), FrameStyle::White) << item;
         EXPECT_TRUE(doc.BmpAryInzai == before.inzai) << item;
         EXPECT_TRUE(doc.BmpAryWaku == before.waku) << item;
     }
@@ -228,9 +228,9 @@ TEST(FrameToggle, TenMillimetreDesignGetsATenPointFiveRing)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10"));
-    toggleFrameStyle(doc, QStringLiteral("白文"));
-    // The initial caption is neither: a press rebuilds.
-    EXPECT_EQ(toggleFrameStyle(doc, QStringLiteral("白文/朱文")), QStringLiteral("白文"));
+    toggleFrameStyle(doc, FrameStyle::White);
+    // A press that offers red rebuilds the ring.
+    EXPECT_EQ(toggleFrameStyle(doc, FrameStyle::Red), FrameStyle::White);
     // A 10.5 mm ring (imgsize 250) centred between cells 124 and 125.
     EXPECT_EQ(doc.BmpAryWaku.at(124, 20), 1);
     EXPECT_EQ(doc.BmpAryWaku.at(125, 20), 1);
@@ -244,9 +244,9 @@ TEST(FrameToggle, SquareTwentyFourRebuildsAsEighteen)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("角24"));
-    toggleFrameStyle(doc, QStringLiteral("白文"));
+    toggleFrameStyle(doc, FrameStyle::White);
     ASSERT_TRUE(doc.kakumaru_hanbetsu());
-    toggleFrameStyle(doc, QStringLiteral("朱文"));
+    toggleFrameStyle(doc, FrameStyle::Red);
     // An 18 mm square frame: the band ends at x = 379, the rest of the face is gone.
     EXPECT_EQ(doc.BmpAryWaku.at(379, 200), 1);
     EXPECT_EQ(doc.BmpAryInzai.at(380, 200), 0);

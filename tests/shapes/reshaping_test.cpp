@@ -8,6 +8,12 @@ using namespace hanko;
 
 namespace {
 
+// A case table's bend side; "" for none.
+BendSide side(const char *word)
+{
+    return *word ? parseBendSide(QString::fromLatin1(word)).value() : BendSide::None;
+}
+
 // Lifts an inclusive rectangle of cells into the selection planes.
 void lift(SealDocument &doc, int x0, int y0, int x1, int y1)
 {
@@ -168,7 +174,7 @@ TEST(Reshaping, CentreBendLiftsTheMiddleAndKeepsTheEnds)
     SealDocument doc;
     fx::blank(doc, 40);
     lift(doc, 5, 20, 35, 21);
-    doc.wanpos = QStringLiteral("center");
+    doc.wanpos = BendSide::Center;
     doc.wanY = -10;
     renderSelection(doc, false);
     const auto &p = doc.BmpAry4;
@@ -181,7 +187,7 @@ TEST(Reshaping, CentreBendLiftsTheMiddleAndKeepsTheEnds)
     // "left" moves the left end by n along an arc and keeps the right end.
     fx::blank(doc, 40);
     lift(doc, 5, 20, 35, 21);
-    doc.wanpos = QStringLiteral("left");
+    doc.wanpos = BendSide::Left;
     doc.wanY = 6;
     renderSelection(doc, false);
     EXPECT_EQ(p.at(5, 26), 1);
@@ -190,7 +196,7 @@ TEST(Reshaping, CentreBendLiftsTheMiddleAndKeepsTheEnds)
     // A horizontal bend of a vertical bar, anchored at the top ("buttom" moves the bottom).
     fx::blank(doc, 40);
     lift(doc, 10, 5, 11, 30);
-    doc.wanpos = QStringLiteral("buttom");
+    doc.wanpos = BendSide::Bottom;
     doc.wanX = 7;
     renderSelection(doc, false);
     EXPECT_EQ(p.at(10, 5), 1);
@@ -213,7 +219,7 @@ TEST(Reshaping, BendOfASingleColumnOrRowLeavesItUnchanged)
     for (const Case &c : cases) {
         fx::blank(doc, 40);
         lift(doc, c.bar[0], c.bar[1], c.bar[2], c.bar[3]);
-        doc.wanpos = QString::fromLatin1(c.pos);
+        doc.wanpos = side(c.pos);
         doc.wanX = c.wanX;
         doc.wanY = c.wanY;
         renderSelection(doc, true);
@@ -252,7 +258,7 @@ TEST(Arrows, ChangeTheParameterOfTheChoice)
         fx::blank(doc, 40);
         lift(doc, 10, 10, 20, 20);
         rowOf(doc.bmp3, 0)[0] = 0xFFFFFFFFu; // stale overlay: every arrow re-renders
-        doc.wanpos = QString::fromLatin1(c.wanpos);
+        doc.wanpos = side(c.wanpos);
         arrowPress(doc, c.choice, c.arrow, 5, false);
         const int got[] = {doc.offx, doc.offy, doc.zmX, doc.zmY, doc.wanX, doc.wanY, doc.futoX, doc.futoY};
         const int want[] = {c.offx, c.offy, c.zmX, c.zmY, c.wanX, c.wanY, c.futoX, c.futoY};
@@ -271,7 +277,7 @@ TEST(Reshaping, StaleCellsBeyondTheDesignNeverJoinOrCount)
         for (int j = 220; j < kPlaneSide; ++j)
             doc.BmpAry1.at(j, i) = doc.BmpAry1.at(i, j) = doc.BmpAry4.at(j, i) = doc.BmpAry4.at(i, j) = 1;
     lift(doc, 218, 50, 219, 60); // against the last column
-    doc.wanpos = QStringLiteral("center");
+    doc.wanpos = BendSide::Center;
     doc.wanX = -6;
     renderSelection(doc, true);
     // Every row moves left as a pair; the stale ink right of column 219 pulls nothing back.
@@ -316,7 +322,7 @@ TEST(Reshaping, ExtremeParametersOnTheLargestDesignStayInside)
             fx::ink(doc, 0, 100, 519, 101); // design ink for the stretch to join
             doc.offx = c.offx, doc.offy = c.offy, doc.zmX = c.zmX, doc.zmY = c.zmY;
             doc.wanX = c.wanX, doc.wanY = c.wanY, doc.futoX = c.futoX, doc.futoY = c.futoY;
-            doc.wanpos = QString::fromLatin1(c.pos);
+            doc.wanpos = side(c.pos);
             const QImage before = doc.bmp1.copy();
             renderSelection(doc, stretching);
             SCOPED_TRACE(testing::Message() << c.offx << "," << c.offy << " zm " << c.zmX << " wan " << c.wanX << ","

@@ -79,7 +79,6 @@ TEST(Decompose, CutsTheInkInsideAnOutline)
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
     EXPECT_EQ(rowOf(doc.bmp1, 11)[12], 0xFF0000FFu);
     EXPECT_EQ(fx::ruleMismatches(doc), 0);
-    EXPECT_EQ(doc.preX, -1);
 }
 
 TEST(Decompose, RectangleAtTheCornerOrAcrossTheDesignCutsOnlyItsInside)
@@ -218,5 +217,4 @@ TEST(Tools, FillAndCornerReleasesKeepTheUndoCopies)
     EXPECT_EQ(doc.bmp1bak, beforeCorner);
     EXPECT_EQ(doc.bmp1prebak, beforeCorner);
     EXPECT_EQ(fx::ruleMismatches(doc), 0); // design reading ran
-    EXPECT_EQ(doc.preX, -1);
 }

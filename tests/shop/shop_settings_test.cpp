@@ -4,6 +4,7 @@
 #include "shop/shop_endpoint.h"
 #include "shop/shop_settings.h"
 #include "test_support.h"
+#include "workspace/settings_store.h"
 
 #include <QSettings>
 
@@ -44,23 +45,23 @@ TEST(ShopSettings, EnvironmentAndSchemes)
     isolateSettings();
     qunsetenv("HANKO_SHOP_HTTP");
     qunsetenv("HANKO_SHOP_HTTPS");
-    EXPECT_FALSE(configuredShopAddresses().configured());
+    EXPECT_FALSE(configuredShopAddresses(SettingsStore()).configured());
 
     qputenv("HANKO_SHOP_HTTP", "http://shop.example");
-    ShopAddresses a = configuredShopAddresses();
+    ShopAddresses a = configuredShopAddresses(SettingsStore());
     EXPECT_EQ(a.http, QStringLiteral("http://shop.example"));
     EXPECT_EQ(a.https, QStringLiteral("https://shop.example"));
 
     qputenv("HANKO_SHOP_HTTPS", "https://secure.example/shop/");
-    a = configuredShopAddresses();
+    a = configuredShopAddresses(SettingsStore());
     EXPECT_EQ(a.http, QStringLiteral("http://shop.example"));
     EXPECT_EQ(a.https, QStringLiteral("https://secure.example/shop"));
 
     qunsetenv("HANKO_SHOP_HTTP");
-    EXPECT_EQ(configuredShopAddresses().http, QStringLiteral("http://secure.example/shop"));
+    EXPECT_EQ(configuredShopAddresses(SettingsStore()).http, QStringLiteral("http://secure.example/shop"));
 
     qputenv("HANKO_SHOP_HTTP", "not a url");
-    EXPECT_THROW(configuredShopAddresses(), HankoError);
+    EXPECT_THROW(configuredShopAddresses(SettingsStore()), HankoError);
     ShopEndpoint broken;
     EXPECT_THROW(broken.httpBase(), HankoError);
     EXPECT_FALSE(broken.usesLocalServer());
@@ -87,12 +88,12 @@ TEST(ShopSettings, SettingsFileUnderTheEnvironment)
     qunsetenv("HANKO_SHOP_HTTP");
     qunsetenv("HANKO_SHOP_HTTPS");
     {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("hanko"), QStringLiteral("hanko"));
-        s.setValue(QLatin1String(kShopHttpKey), QStringLiteral("http://file.example/"));
+        SettingsStore s;
+        s.setValue(setting::shopHttp, QStringLiteral("http://file.example/"));
     }
-    ShopAddresses a = configuredShopAddresses();
+    ShopAddresses a = configuredShopAddresses(SettingsStore());
     EXPECT_EQ(a.http, QStringLiteral("http://file.example"));
     EXPECT_EQ(a.https, QStringLiteral("https://file.example"));
     qputenv("HANKO_SHOP_HTTP", "http://env.example");
-    EXPECT_EQ(configuredShopAddresses().http, QStringLiteral("http://env.example"));
+    EXPECT_EQ(configuredShopAddresses(SettingsStore()).http, QStringLiteral("http://env.example"));
 }

@@ -12,13 +12,14 @@
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
-#include "app/dialogs.h"
-#include "app/editor_window.h"
-#include "app/window_table.h"
 #include "document/hanko_error.h"
 #include "document/rounding.h"
 #include "machine/origin_file.h"
 #include "machine/ui/path_image.h"
+#include "ui_common/dialogs.h"
+#include "ui_common/named_widget.h"
+#include "ui_common/navigator.h"
+#include "workspace/workspace.h"
 
 namespace hanko::ui {
 
@@ -27,12 +28,7 @@ const QString kMount = QStringLiteral("印材取り付け");
 const QString kBladeUp = QStringLiteral("刃UP");
 const QString kSimulator = QStringLiteral("シミュレータ");
 
-template <class T> T *named(QWidget *parent, const char *name, T *w)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    Q_UNUSED(parent);
-    return w;
-}
+template <class T> T *named(QWidget *, const char *name, T *w) { return ui::named(w, name); }
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     return named(parent, name, new QPushButton(text, parent));
@@ -49,7 +45,8 @@ QWidget *panel(QWidget *parent, const char *name)
 }
 } // namespace
 
-MachineWindow::MachineWindow(WindowTable &table) : TaskWindow(table)
+MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
+    : TaskWindow(workspace, navigator), session_(workspace.machine()), job_(session_.streamer())
 {
     setupWindow(this, "FormTyokoku", QStringLiteral("彫刻(BlueTooth接続)"), 447, 480);
     bmp1 = QImage(400, 400, QImage::Format_ARGB32);
@@ -61,18 +58,22 @@ MachineWindow::MachineWindow(WindowTable &table) : TaskWindow(table)
     connect(&session_, &MachineSession::connectFailed, this, &MachineWindow::onConnectFailed);
     connect(&session_, &MachineSession::linkClosed, this, &MachineWindow::onLinkClosed);
     Streamer &s = session_.streamer();
-    connect(&s, &Streamer::lineStarting, this, &MachineWindow::onLineStarting);
+    connect(&job_, &EngraveJob::lineStarting, this, &MachineWindow::onLineStarting);
+    connect(&job_, &EngraveJob::unreadableLine, this, [this](const QString &message) {
+        lastProblem_ = message;
+        badLine_ = true;
+    });
+    connect(&job_, &EngraveJob::finished, this, &MachineWindow::onStreamFinished);
     connect(&s, &Streamer::lineDone, this, &MachineWindow::onLineDone);
     connect(&s, &Streamer::traffic, this, &MachineWindow::traffic);
     connect(&s, &Streamer::problem, this, &MachineWindow::onProblem);
-    connect(&s, &Streamer::finished, this, &MachineWindow::onStreamFinished);
     connect(&detector_, &BluetoothDetector::log, this, &MachineWindow::log);
     connect(&detector_, &BluetoothDetector::finished, this, &MachineWindow::devicesFound);
 
     // Creation: the origin as last saved, then the devices.
     if (QFile::exists(originPath()))
-        Button9Click();
-    Button3Click();
+        recallOrigin();
+    detectDevices();
     updateControls();
 }
 
@@ -194,25 +195,27 @@ void MachineWindow::buildControls()
     Button10 = button(this, "Button10", QStringLiteral("閉じる"));
     root->addWidget(Button10);
 
-    connect(Button3, &QPushButton::clicked, this, &MachineWindow::Button3Click);
-    connect(Button12, &QPushButton::clicked, this, &MachineWindow::Button12Click);
-    connect(Button14, &QPushButton::clicked, this, &MachineWindow::Button14Click);
-    connect(Button15, &QPushButton::clicked, this, &MachineWindow::Button15Click);
-    connect(Button2, &QPushButton::clicked, this, &MachineWindow::Button2Click);
-    connect(Button9, &QPushButton::clicked, this, &MachineWindow::Button9Click);
-    connect(Button13, &QPushButton::clicked, this, &MachineWindow::Button13Click);
-    connect(Button4, &QPushButton::clicked, this, &MachineWindow::Button4Click);
-    connect(Button6, &QPushButton::clicked, this, &MachineWindow::Button6Click);
-    connect(Button8, &QPushButton::clicked, this, &MachineWindow::Button8Click);
-    connect(Button11, &QPushButton::clicked, this, &MachineWindow::Button11Click);
-    connect(Button7, &QPushButton::clicked, this, &MachineWindow::Button7Click);
-    connect(Button1, &QPushButton::clicked, this, &MachineWindow::Button1Click);
-    connect(Button5, &QPushButton::clicked, this, &MachineWindow::Button5Click);
-    connect(Button10, &QPushButton::clicked, this, &MachineWindow::Button10Click);
+    connect(Button3, &QPushButton::clicked, this, &MachineWindow::detectDevices);
+    connect(Button12, &QPushButton::clicked, this, &MachineWindow::connectMachine);
+    connect(Button14, &QPushButton::clicked, this, &MachineWindow::disconnectMachine);
+    connect(Button15, &QPushButton::clicked, this, &MachineWindow::toggleUsbMode);
+    connect(Button2, &QPushButton::clicked, this, &MachineWindow::saveOrigin);
+    connect(Button9, &QPushButton::clicked, this, &MachineWindow::recallOrigin);
+    connect(Button13, &QPushButton::clicked, this, &MachineWindow::homeMachine);
+    connect(Button4, &QPushButton::clicked, this, &MachineWindow::mountOrRaiseBlade);
+    connect(Button6, &QPushButton::clicked, this, &MachineWindow::engrave);
+    connect(Button8, &QPushButton::clicked, this, &MachineWindow::stopMachine);
+    connect(Button11, &QPushButton::clicked, this, &MachineWindow::previewProgram);
+    connect(Button7, &QPushButton::clicked, this, &MachineWindow::checkLinePause);
+    connect(Button1, &QPushButton::clicked, this, &MachineWindow::sendQueue);
+    connect(Button5, &QPushButton::clicked, this, &MachineWindow::readOneReply);
+    connect(Button10, &QPushButton::clicked, this, &MachineWindow::closeWindow);
 }
 
 // Closing by the title bar goes back to the editor, not the guide.
-QWidget *MachineWindow::returnTarget() const { return table_.Form2; }
+void MachineWindow::returnFromClose() { navigator_.showEditor(this); }
+
+void MachineWindow::setViewDiameter(const QString &diameter) { inzai_size->setText(diameter); }
 
 void MachineWindow::log(const QString &line)
 {
@@ -292,7 +295,7 @@ void MachineWindow::closeEvent(QCloseEvent *e)
 
 // ---- devices and connection ----
 
-void MachineWindow::Button3Click()
+void MachineWindow::detectDevices()
 {
     ComboBox1->clear();
     if (usbMode_) {
@@ -319,7 +322,7 @@ void MachineWindow::devicesFound(const QList<PairedDevice> &devices)
 void MachineWindow::listSerialPorts()
 {
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    const int baud = configuredBaudRate();
+    const int baud = configuredBaudRate(workspace_.settings());
     for (const QSerialPortInfo &p : ports) {
         const QString label = p.description().isEmpty() ? p.portName() : p.portName() + QStringLiteral(" (") + p.description() + QLatin1Char(')');
         ComboBox1->addItem(label, QStringLiteral("serial:%1@%2").arg(p.systemLocation()).arg(baud));
@@ -331,28 +334,28 @@ void MachineWindow::listSerialPorts()
     log(QStringLiteral("SerialPortsCount : %1 (%2bps)").arg(ports.size()).arg(baud));
 }
 
-void MachineWindow::Button15Click()
+void MachineWindow::toggleUsbMode()
 {
     usbMode_ = !usbMode_;
     Button15->setText(usbMode_ ? QStringLiteral("BT通信") : QStringLiteral("USB通信"));
-    Button3Click();
+    detectDevices();
 }
 
-void MachineWindow::Button12Click()
+void MachineWindow::connectMachine()
 {
     if (session_.busy()) {
         inform(this, QStringLiteral("通信中です。終わるまでお待ちください"));
         return;
     }
     Button4->setText(kMount);
-    Button7Click();
+    checkLinePause();
     const QString device = ComboBox1->currentData().toString();
     if (device.isEmpty()) {
         warn(this, QStringLiteral("接続する機器を選んでください（「デバイス検出」）"));
         return;
     }
     try {
-        session_.connectTo(device);
+        session_.connectTo(parseDevice(device));
         Label4->setText(QStringLiteral("接続中…"));
     } catch (const HankoError &e) {
         fail(this, e.message());
@@ -363,7 +366,7 @@ void MachineWindow::Button12Click()
 void MachineWindow::onConnected()
 {
     Label4->setText(QStringLiteral("接続しました"));
-    Button13Click();
+    homeMachine();
     Memo1->scrollToBottom();
     updateControls();
 }
@@ -393,24 +396,24 @@ void MachineWindow::leave()
     session_.disconnectLink();
     leaving_ = false;
     updateControls();
-    handOver(this, table_.Form2);
+    navigator_.showEditor(this);
 }
 
-void MachineWindow::Button14Click() { leave(); }
-void MachineWindow::Button10Click() { leave(); }
+void MachineWindow::disconnectMachine() { leave(); }
+void MachineWindow::closeWindow() { leave(); }
 
 // ---- origin ----
 
-void MachineWindow::Button2Click()
+void MachineWindow::saveOrigin()
 {
     try {
-        saveOrigin({Edit1->text(), Edit2->text(), Edit3->text()});
+        hanko::saveOrigin({Edit1->text(), Edit2->text(), Edit3->text()});
     } catch (const HankoError &e) {
         fail(this, e.message());
     }
 }
 
-void MachineWindow::Button9Click()
+void MachineWindow::recallOrigin()
 {
     try {
         if (const std::optional<Origin> o = loadOrigin()) {
@@ -425,7 +428,7 @@ void MachineWindow::Button9Click()
 
 // ---- streaming ----
 
-void MachineWindow::Button7Click()
+void MachineWindow::checkLinePause()
 {
     bool ok = false;
     const int ms = soshin_wait->text().trimmed().toInt(&ok);
@@ -439,7 +442,7 @@ void MachineWindow::Button7Click()
     soshin_wait0->setText(QString::number(ms));
 }
 
-bool MachineWindow::beginStream(const QStringList &lines)
+bool MachineWindow::beginStream(const QStringList &lines, bool showProgress)
 {
     if (session_.busy()) {
         inform(this, QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"));
@@ -450,21 +453,24 @@ bool MachineWindow::beginStream(const QStringList &lines)
         return false;
     }
     if (soshin_wait0->text().isEmpty())
-        Button7Click();
+        checkLinePause();
     soshin_naiyo->clear();
     soshin_naiyo->addItems(lines);
     bmp1.fill(0xFFFFFFFF);
     Image1->update();
-    interpreter_ = LineInterpreter{};
-    interpreter_.mirror = CheckBox1->isChecked();
-    starttime_.start();
-    riron_zikan_ = 0;
     lastProblem_.clear();
     badLine_ = false;
+    showProgress_ = showProgress;
     soshin_gyobango->setText(QStringLiteral("0"));
-    windowStream_ = true;
-    if (!session_.streamer().start(lines, soshin_wait0->text().toInt())) {
-        windowStream_ = false;
+    bool started = false;
+    try {
+        started = job_.start(lines, soshin_wait0->text().toInt(), CheckBox1->isChecked());
+    } catch (const HankoError &e) {
+        // A line that cannot be read is refused before anything reaches the machine.
+        fail(this, e.message());
+        return false;
+    }
+    if (!started) {
         warn(this, QStringLiteral("送信を始められませんでした"));
         return false;
     }
@@ -472,27 +478,12 @@ bool MachineWindow::beginStream(const QStringList &lines)
     return true;
 }
 
-void MachineWindow::onLineStarting(int index, const QString &line)
+void MachineWindow::onLineStarting(int index, const LineInterpreter &in)
 {
-    if (!windowStream_)
-        return;
     soshin_naiyo->setCurrentRow(index);
-    try {
-        interpreter_.step(line);
-    } catch (const HankoError &e) {
-        // A line that cannot be read cannot be trusted to the machine either.
-        lastProblem_ = e.message();
-        badLine_ = true;
-        session_.streamer().stop();
-        return;
-    }
-    drawSegment(bmp1, interpreter_, view());
+    drawSegment(bmp1, in, view());
     Image1->update();
-    riron_zikan_ += interpreter_.f0;
-    const double zissoku = starttime_.elapsed() / 1000.0;
-    QString text;
-    if (!Edit41->text().isEmpty())
-        text = progressText(number(Edit41, 0), riron_zikan_, zissoku);
+    QString text = showProgress_ ? job_.progress() : QString();
     if (!lastProblem_.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("　")) + lastProblem_;
     Label4->setText(text);
@@ -500,7 +491,7 @@ void MachineWindow::onLineStarting(int index, const QString &line)
 
 void MachineWindow::onLineDone(int, const QString &line)
 {
-    if (!windowStream_)
+    if (!job_.running())
         return;
     traffic(line);
     soshin_gyobango->setText(QString::number(soshin_gyobango->text().toInt() + 1));
@@ -514,9 +505,6 @@ void MachineWindow::onProblem(const QString &text)
 
 void MachineWindow::onStreamFinished(const StreamResult &r)
 {
-    if (!windowStream_)
-        return;
-    windowStream_ = false;
     const bool badLine = badLine_;
     badLine_ = false;
     soshin_gyobango->setText(QStringLiteral("0"));
@@ -543,34 +531,34 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
     }
 }
 
-void MachineWindow::Button1Click()
+void MachineWindow::sendQueue()
 {
     QStringList lines;
     for (int i = 0; i < soshin_naiyo->count(); ++i)
         lines << soshin_naiyo->item(i)->text();
-    beginStream(lines);
+    beginStream(lines, true);
 }
 
-void MachineWindow::Button5Click()
+void MachineWindow::readOneReply()
 {
     if (!session_.isOpen() || session_.busy())
         return;
     session_.streamer().readOne();
 }
 
-void MachineWindow::Button8Click()
+void MachineWindow::stopMachine()
 {
     session_.streamer().stop();
     soshin_naiyo->clear();
 }
 
-void MachineWindow::Button13Click()
+void MachineWindow::homeMachine()
 {
-    if (beginStream({QStringLiteral("$H")}))
+    if (beginStream({QStringLiteral("$H")}, false))
         Button4->setText(kMount);
 }
 
-void MachineWindow::Button4Click()
+void MachineWindow::mountOrRaiseBlade()
 {
     if (Button4->text() == kMount) {
         const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
@@ -579,22 +567,22 @@ void MachineWindow::Button4Click()
                 warn(this, QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
                 return;
             }
-        if (beginStream({QStringLiteral("$H"), mountingLine(o), QStringLiteral("G0 X0 Y0"), QStringLiteral("G0 Z0")}))
+        if (beginStream({QStringLiteral("$H"), mountingLine(o), QStringLiteral("G0 X0 Y0"), QStringLiteral("G0 Z0")}, false))
             Button4->setText(kBladeUp);
-    } else if (beginStream({QStringLiteral("G0 Z0.5")})) {
+    } else if (beginStream({QStringLiteral("G0 Z0.5")}, false)) {
         Button4->setText(kMount);
     }
 }
 
-void MachineWindow::Button6Click()
+void MachineWindow::engrave()
 {
-    const QStringList program = table_.Form2->Nccode;
+    const QStringList program = workspace_.program();
     if (program.isEmpty()) {
         warn(this, QStringLiteral("NCコードがありません。編集画面の「コード作成」で作ってください"));
         return;
     }
     if (session_.busy() || !session_.isOpen()) {
-        beginStream(program); // says why not
+        beginStream(program, true); // says why not
         return;
     }
     Button4->setText(kMount);
@@ -602,10 +590,10 @@ void MachineWindow::Button6Click()
     bmp1.fill(0xFF000000);
     Panel2->hide();
     Panel1->show();
-    beginStream(program);
+    beginStream(program, true);
 }
 
-void MachineWindow::Button11Click()
+void MachineWindow::previewProgram()
 {
     if (session_.streamer().running()) {
         inform(this, QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"));
@@ -613,21 +601,14 @@ void MachineWindow::Button11Click()
     }
     Panel2->hide();
     Panel1->show();
-    const QStringList program = table_.Form2->Nccode;
+    const QStringList program = workspace_.program();
     soshin_naiyo->clear();
     soshin_naiyo->addItems(program);
     bmp1.fill(0xFFFFFFFF);
     soshin_gyobango->setText(QStringLiteral("0"));
-    LineInterpreter in;
-    in.mirror = CheckBox1->isChecked();
-    const PathView v = view();
     double total = 0;
     try {
-        for (const QString &line : program) {
-            in.step(line);
-            total += in.f0;
-            drawSegment(bmp1, in, v);
-        }
+        total = estimateProgram(program, &bmp1, view(), CheckBox1->isChecked());
     } catch (const HankoError &e) {
         Image1->update();
         fail(this, e.message());

@@ -2,10 +2,11 @@
 #include <QElapsedTimer>
 #include <QImage>
 
-#include "app/task_window.h"
 #include "machine/bluetooth_link.h"
+#include "machine/engrave_job.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
+#include "ui_common/task_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +24,7 @@ class PathImage;
 class MachineWindow : public TaskWindow {
     Q_OBJECT
 public:
-    explicit MachineWindow(WindowTable &table);
+    MachineWindow(Workspace &workspace, Navigator &navigator);
     ~MachineWindow() override;
 
     MachineSession &session() { return session_; }
@@ -31,22 +32,24 @@ public:
     const QImage &pathBitmap() const { return bmp1; }
     bool usbMode() const { return usbMode_; }
 
-    // Handlers, by their designer names.
-    void Button3Click();  // device detection
-    void Button12Click(); // connect
-    void Button14Click(); // disconnect and back to the editor
-    void Button15Click(); // Bluetooth / USB serial device list
-    void Button2Click();  // save the engraving origin
-    void Button9Click();  // recall it
-    void Button13Click(); // machine origin ($H)
-    void Button4Click();  // material mounting / blade up
-    void Button6Click();  // engrave
-    void Button8Click();  // stop
-    void Button11Click(); // preview
-    void Button7Click();  // line pause
-    void Button1Click();  // stream the queue
-    void Button5Click();  // read one reply
-    void Button10Click(); // close
+    // The path view's size in mm ("表示サイズｍｍ"), as the program's diameter was typed.
+    void setViewDiameter(const QString &diameter);
+
+    void detectDevices();      // "デバイス検出"
+    void connectMachine();     // "通信開始"
+    void disconnectMachine();  // "通信終了": the link closed, back to the editor
+    void toggleUsbMode();      // "USB通信" / "BT通信": which devices are listed
+    void saveOrigin();         // "保存": the engraving origin into "homeposition.dat"
+    void recallOrigin();       // "呼び出し"
+    void homeMachine();        // "機械原点" ($H)
+    void mountOrRaiseBlade();  // "印材取り付け" / "刃UP"
+    void engrave();            // "彫刻": streams the workspace's program
+    void stopMachine();        // "停止": soft reset at once
+    void previewProgram();     // "プレビュー": the path and the estimated time
+    void checkLinePause();     // "ウエイト時間計算"
+    void sendQueue();          // "送信": streams the lines of the send list
+    void readOneReply();       // "受信"
+    void closeWindow();        // "閉じる": as disconnectMachine
 
     // Controls, by their designer names.
     QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr, *Panel5 = nullptr,
@@ -65,7 +68,7 @@ public:
     QLineEdit *inzai_size = nullptr; // material diameter in mm, written by the editor's code command
 
 protected:
-    QWidget *returnTarget() const override;
+    void returnFromClose() override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -76,9 +79,10 @@ private:
     void fitImage();
     void log(const QString &line);
     void traffic(const QString &line);
-    // Starts streaming the lines as the send queue; false (with a message) when it cannot.
-    bool beginStream(const QStringList &lines);
-    void onLineStarting(int index, const QString &line);
+    // Starts streaming the lines as the send queue; false (with a message) when
+    // it cannot. showProgress: the label follows the job's progress.
+    bool beginStream(const QStringList &lines, bool showProgress);
+    void onLineStarting(int index, const LineInterpreter &in);
     void onLineDone(int index, const QString &line);
     void onProblem(const QString &text);
     void onStreamFinished(const StreamResult &result);
@@ -92,14 +96,12 @@ private:
     PathView view() const;
     double number(QLineEdit *edit, double fallback) const;
 
-    MachineSession session_;
+    MachineSession &session_;
+    EngraveJob job_;
     BluetoothDetector detector_;
     QImage bmp1;
-    LineInterpreter interpreter_;
-    QElapsedTimer starttime_;
-    double riron_zikan_ = 0;
     QString lastProblem_;
-    bool windowStream_ = false; // the running stream is one of this window's commands
+    bool showProgress_ = false;
     bool leaving_ = false;
     bool badLine_ = false; // the stream was stopped at a line that does not read
     bool usbMode_ = false;

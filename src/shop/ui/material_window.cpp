@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/window_table.h"
+#include "ui_common/named_widget.h"
 
 namespace hanko::ui {
 
-MaterialWindow::MaterialWindow(WindowTable &table) : TaskWindow(table)
+MaterialWindow::MaterialWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
     setupWindow(this, "Form_inzaiselect", QStringLiteral("印材の選択"), 666, 480);
     auto *layout = new QVBoxLayout(this);

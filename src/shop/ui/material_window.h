@@ -1,5 +1,5 @@
 #pragma once
-#include "app/task_window.h"
+#include "ui_common/task_window.h"
 
 namespace hanko::ui {
 
@@ -7,7 +7,7 @@ namespace hanko::ui {
 class MaterialWindow : public TaskWindow {
     Q_OBJECT
 public:
-    explicit MaterialWindow(WindowTable &table);
+    MaterialWindow(Workspace &workspace, Navigator &navigator);
 };
 
 } // namespace hanko::ui

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/window_table.h"
+#include "ui_common/named_widget.h"
 
 namespace hanko::ui {
 
-OrderBrowserWindow::OrderBrowserWindow(WindowTable &table) : TaskWindow(table)
+OrderBrowserWindow::OrderBrowserWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
     setupWindow(this, "Form3", QStringLiteral("彫刻依頼"), 1065, 480);
     auto *layout = new QVBoxLayout(this);

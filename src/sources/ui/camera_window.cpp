@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/window_table.h"
+#include "ui_common/named_widget.h"
 
 namespace hanko::ui {
 
-CameraWindow::CameraWindow(WindowTable &table) : TaskWindow(table)
+CameraWindow::CameraWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
     setupWindow(this, "Form_camera0", QStringLiteral("カメラ撮影"), 640, 480);
     auto *layout = new QVBoxLayout(this);

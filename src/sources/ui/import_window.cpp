@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/window_table.h"
+#include "ui_common/named_widget.h"
 
 namespace hanko::ui {
 
-ImportWindow::ImportWindow(WindowTable &table) : TaskWindow(table)
+ImportWindow::ImportWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
     setupWindow(this, "Form_camera", QStringLiteral("画像の取り込み"), 640, 480);
     auto *layout = new QVBoxLayout(this);

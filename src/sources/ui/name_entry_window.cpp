@@ -9,17 +9,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dialogs.h"
-#include "app/editor_window.h"
-#include "app/guide_window.h"
-#include "app/name_panel.h"
-#include "app/named_widget.h"
-#include "app/window_table.h"
 #include "sources/name_request.h"
+#include "ui_common/named_widget.h"
+#include "ui_common/navigator.h"
+#include "workspace/workspace.h"
 
 namespace hanko::ui {
 
-NameEntryWindow::NameEntryWindow(WindowTable &table) : TaskWindow(table)
+NameEntryWindow::NameEntryWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
     setupWindow(this, "Form_mojiire", QStringLiteral("文字入れ"), 640, 480);
     auto *column = new QVBoxLayout(this);
@@ -49,13 +46,13 @@ NameEntryWindow::NameEntryWindow(WindowTable &table) : TaskWindow(table)
     bar->addStretch();
     bar->addWidget(Button1);
     column->addLayout(bar);
-    connect(Button1, &QPushButton::clicked, this, &NameEntryWindow::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &NameEntryWindow::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, &NameEntryWindow::submitName);
+    connect(Button2, &QPushButton::clicked, this, &NameEntryWindow::cancel);
 }
 
-void NameEntryWindow::FormActivate()
+void NameEntryWindow::updateLabels()
 {
-    const NameEntryLabels l = nameEntryLabels(table_.Form2->ComboBox2->currentIndex());
+    const NameEntryLabels l = nameEntryLabels(workspace_.materialIndex());
     Label1->setText(l.label1);
     Label2->setText(l.label2);
     if (!l.twoFields)
@@ -67,30 +64,27 @@ void NameEntryWindow::FormActivate()
 void NameEntryWindow::showEvent(QShowEvent *e)
 {
     TaskWindow::showEvent(e);
-    FormActivate();
+    updateLabels();
 }
 
 void NameEntryWindow::changeEvent(QEvent *e)
 {
     TaskWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        updateLabels();
 }
 
-void NameEntryWindow::Button1Click()
+void NameEntryWindow::submitName()
 {
-    EditorWindow *editor = table_.Form2;
-    editor->Panel7->Edit1->setText(Edit1->text());
-    editor->Panel7->Edit2->setText(Edit2->text());
-    editor->Panel7->ComboBox3->setCurrentIndex(ComboBox1->currentIndex());
-    editor->Panel7->ComboBox13->setCurrentIndex(ComboBox2->currentIndex());
-    handOver(this, editor);
-    // A failed build has shown its own error; there is nothing to rework.
-    if (!editor->Button1Click())
-        return;
-    inform(editor, QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。"));
+    NameRequest request;
+    request.sei = Edit1->text();
+    request.mei = Edit2->text();
+    request.typeface = ComboBox1->currentIndex();
+    request.direction = ComboBox2->currentIndex();
+    request.sizeItem = workspace_.materialItem();
+    navigator_.showEditorWithName(this, request);
 }
 
-void NameEntryWindow::Button2Click() { handOver(this, table_.form_assist); }
+void NameEntryWindow::cancel() { navigator_.showGuide(this); }
 
 } // namespace hanko::ui

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/task_window.h"
+#include "ui_common/task_window.h"
 
 class QComboBox;
 class QLabel;
@@ -9,15 +9,18 @@ class QPushButton;
 namespace hanko::ui {
 
 // Name entry ("文字入れ") for the name-to-seal service: surname, given name,
-// typeface and direction, handed to the editor's name panel on "OK".
+// typeface and direction, handed to the editor as a name request on "OK".
 class NameEntryWindow : public TaskWindow {
     Q_OBJECT
 public:
-    explicit NameEntryWindow(WindowTable &table);
+    NameEntryWindow(Workspace &workspace, Navigator &navigator);
 
-    void FormActivate(); // labels by the editor's size item
-    void Button1Click(); // OK
-    void Button2Click(); // キャンセル
+    // The labels and fields that the chosen material size asks for.
+    void updateLabels();
+    // "OK": the editor makes the design from the name.
+    void submitName();
+    // "キャンセル": back to the guide.
+    void cancel();
 
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;

@@ -1,0 +1,88 @@
+#include "cli/cli.h"
+
+#include <QGuiApplication>
+
+#include "cli/cli_commands.h"
+
+namespace hanko::cli {
+
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> table = {
+        // name, summary, entry point: one line a subcommand.
+        {"shop-server", "serve the shop's pages and name images on 127.0.0.1", runShopServer},
+        {"new", "make a design from a name, as the name panel's OK does", runNew},
+        {"nc", "write the engraving program of a design file", runNc},
+        {"preview", "write the impression of a design file", runPreview},
+        {"estimate", "estimate the engraving time of an NC file", runEstimate},
+        {"stream", "stream an NC file to an engraver", runStream},
+        {"edit", "apply shape operations to a design file", runEdit},
+    };
+    return table;
+}
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+static void printHelp()
+{
+    out() << "usage: hanko [COMMAND [OPTIONS...]]\n"
+             "With no command, starts the desktop application.\n\n"
+             "commands:\n";
+    for (const Command &c : commands())
+        out() << "  " << QString::fromLatin1(c.name).leftJustified(12) << ' ' << c.summary << '\n';
+    out() << "\n  --help       this text\n  --version    the program's version\n";
+    out().flush();
+}
+
+std::optional<int> dispatch(int argc, char **argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    if (first == QStringLiteral("--version")) {
+        out() << "hanko " << HANKO_VERSION << '\n';
+        out().flush();
+        return 0;
+    }
+    if (first == QStringLiteral("--help") || first == QStringLiteral("-h")) {
+        printHelp();
+        return 0;
+    }
+    for (const Command &c : commands()) {
+        if (first != QLatin1String(c.name))
+            continue;
+        // Subcommands never open a window, but images and fonts need a GUI application.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's own start-up notes ("XDG_RUNTIME_DIR not set" ...) are not for the
+        // user of a command; real failures are reported by the command itself.
+        if (qEnvironmentVariableIsEmpty("HANKO_DEBUG"))
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type == QtCriticalMsg || type == QtFatalMsg)
+                    err() << text << '\n';
+            });
+        QGuiApplication app(argc, argv);
+        QStringList args = QGuiApplication::arguments().mid(2);
+        const int rc = c.run(args);
+        out().flush();
+        err().flush();
+        return rc;
+    }
+    if (first.startsWith(QLatin1Char('-')))
+        return std::nullopt; // Qt's own options (-platform, -style ...)
+    err() << "hanko: unknown command " << first << " (see hanko --help)\n";
+    err().flush();
+    return 2;
+}
+
+} // namespace hanko::cli

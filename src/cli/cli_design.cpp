@@ -1,0 +1,28 @@
+#include "cli/cli_design.h"
+
+#include <QFileInfo>
+
+#include "cli/cli.h"
+#include "sources/design_file.h"
+
+namespace hanko::cli {
+
+bool readDesignFile(const char *command, const QString &path, SealDocument &doc)
+{
+    if (!QFileInfo(path).isFile()) {
+        err() << "hanko " << command << ": no such file: " << path << '\n';
+        return false;
+    }
+    const QImage image = loadImageFile(path);
+    if (image.isNull()) {
+        err() << "hanko " << command << ": cannot read the image " << path << '\n';
+        return false;
+    }
+    if (!file_read(doc, image)) {
+        err() << "hanko " << command << ": " << path << ": " << notOurFileMessage() << '\n';
+        return false;
+    }
+    return true;
+}
+
+} // namespace hanko::cli

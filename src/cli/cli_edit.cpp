@@ -1,0 +1,97 @@
+#include "cli/cli.h"
+#include "cli/cli_commands.h"
+
+#include "document/hanko_error.h"
+#include "shapes/edit_script.h"
+#include "sources/design_file.h"
+
+namespace hanko::cli {
+
+namespace {
+
+void printUsage(QTextStream &s)
+{
+    s << "usage: hanko edit DESIGN.png -o OUT.png OP...\n"
+         "Applies the operations in order, as the editor would, and writes the design file.\n"
+         "operations:\n"
+         "  fill:X,Y                 fill tool\n"
+         "  round:X1,Y1,X2,Y2        rounded corner tool\n"
+         "  square:X1,Y1,X2,Y2       square corner tool\n"
+         "  select-rect:X1,Y1,X2,Y2  rectangle selection\n"
+         "  select-point:X,Y         the connected stroke under a point\n"
+         "  select-all               the whole design\n"
+         "  move:DX,DY  grow:DX,DY  thick:FX,FY\n"
+         "  bend:SIDE,DX,DY          SIDE one of top, buttom, center, left, right\n"
+         "  stretch:on|off           expand while moving or bending (reset by a selection, ok, delete)\n"
+         "  dup  mirror  delete  ok  the floating selection's commands\n"
+         "  size:ITEM                apply a material size (10 ... 18, 角9 ... 角24)\n"
+         "  style                    the white/red text toggle\n"
+         "A selection must end with ok or delete before the file is written.\n";
+}
+
+} // namespace
+
+int runEdit(const QStringList &args)
+{
+    QString input, output;
+    QStringList opTexts;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+            printUsage(out());
+            return 0;
+        }
+        if (a == QStringLiteral("-o")) {
+            if (i + 1 >= args.size() || !output.isEmpty()) {
+                err() << "hanko edit: -o needs one output file\n";
+                return 2;
+            }
+            output = args[++i];
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            err() << "hanko edit: unknown option " << a << "\n";
+            return 2;
+        } else if (input.isEmpty()) {
+            input = a;
+        } else {
+            opTexts << a;
+        }
+    }
+    if (input.isEmpty() || output.isEmpty()) {
+        printUsage(err());
+        return 2;
+    }
+
+    std::vector<EditOperation> ops;
+    try {
+        ops = parseEditOperations(opTexts);
+    } catch (const HankoError &e) {
+        err() << "hanko edit: " << e.message() << "\n";
+        return 2;
+    }
+
+    const QImage image = loadImageFile(input);
+    if (image.isNull()) {
+        err() << "hanko edit: " << QStringLiteral("画像を読み込めません: %1").arg(input) << "\n";
+        return 1;
+    }
+    SealDocument doc;
+    if (!file_read(doc, image)) {
+        err() << "hanko edit: " << input << ": " << notOurFileMessage() << "\n";
+        return 1;
+    }
+    try {
+        EditSession session(doc, offeredFrameStyle(doc));
+        for (const EditOperation &op : ops)
+            session.apply(op);
+        session.finish();
+        for (const QString &note : session.notes())
+            out() << note << "\n";
+        writeImageAtomically(doc.bmp1, output);
+    } catch (const HankoError &e) {
+        err() << "hanko edit: " << e.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace hanko::cli

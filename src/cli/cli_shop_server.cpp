@@ -1,0 +1,42 @@
+#include <QCoreApplication>
+#include <QDir>
+
+#include "cli/cli.h"
+#include "cli/cli_commands.h"
+#include "shop/shop_endpoint.h"
+#include "shop/shop_server.h"
+
+namespace hanko::cli {
+
+int runShopServer(const QStringList &args)
+{
+    int port = 0;
+    QString orders = defaultOrdersDir();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--port") && i + 1 < args.size()) {
+            bool ok = false;
+            port = args.at(++i).toInt(&ok);
+            if (!ok || port < 0 || port > 65535) {
+                err() << "hanko shop-server: --port takes a number from 0 to 65535\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--orders") && i + 1 < args.size()) {
+            orders = QDir(args.at(++i)).absolutePath();
+        } else {
+            err() << "hanko shop-server: unknown argument " << a << "\n"
+                  << "usage: hanko shop-server [--port N] [--orders DIR]\n";
+            return 2;
+        }
+    }
+    ShopServer server(orders);
+    if (!server.listen(static_cast<quint16>(port))) {
+        err() << "hanko shop-server: cannot listen on 127.0.0.1:" << port << ": " << server.errorString() << '\n';
+        return 1;
+    }
+    out() << "hanko shop-server: listening on " << server.baseUrl() << ", orders in " << orders << '\n';
+    out().flush();
+    return QCoreApplication::exec();
+}
+
+} // namespace hanko::cli

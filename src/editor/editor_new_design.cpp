@@ -1,0 +1,84 @@
+// The editor's new design from a name, kept apart from the editor shell.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "document/hanko_error.h"
+#include "editor/canvas_widget.h"
+#include "editor/editor_window.h"
+#include "editor/name_panel.h"
+#include "shop/shop_endpoint.h"
+#include "sources/name_design.h"
+#include "ui_common/busy_input.h"
+#include "ui_common/dialogs.h"
+#include "workspace/workspace.h"
+
+namespace hanko::ui {
+
+void EditorWindow::showNamePanel()
+{
+    Panel7->show();
+    Panel3->hide();
+    Panel11->hide();
+}
+
+bool EditorWindow::makeDesignFromName()
+{
+    // Input is swallowed while the request runs, but a handler reached by
+    // code (a timer, another window) must not start a second one inside it.
+    if (nameRequestRunning_)
+        return false;
+    nameRequestRunning_ = true;
+    NameRequest r;
+    r.sei = Panel7->Edit1->text();
+    r.mei = Panel7->Edit2->text();
+    r.typeface = Panel7->ComboBox3->currentIndex();
+    r.direction = Panel7->ComboBox13->currentIndex();
+    r.sizeItem = ComboBox2->currentText();
+    try {
+        newNameDesign(doc_, r, [this] { return workspace_.shop().httpBase(); },
+                      [this](const QByteArray &url) {
+                          WebImage got;
+                          {
+                              BusyInput busy;
+                              got = ReadImageFromWeb(url);
+                          }
+                          if (got.status == WebImage::RequestFailed)
+                              fail(this, QStringLiteral("Image not found"));
+                          return got;
+                      });
+    } catch (const HankoError &e) {
+        nameRequestRunning_ = false;
+        fail(this, e.message());
+        PaintBox1->update();
+        return false;
+    }
+    nameRequestRunning_ = false;
+    showOfferedStyle(FrameStyle::White);
+    showDrawingTools();
+    workspace_.designEdited();
+    return true;
+}
+
+void EditorWindow::takeNameRequest(const NameRequest &request)
+{
+    Panel7->Edit1->setText(request.sei);
+    Panel7->Edit2->setText(request.mei);
+    Panel7->ComboBox3->setCurrentIndex(request.typeface);
+    Panel7->ComboBox13->setCurrentIndex(request.direction);
+    // A failed build has shown its own error; there is nothing to rework.
+    if (makeDesignFromName())
+        inform(this, QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。"));
+}
+
+void EditorWindow::showDrawingTools()
+{
+    Panel3->show();
+    Panel11->show();
+    Panel7->hide();
+    PaintBox1->update();
+    selectPen();
+    fitToWindow();
+}
+
+} // namespace hanko::ui

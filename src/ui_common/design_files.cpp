@@ -1,0 +1,46 @@
+#include "ui_common/design_files.h"
+
+#include "document/hanko_error.h"
+#include "sources/design_file.h"
+#include "ui_common/dialogs.h"
+#include "workspace/workspace.h"
+
+namespace hanko::ui {
+
+bool openDesignWithDialog(QWidget *parent, Workspace &workspace)
+{
+    if (workspace.lastOpenName.isEmpty())
+        workspace.lastOpenName = QStringLiteral("*.png");
+    const QString name = Dialogs::openFile()(parent, workspace.lastOpenName);
+    if (name.isEmpty())
+        return false;
+    workspace.lastOpenName = name;
+    switch (workspace.openDesign(name)) {
+    case Workspace::OpenResult::Opened:
+        return true;
+    case Workspace::OpenResult::Unreadable:
+        fail(parent, QStringLiteral("画像を読み込めません: %1").arg(name));
+        return false;
+    case Workspace::OpenResult::NotADesign:
+        warn(parent, notOurFileMessage());
+        return false;
+    }
+    return false;
+}
+
+void saveImageWithDialog(QWidget *parent, Workspace &workspace, const std::function<QImage()> &picture)
+{
+    if (workspace.lastSaveName.isEmpty())
+        workspace.lastSaveName = QStringLiteral("*.png");
+    const QString name = Dialogs::saveFile()(parent, workspace.lastSaveName);
+    if (name.isEmpty())
+        return;
+    workspace.lastSaveName = withDesignExtension(name);
+    try {
+        writeImageAtomically(picture(), workspace.lastSaveName);
+    } catch (const HankoError &e) {
+        fail(parent, e.message());
+    }
+}
+
+} // namespace hanko::ui

@@ -1,0 +1,46 @@
+#include "ui_common/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace hanko::ui {
+
+namespace {
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+QString openDialog(QWidget *parent, const QString &suggested)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), suggested);
+}
+QString saveDialog(QWidget *parent, const QString &suggested)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), suggested);
+}
+} // namespace
+
+Dialogs::MessageFn &Dialogs::message()
+{
+    static MessageFn fn = showBox;
+    return fn;
+}
+Dialogs::FileFn &Dialogs::openFile()
+{
+    static FileFn fn = openDialog;
+    return fn;
+}
+Dialogs::FileFn &Dialogs::saveFile()
+{
+    static FileFn fn = saveDialog;
+    return fn;
+}
+void Dialogs::restoreDefaults()
+{
+    message() = showBox;
+    openFile() = openDialog;
+    saveFile() = saveDialog;
+}
+
+} // namespace hanko::ui

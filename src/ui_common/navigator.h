@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+#include "sources/name_request.h"
+
+class QWidget;
+
+namespace hanko::ui {
+
+// Moves the user between windows. Each call shows the target before it hides
+// the window it comes from, so some window is always visible. Windows never
+// reach each other; what a hand-over carries is a typed value.
+class Navigator {
+public:
+    virtual ~Navigator() = default;
+
+    virtual void showGuide(QWidget *from) = 0;
+    // The editor as it was left.
+    virtual void showEditor(QWidget *from) = 0;
+    // The editor activated with the whole design in view ("3.データを加工・修正する").
+    virtual void showEditorForEditing(QWidget *from) = 0;
+    // The editor making a new design from a name (the name entry's "OK").
+    virtual void showEditorWithName(QWidget *from, const NameRequest &request) = 0;
+    // The machine window, its view sized to the program's diameter text.
+    virtual void showMachine(QWidget *from, const QString &diameter) = 0;
+    virtual void showNameEntry(QWidget *from) = 0;
+    virtual void showImport(QWidget *from) = 0;
+    virtual void showCamera(QWidget *from) = 0;
+    virtual void showMaterial(QWidget *from) = 0;
+    virtual void showOrderBrowser(QWidget *from) = 0;
+    // Ends the program (after the guide's exit clean-up, or at once).
+    virtual void quit() = 0;
+};
+
+} // namespace hanko::ui

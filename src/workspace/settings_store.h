@@ -1,0 +1,59 @@
+#pragma once
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+
+namespace hanko {
+
+// A key of the settings file with its type and the value used when it is unset.
+template <class T>
+struct SettingKey {
+    const char *name;
+    T fallback;
+};
+
+// Every key of the settings file, in one place. Environment variables and
+// command-line options override some of them (see where each is read).
+namespace setting {
+inline const SettingKey<QString> shopHttp{"shop/http", {}};   // HANKO_SHOP_HTTP, --shop
+inline const SettingKey<QString> shopHttps{"shop/https", {}}; // HANKO_SHOP_HTTPS, --shop
+inline const SettingKey<int> serialBaudRate{"machine/serialBaudRate", 115200}; // HANKO_SERIAL_BAUD, serial:PORT@BAUD
+} // namespace setting
+
+// The program's settings file, ~/.config/hanko/hanko.ini.
+class SettingsStore {
+public:
+    SettingsStore() : settings_(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("hanko"), QStringLiteral("hanko")) {}
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    // The stored value, or the key's fallback when it is unset or does not convert.
+    template <class T>
+    T value(const SettingKey<T> &key) const
+    {
+        const QVariant v = settings_.value(QLatin1String(key.name));
+        if (!v.isValid() || !v.canConvert<T>())
+            return key.fallback;
+        if constexpr (std::is_same_v<T, int>) {
+            bool ok = false;
+            const int n = v.toInt(&ok);
+            return ok ? n : key.fallback;
+        } else {
+            return v.value<T>();
+        }
+    }
+
+    template <class T>
+    void setValue(const SettingKey<T> &key, const T &value)
+    {
+        settings_.setValue(QLatin1String(key.name), value);
+        settings_.sync();
+    }
+
+    QString fileName() const { return settings_.fileName(); }
+
+private:
+    QSettings settings_;
+};
+
+} // namespace hanko

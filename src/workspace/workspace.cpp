@@ -1,0 +1,102 @@
+#include "workspace/workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "document/hanko_error.h"
+#include "document/material_size.h"
+#include "nc/nc_program.h"
+#include "nc/preview.h"
+#include "shapes/frames.h"
+#include "sources/design_file.h"
+
+namespace hanko {
+
+Workspace::Workspace(QObject *parent) : QObject(parent) {}
+
+Workspace::Workspace(const ShopAddresses &shop, QObject *parent) : QObject(parent), shop_(shop) {}
+
+Workspace::~Workspace() = default;
+
+QString Workspace::materialItem() const { return materialItems().value(materialIndex_); }
+
+void Workspace::setMaterialIndex(int index)
+{
+    if (index == materialIndex_ || index < 0 || index >= materialItems().size())
+        return;
+    materialIndex_ = index;
+    emit materialIndexChanged(index);
+}
+
+std::optional<QString> Workspace::loadStartupDesign()
+{
+    const QString path = autosavePath();
+    std::optional<QString> problem;
+    if (QFileInfo::exists(path)) {
+        if (const auto index = file_read(doc_, loadImageFile(path)))
+            setMaterialIndex(*index);
+        else
+            problem = notOurFileMessage();
+    } else {
+        buildEmptyDesign(doc_, materialItem());
+    }
+    if (!problem)
+        emit designLoaded();
+    emit designChanged();
+    return problem;
+}
+
+void Workspace::saveForNextStart() { writeImageAtomically(doc_.bmp1, autosavePath()); }
+
+Workspace::OpenResult Workspace::openDesign(const QString &path)
+{
+    const QImage image = loadImageFile(path);
+    if (image.isNull())
+        return OpenResult::Unreadable;
+    const auto index = file_read(doc_, image);
+    if (index) {
+        setMaterialIndex(*index);
+        emit designLoaded();
+    }
+    // A refused file still re-renders the design.
+    emit designChanged();
+    return index ? OpenResult::Opened : OpenResult::NotADesign;
+}
+
+void Workspace::renderImpression() { preview(doc_, transformMode_); }
+
+QImage Workspace::impression()
+{
+    renderImpression();
+    return impressionImage(doc_);
+}
+
+void Workspace::setProgram(const QStringList &lines, const NcSettings &settings)
+{
+    program_ = lines;
+    programSettings_ = settings;
+    emit programChanged();
+}
+
+QString Workspace::makeProgram(const NcSettings &settings)
+{
+    const QString path = QDir(dataDir()).filePath(ncProgramFileName());
+    QStringList lines = buildNcProgram(doc_, settings);
+    // The program is the one in force only once its file is written.
+    writeNcFile(lines, path);
+    setProgram(lines, settings);
+    return path;
+}
+
+std::optional<QString> Workspace::writeMountingProgramOnce()
+{
+    const QString path = QDir(dataDir()).filePath(mountingFileName());
+    if (QFileInfo::exists(path))
+        return std::nullopt;
+    const QStringList lines = inzaisetProgram();
+    setProgram(lines, programSettings_);
+    writeNcFile(lines, path);
+    return path;
+}
+
+} // namespace hanko

@@ -1,0 +1,97 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "document/seal_document.h"
+#include "machine/machine_session.h"
+#include "nc/nc_settings.h"
+#include "shop/shop_endpoint.h"
+#include "workspace/settings_store.h"
+
+namespace hanko {
+
+// What every window shares: the design being made, the engraving program
+// made from it, the engraver connection, the shop and the settings. The
+// window table creates it first and hands it to each window; windows change
+// the design through it and learn of changes by its signals.
+class Workspace : public QObject {
+    Q_OBJECT
+public:
+    explicit Workspace(QObject *parent = nullptr);
+    // The shop given (tests, a shop named on the command line).
+    explicit Workspace(const ShopAddresses &shop, QObject *parent = nullptr);
+    ~Workspace() override;
+
+    SealDocument &document() { return doc_; }
+    const SealDocument &document() const { return doc_; }
+
+    // The material size item chosen for the design, as an index of materialItems().
+    int materialIndex() const { return materialIndex_; }
+    QString materialItem() const;
+    void setMaterialIndex(int index);
+
+    // Whether the editor's transform controls are out: the impression then
+    // shows the floating selection.
+    bool transformMode() const { return transformMode_; }
+    void setTransformMode(bool on) { transformMode_ = on; }
+
+    // Start-up: the design saved at the last exit ("morivel.png"), else an
+    // empty design of the chosen size. Returns a message for the user when
+    // the saved file is not a design.
+    std::optional<QString> loadStartupDesign();
+    // Exit: saves the design for the next start. Throws HankoError.
+    void saveForNextStart();
+
+    enum class OpenResult { Opened, Unreadable, NotADesign };
+    // Opens a design file into the document.
+    OpenResult openDesign(const QString &path);
+
+    // Renders the impression into the document's bmp5.
+    void renderImpression();
+    // The impression as its file holds it (rendered first).
+    QImage impression();
+
+    // The engraving program last made, one line an entry, and what made it.
+    const QStringList &program() const { return program_; }
+    const NcSettings &programSettings() const { return programSettings_; }
+    // Makes the program of the design and writes "tyokokudata.nc"; returns
+    // that file's path. Throws HankoError (nothing changes then).
+    QString makeProgram(const NcSettings &settings);
+    // Writes "inzaiset.nc" unless it exists, and then holds the mounting
+    // program as the program. Returns the path when it wrote it. Throws HankoError.
+    std::optional<QString> writeMountingProgramOnce();
+
+    MachineSession &machine() { return machine_; }
+    ShopEndpoint &shop() { return shop_; }
+    SettingsStore &settings() { return settings_; }
+
+    // The names last chosen in the open and save dialogs, offered next time.
+    QString lastOpenName, lastSaveName;
+
+    // Holds lines as the engraving program (one made elsewhere).
+    void setProgram(const QStringList &lines, const NcSettings &settings);
+
+    // Tells every window that the design changed (after an edit through the document).
+    void designEdited() { emit designChanged(); }
+
+signals:
+    void designChanged();
+    // A whole design came in (start-up, a design file); designChanged follows.
+    void designLoaded();
+    void materialIndexChanged(int index);
+    void programChanged();
+
+private:
+    SettingsStore settings_;
+    SealDocument doc_;
+    int materialIndex_ = 1;
+    bool transformMode_ = false;
+    QStringList program_;
+    NcSettings programSettings_;
+    MachineSession machine_;
+    ShopEndpoint shop_;
+};
+
+} // namespace hanko

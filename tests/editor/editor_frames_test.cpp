@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "editor/editor_window.h"
+#include "editor/name_panel.h"
+#include "ui_support.h"
+#include "workspace/workspace.h"
+
+using namespace hanko;
+using namespace hanko::ui;
+
+namespace {
+// The editor alone on a workspace with the start-up design (none saved: an empty 10.5 mm design).
+class EditorFrames : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(workspace.loadStartupDesign()); }
+    test::RecordedMessages recorded;
+    QStringList &messages = recorded.texts;
+    Workspace workspace;
+    test::RecordingNavigator navigator;
+    EditorWindow editor{workspace, navigator};
+};
+} // namespace
+
+TEST_F(EditorFrames, SizeButtonAppliesTheSelectedItem)
+{
+    EditorWindow *e = &editor;
+    ASSERT_EQ(workspace.document().bmp1.width(), 250);
+    e->showNamePanel(); // the name panel replaces the tool bars
+    EXPECT_FALSE(e->Panel7->isHidden());
+    EXPECT_TRUE(e->Panel3->isHidden());
+    e->RadioButton1->setChecked(true);
+    e->ComboBox2->setCurrentIndex(14);
+    e->applyMaterialSize();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から520に変更しました。")});
+    EXPECT_EQ(workspace.document().bmp1.width(), 520);
+    EXPECT_TRUE(workspace.document().kakumaru_hanbetsu());
+    EXPECT_TRUE(e->Panel7->isHidden());
+    EXPECT_FALSE(e->Panel3->isHidden());
+    EXPECT_FALSE(e->Panel11->isHidden());
+    EXPECT_TRUE(e->RadioButton2->isChecked());
+    messages.clear();
+    e->applyMaterialSize(); // same size: no message
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(EditorFrames, FrameToggleFlipsTheCaptionAndClosesTheDrawer)
+{
+    EditorWindow *e = &editor;
+    auto *drawer = new QWidget(e);
+    drawer->setObjectName(QStringLiteral("Panel14"));
+    drawer->show();
+    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
+    e->toggleFrameStyle();
+    EXPECT_EQ(e->Button38->text(), QStringLiteral("朱文"));
+    EXPECT_FALSE(workspace.document().waku_hanbetsu());
+    EXPECT_TRUE(drawer->isHidden());
+    e->Button38->click();
+    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
+    EXPECT_TRUE(workspace.document().waku_hanbetsu());
+}
+
+TEST_F(EditorFrames, NamePanelOkWithoutANameMakesAnEmptyFramedDesign)
+{
+    EditorWindow *e = &editor;
+    e->showNamePanel();
+    e->ComboBox2->setCurrentIndex(7); // 角9
+    e->toggleFrameStyle(); // the style button now offers red
+    e->Panel7->Button1->click();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(workspace.shop().usesLocalServer()); // no request, so no shop either
+    EXPECT_EQ(workspace.document().bmp1.width(), 220);
+    EXPECT_TRUE(workspace.document().kakumaru_hanbetsu());
+    EXPECT_TRUE(workspace.document().waku_hanbetsu());
+    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
+    EXPECT_TRUE(e->Panel7->isHidden());
+    EXPECT_FALSE(e->Panel3->isHidden());
+}

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include "qt_print.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "editor/canvas_widget.h"
+#include "editor/editor_window.h"
+#include "editor/nc_settings_panel.h"
+#include "nc/nc_program.h"
+#include "nc/preview.h"
+#include "shapes/frames.h"
+#include "sources/design_file.h"
+#include "test_support.h"
+#include "ui_common/dialogs.h"
+#include "ui_support.h"
+#include "workspace/workspace.h"
+
+using namespace hanko;
+using namespace hanko::ui;
+
+namespace {
+
+class NcWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dialogs::message() = [this](QWidget *, QMessageBox::Icon icon, const QString &text) {
+            messages << text;
+            icons.push_back(icon);
+        };
+        workspace = std::make_unique<Workspace>();
+        editor = std::make_unique<EditorWindow>(*workspace, navigator);
+        workspace->loadStartupDesign();
+        panel = editor->Panel26;
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        workspace.reset();
+        Dialogs::restoreDefaults();
+    }
+
+    // Opens a design file through the editor's open command.
+    void open(const QString &path)
+    {
+        Dialogs::openFile() = [path](QWidget *, const QString &) { return path; };
+        editor->openDesign();
+    }
+
+    QString designFile(bool frame)
+    {
+        SealDocument doc;
+        test::makeEmpty(doc, QStringLiteral("10"));
+        if (!frame)
+            toggleFrameStyle(doc, FrameStyle::White);
+        for (int x = 90; x < 150; ++x)
+            for (int y = 100; y < 125; ++y)
+                doc.BmpAry1.at(x, y) = (x / 7 + y / 5) % 3 != 0;
+        doc.renderDesign();
+        const QString path = QDir(test::dataDir()).filePath(QStringLiteral("d.png"));
+        writeImageAtomically(doc.bmp1, path);
+        return path;
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<Workspace> workspace;
+    test::RecordingNavigator navigator;
+    std::unique_ptr<EditorWindow> editor;
+    NcSettingsPanel *panel = nullptr;
+    QStringList messages;
+    std::vector<QMessageBox::Icon> icons;
+};
+
+} // namespace
+
+TEST_F(NcWindow, PanelHasThePanelItemsAndDefaults)
+{
+    EXPECT_EQ(panel->objectName(), QStringLiteral("Panel26"));
+    EXPECT_EQ(panel->settings(), NcSettings{});
+    EXPECT_EQ(panel->Button72->text(), QStringLiteral("コード作成"));
+    EXPECT_EQ(panel->ComboBox12->count(), 8);
+    EXPECT_EQ(panel->ComboBox10->itemText(7), QStringLiteral("500"));
+    for (const char *name : {"Edit3", "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10",
+                             "ComboBox11", "ComboBox12", "CheckBox2", "CheckBox3", "Button72"})
+        EXPECT_NE(editor->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_TRUE(panel->isHidden());
+    editor->showSettingsForSaving();
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->Button72->text(), QStringLiteral("コード保存"));
+    editor->showSettingsForMachine();
+    EXPECT_EQ(panel->Button72->text(), QStringLiteral("コード作成"));
+}
+
+TEST_F(NcWindow, MakeCodeWritesTheFileAndHandsOverLikeTheCommandLine)
+{
+    for (bool frame : {true, false}) {
+        const QString design = designFile(frame);
+        open(design);
+        editor->show();
+        editor->showSettingsForMachine();
+        panel->Edit3->setText(QStringLiteral("10.5"));
+        panel->ComboBox12->setCurrentText(QStringLiteral("135"));
+        panel->ComboBox7->setCurrentText(QStringLiteral("0.5"));
+        panel->ComboBox8->setCurrentText(QStringLiteral("100"));
+        panel->CheckBox2->setChecked(true);
+        panel->CheckBox3->setChecked(frame);
+        messages.clear();
+        panel->Button72->click();
+
+        const QString path = QDir(test::dataDir()).filePath(QStringLiteral("tyokokudata.nc"));
+        EXPECT_EQ(messages, QStringList{QStringLiteral("NCCode:") + path});
+        const QByteArray written = readFile(path);
+        EXPECT_EQ(written, ncFileBytes(workspace->program()));
+        EXPECT_TRUE(panel->isHidden());
+        EXPECT_TRUE(editor->isHidden());
+        EXPECT_EQ(navigator.calls.value(0), QStringLiteral("showMachine:10.5"));
+        EXPECT_EQ(workspace->programSettings().diameter, QStringLiteral("10.5"));
+        EXPECT_EQ(panel->Edit3->text(), QStringLiteral("10.5"));
+
+        QStringList args = {"nc", design, "--diameter", "10.5", "--angle", "135", "--depth-main", "0.5",
+                            "--feed-contour", "100", "--reciprocate"};
+        if (frame)
+            args << QStringLiteral("--mirror");
+        QByteArray out, err;
+        ASSERT_EQ(test::runHanko(args, &out, &err), 0) << err.toStdString();
+        EXPECT_EQ(out, written) << (frame ? "framed" : "frameless");
+        EXPECT_GT(written.count("(1honbori-1)"), 0);
+        navigator.calls.clear();
+    }
+}
+
+TEST_F(NcWindow, SaveCodeWritesTheMountingFileOnce)
+{
+    editor->show();
+    editor->showSettingsForSaving();
+    panel->Button72->click();
+    const QDir dir(test::dataDir());
+    EXPECT_EQ(messages, QStringList({QStringLiteral("NCCode:") + dir.filePath(QStringLiteral("tyokokudata.nc")),
+                                     QStringLiteral("inzaiset:") + dir.filePath(QStringLiteral("inzaiset.nc"))}));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("inzaiset.nc"))),
+              QByteArray("$H\r\nG92 X-20.0 Y-20.0 Z2.0\r\nG0X0Y0\r\nG0Z0\r\n"));
+    EXPECT_EQ(workspace->program(), inzaisetProgram());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(navigator.calls.isEmpty());
+
+    // Again: the mounting file exists, only the program is written.
+    messages.clear();
+    QFile::remove(dir.filePath(QStringLiteral("tyokokudata.nc")));
+    editor->showSettingsForSaving();
+    panel->Button72->click();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("tyokokudata.nc"))));
+    EXPECT_TRUE(workspace->program().startsWith(QStringLiteral("S850")));
+}
+
+TEST_F(NcWindow, BadDiameterKeepsThePanelAndWritesNothing)
+{
+    editor->show();
+    editor->showSettingsForMachine();
+    panel->Edit3->setText(QStringLiteral("10"));
+    panel->Button72->click(); // a program made before the bad diameters
+    const QStringList previous = workspace->program();
+    ASSERT_FALSE(previous.isEmpty());
+    editor->show();
+    editor->showSettingsForMachine();
+    QFile::remove(QDir(test::dataDir()).filePath(QStringLiteral("tyokokudata.nc")));
+    for (const char *text : {"abc", "", "0", "-10"}) {
+        messages.clear();
+        icons.clear();
+        panel->Edit3->setText(QString::fromLatin1(text));
+        panel->Button72->click();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("印材直径")));
+        EXPECT_TRUE(messages[0].contains(QLatin1Char('"') + QString::fromLatin1(text) + QLatin1Char('"')));
+        EXPECT_EQ(icons[0], QMessageBox::Warning);
+        EXPECT_FALSE(panel->isHidden());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(workspace->program(), previous);
+        EXPECT_FALSE(QFile::exists(QDir(test::dataDir()).filePath(QStringLiteral("tyokokudata.nc"))));
+    }
+}
+
+TEST_F(NcWindow, UnwritableFolderShowsTheErrorAndStaysInTheEditor)
+{
+    qputenv("HANKO_DATA_DIR", QDir(test::dataDir()).filePath(QStringLiteral("gone")).toLocal8Bit());
+    editor->show();
+    editor->showSettingsForMachine();
+    panel->Button72->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("tyokokudata.nc")));
+    EXPECT_EQ(icons[0], QMessageBox::Critical);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(navigator.calls.isEmpty());
+    EXPECT_TRUE(workspace->program().isEmpty());
+}
+
+TEST_F(NcWindow, PreviewCommandsAndCanvas)
+{
+    SealDocument &doc = workspace->document();
+    editor->show();
+    EXPECT_FALSE(doc.previewmode);
+    editor->togglePreview();
+    EXPECT_TRUE(doc.previewmode);
+    doc.bmp5.fill(0u);
+    editor->canvas()->grab(); // a paint in preview mode renders the impression
+    EXPECT_EQ(rowOf(doc.bmp5, 125)[125], kImpressionPaper); // the empty framed face is cut
+    EXPECT_EQ(rowOf(doc.bmp5, 21)[125], kImpressionInk);    // the frame prints
+    editor->togglePreview();
+    EXPECT_FALSE(doc.previewmode);
+    editor->togglePreviewFitted();
+    EXPECT_TRUE(doc.previewmode);
+    EXPECT_EQ(editor->zoom().index(), 0);
+    editor->togglePreviewFitted();
+    EXPECT_FALSE(doc.previewmode);
+}
+
+TEST_F(NcWindow, ClosingTheEditorRendersTheImpression)
+{
+    SealDocument &doc = workspace->document();
+    editor->show();
+    doc.bmp5.fill(0u);
+    editor->finishEditing(); // plain editing: render, back to the guide
+    EXPECT_EQ(rowOf(doc.bmp5, 21)[125], kImpressionInk);
+    EXPECT_TRUE(editor->isHidden());
+    EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
+
+    // In preview mode "閉じる" only leaves the preview.
+    editor->show();
+    editor->togglePreview();
+    editor->finishEditing();
+    EXPECT_FALSE(doc.previewmode);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(navigator.calls.size(), 1);
+}

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "machine/origin_file.h"
+#include "machine/simulator_link.h"
+#include "machine/ui/machine_window.h"
+#include "machine/ui/path_image.h"
+#include "machine/machine_test_util.h"
+#include "ui_support.h"
+#include "workspace/workspace.h"
+
+using namespace hanko;
+using namespace hanko::ui;
+using test::waitFor;
+
+namespace {
+
+class MachineWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
+        workspace = std::make_unique<Workspace>();
+        window = std::make_unique<MachineWindow>(*workspace, navigator);
+        w = window.get();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        workspace.reset();
+        Dialogs::restoreDefaults();
+    }
+    // The simulator entry, switched to instant answers so the test runs fast.
+    void chooseInstantSimulator()
+    {
+        const int i = w->ComboBox1->findText(QStringLiteral("シミュレータ"));
+        ASSERT_GE(i, 0);
+        w->ComboBox1->setItemData(i, QStringLiteral("sim"));
+        w->ComboBox1->setCurrentIndex(i);
+    }
+    void connectSimulator()
+    {
+        chooseInstantSimulator();
+        w->session().settleMs = 10;
+        w->connectMachine();
+        ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy() && traffic().contains(">>ok"); }));
+    }
+    GrblSimulator &simulator() { return static_cast<SimulatorLink *>(w->session().link())->simulator(); }
+    QStringList items(QListWidget *l) const
+    {
+        QStringList s;
+        for (int i = 0; i < l->count(); ++i)
+            s << l->item(i)->text();
+        return s;
+    }
+    QStringList traffic() const { return items(w->Memo2); }
+    int colouredPixels(quint32 colour) const
+    {
+        const QImage &img = w->pathBitmap();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == colour;
+        return n;
+    }
+
+    std::unique_ptr<Workspace> workspace;
+    test::RecordingNavigator navigator;
+    std::unique_ptr<MachineWindow> window;
+    MachineWindow *w = nullptr;
+    QStringList messages;
+};
+
+QStringList program() { return test::sampleProgram(30, 3.0, 0.2, true); }
+
+} // namespace
+
+TEST_F(MachineWindowTest, HasItsControlsAndDefaults)
+{
+    EXPECT_EQ(w->objectName(), QStringLiteral("FormTyokoku"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("彫刻(BlueTooth接続)"));
+    EXPECT_EQ(w->size(), QSize(447, 480));
+    const std::pair<const char *, const char *> captions[] = {
+        {"Button3", "デバイス検出"}, {"Button12", "通信開始"}, {"Button14", "通信終了"}, {"Button15", "USB通信"},
+        {"Button2", "保存"},        {"Button9", "呼び出し"}, {"Button13", "機械原点"}, {"Button4", "印材取り付け"},
+        {"Button6", "彫刻"},        {"Button8", "停止"},     {"Button11", "プレビュー"}, {"Button7", "ウエイト時間計算"},
+        {"Button1", "送信"},        {"Button5", "受信"},     {"Button10", "閉じる"},
+    };
+    for (const auto &[name, caption] : captions) {
+        auto *b = w->findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption)) << name;
+    }
+    const std::pair<const char *, const char *> edits[] = {
+        {"Edit1", "20"}, {"Edit2", "20"}, {"Edit3", "1"}, {"inzai_size", "18"}, {"kakudo", "0"},
+        {"soshin_wait", "10"}, {"soshin_gyobango", "0"}, {"Edit41", ""},
+    };
+    for (const auto &[name, text] : edits) {
+        auto *e = w->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->text(), QString::fromUtf8(text)) << name;
+    }
+    EXPECT_EQ(w->findChild<QLabel *>("Label1")->text(), QStringLiteral("彫刻原点"));
+    EXPECT_EQ(w->findChild<QLabel *>("Label3")->text(), QStringLiteral("表示サイズｍｍ"));
+    EXPECT_EQ(w->CheckBox1->text(), QStringLiteral("左右反転"));
+    w->show();
+    EXPECT_FALSE(w->Panel2->isVisible());
+    EXPECT_FALSE(w->Panel8->isVisible());
+    EXPECT_FALSE(w->Edit41->isVisible());
+    EXPECT_TRUE(w->Panel1->isVisible());
+    // Without a Bluetooth adapter the list still offers the simulator and the log says why.
+    EXPECT_TRUE(waitFor([&] { return items(w->Memo1).contains(QStringLiteral("PairedDevicesCount : 0")); }, 9000));
+    EXPECT_GE(w->ComboBox1->findText(QStringLiteral("シミュレータ")), 0);
+    // "USB通信" switches the list to the serial ports and back.
+    w->toggleUsbMode();
+    EXPECT_TRUE(w->usbMode());
+    EXPECT_TRUE(items(w->Memo1).last().startsWith(QStringLiteral("SerialPortsCount : ")));
+    EXPECT_GE(w->ComboBox1->findText(QStringLiteral("シミュレータ")), 0);
+    w->toggleUsbMode();
+    EXPECT_FALSE(w->usbMode());
+    EXPECT_EQ(w->Button15->text(), QStringLiteral("USB通信"));
+    // The view is square and, after a resize, black.
+    waitFor([&] { return w->Image1->width() > 0; }, 500);
+    test::spin(20);
+    EXPECT_EQ(w->Image1->width(), w->Image1->height());
+    EXPECT_EQ(w->pathBitmap().height(), w->Image1->height());
+    EXPECT_EQ(w->pathBitmap().pixel(5, 5), 0xFF000000u);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
+{
+    workspace->setProgram(program(), NcSettings{});
+    w->show();
+    w->inzai_size->setText(QStringLiteral("10"));
+    connectSimulator();
+    EXPECT_TRUE(items(w->Memo1).contains(QStringLiteral("CR -> $0=10")));
+    EXPECT_FALSE(simulator().alarmed()); // homed
+    // Without a preview there is no progress line.
+    w->previewProgram();
+    const double total = estimateProgram(program());
+    EXPECT_EQ(w->Edit41->text(), totalText(total));
+    EXPECT_EQ(w->Label4->text(), estimateText(total));
+    EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("彫刻時間：")));
+    EXPECT_GT(colouredPixels(0xFF00FF00), 100); // the carving rows in green on white
+    EXPECT_GT(colouredPixels(0xFF0000FF), 50);  // the contour in blue
+    EXPECT_EQ(w->soshin_naiyo->count(), program().size());
+
+    w->engrave();
+    EXPECT_TRUE(w->session().streamer().running());
+    EXPECT_FALSE(w->Button6->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("%完了　彫刻時間："))) << w->Label4->text().toStdString();
+    EXPECT_EQ(w->soshin_gyobango->text(), QStringLiteral("0"));
+    EXPECT_EQ(simulator().linesExecuted(), program().size() + 2); // plus "$$" and "$H"
+    EXPECT_TRUE(traffic().contains(QStringLiteral("G01 X3.0 Y2.800")));
+    EXPECT_GT(colouredPixels(0xFF00FF00), 100);
+    EXPECT_EQ(w->pathBitmap().size(), QSize(450, 450));
+    EXPECT_TRUE(w->Button6->isEnabled());
+
+    // A new window size starts a new, black view.
+    w->resize(500, 560);
+    test::spin(30);
+    EXPECT_EQ(colouredPixels(0xFF00FF00), 0);
+    EXPECT_EQ(w->pathBitmap().pixel(3, 3), 0xFF000000u);
+    // Coming back to the window starts with an empty queue.
+    w->previewProgram();
+    EXPECT_GT(w->soshin_naiyo->count(), 0);
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->soshin_naiyo->count(), 0);
+}
+
+TEST_F(MachineWindowTest, StopActsAtOnceAndAlarmsOrDropsEndTheJobWithAMessage)
+{
+    workspace->setProgram(program(), NcSettings{});
+    w->show();
+    connectSimulator();
+    w->soshin_wait->setText(QStringLiteral("20"));
+    w->checkLinePause();
+    EXPECT_EQ(w->soshin_wait0->text(), QStringLiteral("20"));
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() >= 5; }));
+    w->stopMachine();
+    EXPECT_FALSE(w->session().streamer().running());
+    EXPECT_EQ(w->soshin_naiyo->count(), 0);
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("停止しました")));
+    ASSERT_TRUE(waitFor([&] { return simulator().resets() == 1; }));
+    const int executed = simulator().linesExecuted();
+    test::spin(60);
+    EXPECT_EQ(simulator().linesExecuted(), executed);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The link drops in the middle of the job.
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() >= 3; }));
+    w->session().link()->close();
+    EXPECT_FALSE(w->session().streamer().running());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("接続が切れた"))) << messages[0].toStdString();
+    // Streaming without a link says so instead of failing silently.
+    messages.clear();
+    w->engrave();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("接続されていません")));
+}
+
+TEST_F(MachineWindowTest, MountingUsesTheOriginAndTheFileRoundTrips)
+{
+    w->show();
+    connectSimulator();
+    w->Edit1->setText(QStringLiteral("15"));
+    w->Edit2->setText(QStringLiteral("25"));
+    w->Edit3->setText(QStringLiteral("0.5"));
+    w->saveOrigin();
+    w->Edit1->setText(QStringLiteral("1"));
+    w->recallOrigin();
+    EXPECT_EQ(w->Edit1->text(), QStringLiteral("15"));
+
+    w->mountOrRaiseBlade();
+    EXPECT_EQ(w->Button4->text(), QStringLiteral("刃UP"));
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
+    EXPECT_TRUE(traffic().contains(QStringLiteral("G92 X-15 Y-25Z0.5")));
+    EXPECT_DOUBLE_EQ(simulator().machineX(), 15);
+    EXPECT_DOUBLE_EQ(simulator().machineY(), 25);
+    EXPECT_DOUBLE_EQ(simulator().workZ(), 0);
+    w->mountOrRaiseBlade();
+    EXPECT_EQ(w->Button4->text(), QStringLiteral("印材取り付け"));
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
+    EXPECT_DOUBLE_EQ(simulator().workZ(), 0.5);
+
+    // A damaged origin file is reported and the fields stay.
+    QFile f(originPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("7\r\n8\r\n");
+    f.close();
+    w->recallOrigin();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(w->Edit1->text(), QStringLiteral("15"));
+    // A non-number origin is refused before anything is sent.
+    messages.clear();
+    w->Edit2->setText(QStringLiteral("abc"));
+    const int before = simulator().linesExecuted();
+    w->mountOrRaiseBlade();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(w->session().busy());
+    EXPECT_EQ(simulator().linesExecuted(), before);
+}
+
+TEST_F(MachineWindowTest, ClosingReturnsToTheEditorAndEndsTheLink)
+{
+    w->show();
+    connectSimulator();
+    w->closeWindow();
+    EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showEditor")});
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->session().isOpen());
+    // The title bar's close box brings back the editor as well.
+    w->show();
+    w->close();
+    EXPECT_EQ(navigator.calls, QStringList({QStringLiteral("showEditor"), QStringLiteral("showEditor")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
