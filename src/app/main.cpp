@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFont>
 
 #include "cli/cli.h"
 #include "app/window_table.h"
@@ -10,6 +11,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hanko"));
     QApplication::setApplicationDisplayName(QStringLiteral("モリベル"));
+    // Outside a Japanese locale fontconfig may pick any face that has kanji
+    // (a brush font, say); the UI asks for a plain Japanese one.
+    QFont ui = QApplication::font();
+    ui.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"),
+                    QStringLiteral("TakaoGothic"), QStringLiteral("VL Gothic")});
+    QApplication::setFont(ui);
     hanko::ui::WindowTable windows;
     windows.start();
     return QApplication::exec();
