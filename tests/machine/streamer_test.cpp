@@ -159,6 +159,8 @@ TEST(Streaming, ErrorRepliesAreReportedAndAlarmsEndTheStream)
     EXPECT_EQ(link.sent, (QStringList{"F100", "G1 X1", "G0 X2", "G0 X9"}));
     EXPECT_EQ(result.oks, 2);
     EXPECT_EQ(result.errors, 1);
+    EXPECT_EQ(result.lastError, GrblError::UndefinedFeedRate);
+    EXPECT_EQ(result.alarm, GrblAlarm::SoftLimit);
     ASSERT_EQ(problems.size(), 2);
     EXPECT_TRUE(problems[0].contains(QStringLiteral("2行目")) && problems[0].contains(QStringLiteral("error:22")));
     EXPECT_EQ(problems[1], QStringLiteral("ALARM:2"));

@@ -61,9 +61,13 @@ TEST(NcCli, WritesTheProgramOfTheCoreForEverySetting)
     const QStringList customArgs = {"--diameter", "13.5", "--angle", "-45", "--mirror", "--depth-main", "0.7",
                                     "--depth-contour", "0.15", "--feed-main", "400", "--feed-contour=50",
                                     "--feed-return", "250", "--spindle", "1000", "--reciprocate"};
+    // As on a server: Qt would note the missing runtime folder, which is not for the user.
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
     for (const QString &design : {framed, frameless}) {
         QByteArray out, err;
         ASSERT_EQ(test::runHanko({"nc", design}, &out, &err), 0) << err.toStdString();
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
         EXPECT_EQ(out, expectedProgram(design, {}));
         EXPECT_TRUE(out.startsWith("S850\r\nF500\r\nG0 Z1\r\nM3\r\n(1honbori-1)\r\n"));
         EXPECT_TRUE(out.endsWith("G0 Z1\r\nG0 X0Y0\r\nM5\r\n"));
@@ -79,6 +83,8 @@ TEST(NcCli, WritesTheProgramOfTheCoreForEverySetting)
         EXPECT_TRUE(written.contains("(4rinkaku-2)\r\n"));
         EXPECT_TRUE(written.contains("G01 Z-0.7 F400\r\n"));
     }
+    if (!runtimeDir.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", runtimeDir);
 }
 
 TEST(NcCli, RefusesValuesThatAreNotPanelItems)

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include "document/hanko_error.h"
+#include "machine/machine_link.h"
+#include "nc/nc_program.h"
+#include "nc/preview.h"
+#include "shapes/frames.h"
+#include "sources/design_file.h"
+#include "test_support.h"
+#include "workspace/settings_store.h"
+#include "workspace/workspace.h"
+
+using namespace hanko;
+
+namespace {
+
+const QString kFixture = QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The settings file in the test's own folder.
+void isolateSettings()
+{
+    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
+}
+
+} // namespace
+
+TEST(Workspace, OpeningDesignFilesTellsTheWindowsWhatCameIn)
+{
+    Workspace ws;
+    ASSERT_FALSE(ws.loadStartupDesign());
+    int loaded = 0, changed = 0;
+    QObject::connect(&ws, &Workspace::designLoaded, [&] { ++loaded; });
+    QObject::connect(&ws, &Workspace::designChanged, [&] { ++changed; });
+    QList<int> indices;
+    QObject::connect(&ws, &Workspace::materialIndexChanged, [&](int i) { indices << i; });
+
+    EXPECT_EQ(ws.openDesign(kFixture), Workspace::OpenResult::Opened);
+    EXPECT_EQ(ws.document().side(), 310);
+    EXPECT_EQ(ws.materialItem(), QStringLiteral("13.5"));
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(indices, QList<int>{3});
+
+    // A picture of no design side is refused and changes nothing but the view.
+    const QString other = QDir(test::dataDir()).filePath(QStringLiteral("other.png"));
+    writeImageAtomically(makeBitmap(300, kEmpty), other);
+    const SealDesign before = ws.document().design();
+    EXPECT_EQ(ws.openDesign(other), Workspace::OpenResult::NotADesign);
+    EXPECT_TRUE(ws.document().BmpAry1 == before.BmpAry1);
+    EXPECT_EQ(ws.materialIndex(), 3);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(changed, 2);
+
+    EXPECT_EQ(ws.openDesign(QDir(test::dataDir()).filePath(QStringLiteral("missing.png"))),
+              Workspace::OpenResult::Unreadable);
+    EXPECT_EQ(changed, 2);
+}
+
+TEST(Workspace, TheDesignSavedAtExitIsTheOneReadAtTheNextStart)
+{
+    {
+        Workspace ws;
+        EXPECT_FALSE(ws.loadStartupDesign()); // nothing saved: an empty 10.5 mm design
+        EXPECT_EQ(ws.document().side(), 250);
+        ASSERT_EQ(ws.openDesign(kFixture), Workspace::OpenResult::Opened);
+        ws.saveForNextStart();
+    }
+    Workspace again;
+    EXPECT_FALSE(again.loadStartupDesign());
+    EXPECT_EQ(again.materialItem(), QStringLiteral("13.5"));
+    Workspace reference;
+    reference.openDesign(kFixture);
+    EXPECT_TRUE(again.document().BmpAry1 == reference.document().BmpAry1);
+    EXPECT_TRUE(again.document().BmpAryWaku == reference.document().BmpAryWaku);
+
+    QFile junk(autosavePath());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no picture");
+    junk.close();
+    Workspace broken;
+    EXPECT_EQ(broken.loadStartupDesign(), notOurFileMessage());
+}
+
+TEST(Workspace, MakingTheProgramWritesItsFileAndHoldsIt)
+{
+    Workspace ws;
+    ws.openDesign(kFixture);
+    int changed = 0;
+    QObject::connect(&ws, &Workspace::programChanged, [&] { ++changed; });
+    NcSettings settings;
+    settings.diameter = QStringLiteral("13.5");
+    settings.angle = QStringLiteral("90");
+    const QString path = ws.makeProgram(settings);
+    EXPECT_EQ(path, QDir(dataDir()).filePath(QStringLiteral("tyokokudata.nc")));
+    SealDocument copy;
+    file_read(copy, loadImageFile(kFixture));
+    const QStringList expected = buildNcProgram(copy, settings);
+    EXPECT_EQ(ws.program(), expected);
+    EXPECT_EQ(readFile(path), ncFileBytes(expected));
+    EXPECT_EQ(ws.programSettings(), settings);
+    EXPECT_EQ(changed, 1);
+
+    // A bad diameter changes nothing.
+    QFile::remove(path);
+    settings.diameter = QStringLiteral("-1");
+    EXPECT_THROW(ws.makeProgram(settings), HankoError);
+    EXPECT_EQ(ws.program(), expected);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(changed, 1);
+
+    // The mounting program is written once.
+    const auto mounting = ws.writeMountingProgramOnce();
+    ASSERT_TRUE(mounting);
+    EXPECT_EQ(readFile(*mounting), ncFileBytes(inzaisetProgram()));
+    EXPECT_EQ(ws.program(), inzaisetProgram());
+    EXPECT_FALSE(ws.writeMountingProgramOnce());
+}
+
+TEST(Workspace, TheImpressionFollowsTheTransformMode)
+{
+    Workspace ws;
+    ws.openDesign(kFixture);
+    SealDocument copy;
+    file_read(copy, loadImageFile(kFixture));
+    preview(copy, false);
+    EXPECT_EQ(ws.impression(), impressionImage(copy));
+    ws.setTransformMode(true);
+    preview(copy, true);
+    EXPECT_EQ(ws.impression(), impressionImage(copy));
+}
+
+TEST(SettingsStore, TypedValuesWithTheirFallbacks)
+{
+    isolateSettings();
+    qunsetenv("HANKO_SERIAL_BAUD");
+    SettingsStore store;
+    EXPECT_EQ(store.value(setting::serialBaudRate), 115200);
+    EXPECT_EQ(store.value(setting::shopHttp), QString());
+    store.setValue(setting::serialBaudRate, 57600);
+    EXPECT_EQ(SettingsStore().value(setting::serialBaudRate), 57600);
+    EXPECT_EQ(configuredBaudRate(store), 57600);
+    qputenv("HANKO_SERIAL_BAUD", "9600");
+    EXPECT_EQ(configuredBaudRate(store), 9600);
+    qunsetenv("HANKO_SERIAL_BAUD");
+    // A hand-edited value that is not a number falls back.
+    {
+        QSettings raw(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("hanko"), QStringLiteral("hanko"));
+        raw.setValue(QLatin1String(setting::serialBaudRate.name), QStringLiteral("fast"));
+    }
+    EXPECT_EQ(SettingsStore().value(setting::serialBaudRate), 115200);
+    EXPECT_TRUE(store.fileName().endsWith(QStringLiteral("hanko/hanko.ini"))) << store.fileName().toStdString();
+}
