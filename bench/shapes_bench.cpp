@@ -134,7 +134,7 @@ void ArrowPress(benchmark::State &state)
     doc.offy = -20;
     doc.zmX = 15;
     doc.zmY = -10;
-    doc.wanpos = QStringLiteral("center");
+    doc.wanpos = BendSide::Center;
     doc.wanX = 30;
     doc.wanY = -25;
     doc.futoX = 3;

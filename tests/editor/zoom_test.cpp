@@ -59,15 +59,25 @@ TEST(ZoomList, PinchLevels)
     EXPECT_FLOAT_EQ(z.pinchLevel(), 500);
 }
 
-TEST(EditorZoom, CentreStaysFixedAndPinchNeedsTheScrollTool)
-{
+namespace {
+// The editor alone, shown, with the start-up design.
+class EditorZoom : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        workspace.loadStartupDesign();
+        editor.show();
+    }
     test::RecordedMessages messages;
     Workspace workspace;
     test::RecordingNavigator navigator;
-    EditorWindow editor(workspace, navigator);
-    workspace.loadStartupDesign();
+    EditorWindow editor{workspace, navigator};
+};
+} // namespace
+
+TEST_F(EditorZoom, CentreStaysFixedAndPinchNeedsTheScrollTool)
+{
     EditorWindow *e = &editor;
-    e->show();
     CanvasWidget *c = e->canvas();
     const QPointF centre(e->Panel1->width() / 2.0, e->Panel1->height() / 2.0);
     const QPointF unitsBefore = (centre - c->position()) / c->scale();
@@ -91,15 +101,9 @@ TEST(EditorZoom, CentreStaysFixedAndPinchNeedsTheScrollTool)
     EXPECT_DOUBLE_EQ(c->scale(), 3);
 }
 
-TEST(EditorZoom, ScrollToolDragsTheSameSpot)
+TEST_F(EditorZoom, ScrollToolDragsTheSameSpot)
 {
-    test::RecordedMessages messages;
-    Workspace workspace;
-    test::RecordingNavigator navigator;
-    EditorWindow editor(workspace, navigator);
-    workspace.loadStartupDesign();
     EditorWindow *e = &editor;
-    e->show();
     e->RadioButton1->setChecked(true);
     CanvasWidget *c = e->canvas();
     c->setScale(2);
