@@ -26,6 +26,12 @@ void printUsage(QTextStream &s)
          "  dup  mirror  delete  ok  the floating selection's commands\n"
          "  size:ITEM                apply a material size (10 ... 18, 角9 ... 角24)\n"
          "  style                    the white/red text toggle\n"
+         "  pen:W:X1,Y1;X2,Y2;...    a pen stroke of width W (1-10) through the points\n"
+         "  erase:W:X1,Y1;X2,Y2;...  the same, erasing\n"
+         "  line:X1,Y1,X2,Y2[:shift] the straight line tool (shift: locked to an axis)\n"
+         "  select-poly:X1,Y1;...    polygon selection; the last point closes it\n"
+         "  reselect  invert         select the last result again; invert the selection\n"
+         "  undo  redo               step back and forward in the history\n"
          "A selection must end with ok or delete before the file is written.\n";
 }
 

@@ -21,36 +21,22 @@
 
 namespace hanko::ui {
 
-void EditorWindow::buildNcControls(QMenu *fileMenu, QBoxLayout *column)
+void EditorWindow::buildNcControls(QMenu *fileMenu)
 {
-    MenuItem9 = new QAction(QStringLiteral("NcCode保存"), fileMenu);
-    MenuItem9->setObjectName(QStringLiteral("MenuItem9"));
-    QAction *before = nullptr;
-    for (QAction *a : fileMenu->actions())
-        if (a->isSeparator())
-            before = a;
-    fileMenu->insertAction(before, MenuItem9);
-    connect(MenuItem9, &QAction::triggered, this, &EditorWindow::showSettingsForSaving);
+    MenuItem9 = addAction(fileMenu, "MenuItem9", QStringLiteral("NcCode保存"), &EditorWindow::showSettingsForSaving);
+}
 
+void EditorWindow::buildEngravingMenu()
+{
     QMenu *engrave = menuBar()->addMenu(QStringLiteral("彫刻"));
-    MenuItem14 = engrave->addAction(QStringLiteral("プレビュー"), this, &EditorWindow::togglePreviewFitted);
-    MenuItem14->setObjectName(QStringLiteral("MenuItem14"));
-    MenuItem23 = engrave->addAction(QStringLiteral("彫刻"), this, &EditorWindow::showSettingsForMachine);
-    MenuItem23->setObjectName(QStringLiteral("MenuItem23"));
-    QMenu *view = menuBar()->addMenu(QStringLiteral("表示"));
-    MenuItem32 = view->addAction(QStringLiteral("プレビュー"), this, &EditorWindow::togglePreview);
-    MenuItem32->setObjectName(QStringLiteral("MenuItem32"));
-
-    Panel26 = new NcSettingsPanel(column->parentWidget());
-    Panel26->hide();
-    column->insertWidget(column->indexOf(Panel1), Panel26); // over the canvas, under the tool bars
-    connect(Panel26->Button72, &QPushButton::clicked, this, &EditorWindow::makeProgram);
-
-    PaintBox1->renderPreview = [this] { workspace_.renderImpression(); };
+    MenuItem14 = addAction(engrave, "MenuItem14", QStringLiteral("プレビュー"), &EditorWindow::togglePreviewFitted);
+    MenuItem14->setCheckable(true);
+    MenuItem23 = addAction(engrave, "MenuItem23", QStringLiteral("彫刻"), &EditorWindow::showSettingsForMachine);
 }
 
 void EditorWindow::showSettings(ProgramPurpose purpose)
 {
+    commitFloatingSelection();
     programPurpose_ = purpose;
     Panel26->show();
     Panel26->Button72->setText(purpose == ProgramPurpose::ForMachine ? NcSettingsPanel::makeCaption()
@@ -101,20 +87,24 @@ void EditorWindow::togglePreviewFitted()
     } else {
         doc_.previewmode = true;
         selectZoom(0);
-        const double z = zoom_.current();
-        PaintBox1->setPosition(QPointF((Panel10->width() - paintBoxWidth_ / z) / 2, 0));
+        centreCanvas();
     }
+    MenuItem14->setChecked(doc_.previewmode);
+    MenuItem32->setChecked(doc_.previewmode);
     PaintBox1->update();
 }
 
 void EditorWindow::togglePreview()
 {
     doc_.previewmode = !doc_.previewmode;
+    MenuItem14->setChecked(doc_.previewmode);
+    MenuItem32->setChecked(doc_.previewmode);
     PaintBox1->update();
 }
 
 void EditorWindow::saveImpression()
 {
+    commitFloatingSelection();
     saveImageWithDialog(this, workspace_, [this] { return workspace_.impression(); });
 }
 

@@ -17,9 +17,23 @@ namespace hanko::ui {
 
 void EditorWindow::showNamePanel()
 {
+    commitFloatingSelection();
     Panel7->show();
     Panel3->hide();
     Panel11->hide();
+    action(QStringLiteral("MenuItem31"))->setChecked(true);
+}
+
+void EditorWindow::toggleNamePanel()
+{
+    if (Panel7->isHidden()) {
+        showNamePanel();
+        return;
+    }
+    Panel7->hide();
+    Panel3->show();
+    Panel11->show();
+    action(QStringLiteral("MenuItem31"))->setChecked(false);
 }
 
 bool EditorWindow::makeDesignFromName()
@@ -29,6 +43,8 @@ bool EditorWindow::makeDesignFromName()
     if (nameRequestRunning_)
         return false;
     nameRequestRunning_ = true;
+    const SealDesign before = doc_.design();
+    const int indexBefore = workspace_.materialIndex();
     NameRequest r;
     r.sei = Panel7->Edit1->text();
     r.mei = Panel7->Edit2->text();
@@ -54,8 +70,10 @@ bool EditorWindow::makeDesignFromName()
         return false;
     }
     nameRequestRunning_ = false;
+    recordNewDesign(QStringLiteral("字入れ"), before, indexBefore);
     showOfferedStyle(FrameStyle::White);
     showDrawingTools();
+    showWholeDesign();
     workspace_.designEdited();
     return true;
 }
@@ -76,6 +94,7 @@ void EditorWindow::showDrawingTools()
     Panel3->show();
     Panel11->show();
     Panel7->hide();
+    action(QStringLiteral("MenuItem31"))->setChecked(false);
     PaintBox1->update();
     selectPen();
     fitToWindow();

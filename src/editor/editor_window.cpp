@@ -1,10 +1,13 @@
 #include "editor/editor_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGestureEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QNativeGestureEvent>
 #include <QPushButton>
@@ -16,7 +19,10 @@
 #include "document/material_size.h"
 #include "document/rounding.h"
 #include "editor/canvas_widget.h"
+#include "editor/drawer.h"
 #include "editor/name_panel.h"
+#include "editor/nc_settings_panel.h"
+#include "editor/transform_panel.h"
 #include "shapes/frames.h"
 #include "ui_common/design_files.h"
 #include "ui_common/dialogs.h"
@@ -29,35 +35,33 @@ namespace hanko::ui {
 namespace {
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
+    return named(new QPushButton(text, parent), name);
 }
 QRadioButton *radio(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QRadioButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
+    return named(new QRadioButton(text, parent), name);
 }
-QWidget *panel(QWidget *parent, const char *name)
-{
-    auto *p = new QWidget(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    return p;
-}
+QWidget *panel(QWidget *parent, const char *name) { return named(new QWidget(parent), name); }
 } // namespace
 
 EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
-    : workspace_(workspace), navigator_(navigator), doc_(workspace.document())
+    : workspace_(workspace), navigator_(navigator), doc_(workspace.document()), history_(workspace.history()),
+      tools_(workspace.document(), *this)
 {
     setupWindow(this, "Form2", QStringLiteral("Tesavo"), 981, 579);
     buildControls();
-    paintBoxWidth_ = width();
-    connect(&workspace_, &Workspace::designLoaded, this, [this] { showOfferedStyle(offeredFrameStyle(doc_)); });
+    connect(&workspace_, &Workspace::designLoaded, this, [this] {
+        showOfferedStyle(offeredFrameStyle(doc_));
+        tools_.dropAnchors();
+        showWholeDesign();
+    });
     connect(&workspace_, &Workspace::designChanged, PaintBox1, qOverload<>(&QWidget::update));
     connect(&workspace_, &Workspace::materialIndexChanged, ComboBox2, &QComboBox::setCurrentIndex);
     connect(ComboBox2, &QComboBox::currentIndexChanged, &workspace_, &Workspace::setMaterialIndex);
+    connect(&history_, &DesignHistory::restored, this, &EditorWindow::designRestored);
 }
+
+EditorWindow::~EditorWindow() { history_.disconnect(this); }
 
 void EditorWindow::showOfferedStyle(FrameStyle offered)
 {
@@ -65,45 +69,49 @@ void EditorWindow::showOfferedStyle(FrameStyle offered)
     Button38->setText(offered == FrameStyle::White ? QStringLiteral("白文") : QStringLiteral("朱文"));
 }
 
+QAction *EditorWindow::action(const QString &name) const
+{
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QAction *EditorWindow::addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
+                                 const QKeySequence &shortcut)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    if (slot)
+        connect(a, &QAction::triggered, this, slot);
+    if (menu)
+        menu->addAction(a);
+    else
+        QMainWindow::addAction(a); // shortcuts without a menu entry
+    actions_[a->objectName()] = a;
+    return a;
+}
+
 void EditorWindow::buildControls()
 {
-    auto *menu = menuBar()->addMenu(QStringLiteral("ファイル"));
-    menu->setObjectName(QStringLiteral("MenuItem1"));
-    MenuItem6 = menu->addAction(QStringLiteral("開く"), this, &EditorWindow::openDesign);
-    MenuItem6->setObjectName(QStringLiteral("MenuItem6"));
-    MenuItem7 = menu->addAction(QStringLiteral("保存"), this, &EditorWindow::saveDesign);
-    MenuItem7->setObjectName(QStringLiteral("MenuItem7"));
-    menu->addSeparator();
-    MenuItem3 = menu->addAction(QStringLiteral("終了"), this, &EditorWindow::quitWithoutSaving);
-    MenuItem3->setObjectName(QStringLiteral("MenuItem3"));
-    MenuItem2 = menuBar()->addAction(QStringLiteral("編集"), this, &EditorWindow::editDesign);
-    MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
-
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    setCentralWidget(central);
 
-    Panel3 = panel(central, "Panel3");
-    auto *tools = new QHBoxLayout(Panel3);
-    RadioButton1 = radio(Panel3, "RadioButton1", QStringLiteral("スクロール"));
-    RadioButton2 = radio(Panel3, "RadioButton2", QStringLiteral("ペン"));
-    RadioButton2->setChecked(true);
-    Button73 = button(Panel3, "Button73", QStringLiteral("縮小"));
-    Button74 = button(Panel3, "Button74", QStringLiteral("拡大"));
-    for (QWidget *w : {static_cast<QWidget *>(RadioButton1), static_cast<QWidget *>(RadioButton2),
-                       static_cast<QWidget *>(Button73), static_cast<QWidget *>(Button74)})
-        tools->addWidget(w);
-    tools->addStretch();
-    column->addWidget(Panel3);
-
-    Panel4 = panel(central, "Panel4");
-    Panel4->hide();
-    column->addWidget(Panel4);
+    buildMenus();
+    buildToolBars(central);
+    column->addWidget(ToolBar1);
 
     Panel7 = new NamePanel(central);
     Panel7->hide();
     column->addWidget(Panel7);
+
+    Panel26 = new NcSettingsPanel(central);
+    Panel26->hide();
+    column->addWidget(Panel26);
+    connect(Panel26->Button72, &QPushButton::clicked, this, &EditorWindow::makeProgram);
 
     Panel1 = panel(central, "Panel1");
     auto *viewport = new QVBoxLayout(Panel1);
@@ -115,54 +123,260 @@ void EditorWindow::buildControls()
     PaintBox1 = new CanvasWidget(doc_, Panel10);
     inner->addWidget(PaintBox1);
     PaintBox1->transformPanelHidden = [this] { return Panel4->isHidden(); };
+    PaintBox1->renderPreview = [this] { workspace_.renderImpression(); };
     Panel1->grabGesture(Qt::PinchGesture);
     Panel1->installEventFilter(this);
     column->addWidget(Panel1, 1);
-    buildNcControls(menu, column);
+
+    Panel4 = new TransformPanel(central);
+    Panel4->hide();
+    column->addWidget(Panel4);
+    column->addWidget(Panel3);
 
     Panel11 = panel(central, "Panel11");
     auto *bar = new QHBoxLayout(Panel11);
-    Button38 = button(Panel11, "Button38", QStringLiteral("白文/朱文"));
+    bar->setContentsMargins(4, 2, 4, 2);
+    Button16 = button(Panel11, "Button16", QStringLiteral("閉じる"));
+    Button16->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     Button58 = button(Panel11, "Button58", QStringLiteral("彫刻申込"));
     Button58->hide();
-    Button16 = button(Panel11, "Button16", QStringLiteral("閉じる"));
-    bar->addWidget(Button38);
-    bar->addStretch();
+    bar->addWidget(Button16, 1);
     bar->addWidget(Button58);
-    bar->addWidget(Button16);
     column->addWidget(Panel11);
 
-    // Never shown: the zoom list and the size list are driven by code.
+    // Never shown: these lists are driven by code and the commands.
     Panel2 = panel(central, "Panel2");
     Panel2->hide();
-    ComboBox1 = new QComboBox(Panel2);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1 = named(new QComboBox(Panel2), "ComboBox1");
     ComboBox1->addItems(zoom_.texts());
-    ComboBox2 = new QComboBox(Panel2);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2 = named(new QComboBox(Panel2), "ComboBox2");
     ComboBox2->addItems(materialItems());
     ComboBox2->setCurrentIndex(workspace_.materialIndex());
+    ComboBox4 = named(new QComboBox(Panel2), "ComboBox4");
+    ComboBox5 = named(new QComboBox(Panel2), "ComboBox5");
+    for (int i = 1; i <= 20; ++i) {
+        if (i <= 10)
+            ComboBox4->addItem(QString::number(i));
+        ComboBox5->addItem(QString::number(i));
+    }
+    ComboBox4->setCurrentIndex(1);
+    ComboBox5->setCurrentIndex(0);
+    connect(ComboBox4, &QComboBox::currentIndexChanged, this, [this](int i) { tools_.penWidthIndex = i; });
     Panel7->showSizeList(ComboBox2);
     connect(Panel7->Button1, &QPushButton::clicked, this, &EditorWindow::makeDesignFromName);
-    menuBar()->addAction(QStringLiteral("字入れ"), this, &EditorWindow::showNamePanel);
-    setCentralWidget(central);
+
+    // The drawer lies over the canvas, under the tool bar.
+    Panel14 = new Drawer(
+        central, [this](const QString &name) { return action(name); }, [this] { return selectionFloating(); });
+    Button38 = Panel14->button(QStringLiteral("Button38"));
+    connect(Panel14, &Drawer::resized, this, &EditorWindow::placeDrawer);
+    connectTools();
+    updateTransformMenus(false);
+    connect(SpeedButton1, &QPushButton::clicked, Panel14, &Drawer::toggle);
 
     connect(Button73, &QPushButton::clicked, this, &EditorWindow::zoomOut);
     connect(Button74, &QPushButton::clicked, this, &EditorWindow::zoomIn);
+    connect(Button50, &QPushButton::clicked, this, &EditorWindow::undo);
     connect(Button16, &QPushButton::clicked, this, &EditorWindow::finishEditing);
-    connect(Button38, &QPushButton::clicked, this, &EditorWindow::toggleFrameStyle);
-    connect(PaintBox1, &CanvasWidget::pressed, this, [this](QPoint p, QMouseEvent *) { canvasPressed(p); });
-    connect(PaintBox1, &CanvasWidget::moved, this,
-            [this](QPoint p, QMouseEvent *e) { canvasMoved(p, e->buttons()); });
-    connect(PaintBox1, &CanvasWidget::released, this, [this](QPoint, QMouseEvent *) { canvasReleased(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { tools_.ctrlLock = on; });
+
+    auto pointer = [](QPoint cell, QMouseEvent *e) {
+        return PointerValue{cell, e->buttons(), e->button(), e->modifiers()};
+    };
+    connect(PaintBox1, &CanvasWidget::pressed, this, [this, pointer](QPoint p, QMouseEvent *e) {
+        tools_.press(pointer(p, e));
+    });
+    connect(PaintBox1, &CanvasWidget::moved, this, [this, pointer](QPoint p, QMouseEvent *e) {
+        tools_.move(pointer(p, e));
+    });
+    connect(PaintBox1, &CanvasWidget::released, this, [this, pointer](QPoint p, QMouseEvent *e) {
+        tools_.release(pointer(p, e));
+    });
+
+    // Escape leaves the name panel without making a design.
+    auto *escape = addAction(nullptr, "actionEscape", QString(), nullptr, QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, [this] {
+        if (!Panel14->isHidden())
+            Panel14->close();
+        else if (selectionFloating())
+            commitSelection();
+        else if (!Panel7->isHidden())
+            toggleNamePanel();
+        else if (!Panel26->isHidden())
+            Panel26->hide();
+    });
+}
+
+void EditorWindow::buildToolBars(QWidget *central)
+{
+    ToolBar1 = panel(central, "ToolBar1");
+    auto *top = new QHBoxLayout(ToolBar1);
+    top->setContentsMargins(4, 2, 4, 2);
+    CheckBox1 = named(new QCheckBox(QStringLiteral("CtrolキーON"), ToolBar1), "CheckBox1");
+    Button74 = button(ToolBar1, "Button74", QStringLiteral("拡大"));
+    Button73 = button(ToolBar1, "Button73", QStringLiteral("縮小"));
+    Button50 = button(ToolBar1, "Button50", QStringLiteral("取消し"));
+    Button50->setToolTip(QStringLiteral("取消し (Ctrl+Z)"));
+    SpeedButton1 = button(ToolBar1, "SpeedButton1", QStringLiteral("≡ メニュー"));
+    for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, Button74, Button73, Button50})
+        top->addWidget(w);
+    top->addStretch();
+    top->addWidget(SpeedButton1);
+
+    Panel3 = panel(central, "Panel3");
+    auto *tools = new QHBoxLayout(Panel3);
+    tools->setContentsMargins(4, 2, 4, 2);
+    RadioButton1 = radio(Panel3, "RadioButton1", QStringLiteral("スクロール"));
+    RadioButton2 = radio(Panel3, "RadioButton2", QStringLiteral("ペン"));
+    RadioButton3 = radio(Panel3, "RadioButton3", QStringLiteral("塗り"));
+    RadioButton7 = radio(Panel3, "RadioButton7", QStringLiteral("直線"));
+    RadioButton9 = radio(Panel3, "RadioButton9", QStringLiteral("選択"));
+    RadioButton10 = radio(Panel3, "RadioButton10", QStringLiteral("選択3"));
+    RadioButton19 = radio(Panel3, "RadioButton19", QStringLiteral("点で選択"));
+    RadioButton13 = radio(Panel3, "RadioButton13", QStringLiteral("角丸"));
+    RadioButton14 = radio(Panel3, "RadioButton14", QStringLiteral("直角"));
+    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3, RadioButton7, RadioButton9, RadioButton10,
+                            RadioButton19, RadioButton13, RadioButton14})
+        tools->addWidget(r);
+    for (QRadioButton *r : {RadioButton10, RadioButton19, RadioButton13, RadioButton14})
+        r->hide();
+    tools->addStretch();
+    RadioButton2->setChecked(true);
+}
+
+void EditorWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル"));
+    MenuItem6 = addAction(file, "MenuItem6", QStringLiteral("開く"), &EditorWindow::openDesign, QKeySequence::Open);
+    MenuItem7 = addAction(file, "MenuItem7", QStringLiteral("保存"), &EditorWindow::saveDesign, QKeySequence::Save);
+    addAction(file, "MenuItem11", QStringLiteral("画像から取り込み"), nullptr);
+    connect(action(QStringLiteral("MenuItem11")), &QAction::triggered, this, [this] { navigator_.showImport(this); });
+    buildNcControls(file);
+    file->addSeparator();
+    MenuItem3 = addAction(file, "MenuItem3", QStringLiteral("終了"), &EditorWindow::quitWithoutSaving, QKeySequence::Quit);
+
+    QMenu *characters = menuBar()->addMenu(QStringLiteral("字入れ"));
+    characters->setObjectName(QStringLiteral("MenuItem1"));
+    addAction(characters, "MenuItem31", QStringLiteral("字入れ"), &EditorWindow::toggleNamePanel)->setCheckable(true);
+    addAction(characters, "actionNameEntry", QStringLiteral("文字入れ画面"), nullptr);
+    connect(action(QStringLiteral("actionNameEntry")), &QAction::triggered, this,
+            [this] { navigator_.showNameEntry(this); });
+    addAction(characters, "actionMaterial", QStringLiteral("印材の選択"), nullptr);
+    connect(action(QStringLiteral("actionMaterial")), &QAction::triggered, this,
+            [this] { navigator_.showMaterial(this); });
+    addAction(nullptr, "actionCamera", QStringLiteral("撮影して取り込み"), nullptr);
+    connect(action(QStringLiteral("actionCamera")), &QAction::triggered, this, [this] { navigator_.showCamera(this); });
+
+    QMenu *select = menuBar()->addMenu(QStringLiteral("選択"));
+    addAction(select, "MenuItem16", QStringLiteral("全てを選択"), &EditorWindow::selectAll, QKeySequence::SelectAll);
+    addAction(select, "MenuItem26", QStringLiteral("四角で選択"), nullptr);
+    connect(action(QStringLiteral("MenuItem26")), &QAction::triggered, this,
+            [this] { chooseTool(ToolKind::RectangleSelect); });
+    addAction(select, "MenuItem27", QStringLiteral("直線で選択"), nullptr);
+    connect(action(QStringLiteral("MenuItem27")), &QAction::triggered, this,
+            [this] { chooseTool(ToolKind::PolygonSelect); });
+    addAction(select, "MenuItem28", QStringLiteral("選択を解除"), &EditorWindow::commitSelection);
+    addAction(select, "MenuItem29", QStringLiteral("再選択"), &EditorWindow::reselect);
+    addAction(select, "MenuItem30", QStringLiteral("選択を反転"), &EditorWindow::invertSelection);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("編集"));
+    edit->setObjectName(QStringLiteral("MenuItem2"));
+    addAction(edit, "MenuItem52", QStringLiteral("取消し"), &EditorWindow::undo, QKeySequence::Undo);
+    auto *redoAction = addAction(edit, "actionRedo", QStringLiteral("やり直し"), &EditorWindow::redo);
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addSeparator();
+    QMenu *pen = edit->addMenu(QStringLiteral("ペンの太さ"));
+    const std::pair<const char *, int> widths[] = {{"MenuItem34", 0}, {"MenuItem35", 1}, {"MenuItem36", 2},
+                                                   {"MenuItem37", 3}, {"MenuItem38", 4}, {"MenuItem39", 9}};
+    for (const auto &[name, index] : widths) {
+        QAction *a = addAction(pen, name, QString::number(index + 1), nullptr);
+        connect(a, &QAction::triggered, this, [this, index] { setPenWidthIndex(index); });
+    }
+    QMenu *amount = edit->addMenu(QStringLiteral("移動量"));
+    const std::pair<const char *, int> steps[] = {{"MenuItem41", 0}, {"MenuItem42", 4}, {"MenuItem43", 19}};
+    for (const auto &[name, index] : steps) {
+        QAction *a = addAction(amount, name, QString::number(index + 1), nullptr);
+        connect(a, &QAction::triggered, this, [this, index] { setMoveAmountIndex(index); });
+    }
+    addAction(edit, "MenuItem45", QStringLiteral("移動"), nullptr);
+    connect(action(QStringLiteral("MenuItem45")), &QAction::triggered, this, [this] { chooseMove(false); });
+    addAction(edit, "MenuItem46", QStringLiteral("拡張"), nullptr);
+    connect(action(QStringLiteral("MenuItem46")), &QAction::triggered, this, [this] { chooseMove(true); });
+    addAction(edit, "MenuItem47", QStringLiteral("拡大・縮小"), &EditorWindow::chooseGrow);
+    addAction(edit, "MenuItem48", QStringLiteral("線を太く・細く"), &EditorWindow::chooseThicken);
+    addAction(edit, "MenuItem49", QStringLiteral("湾曲"), nullptr);
+    connect(action(QStringLiteral("MenuItem49")), &QAction::triggered, this,
+            [this] { Panel4->RadioButton11->click(); });
+    addAction(edit, "MenuItem50", QStringLiteral("角丸"), nullptr);
+    connect(action(QStringLiteral("MenuItem50")), &QAction::triggered, this,
+            [this] { chooseTool(ToolKind::RoundCorner); });
+    addAction(edit, "MenuItem51", QStringLiteral("直角"), nullptr);
+    connect(action(QStringLiteral("MenuItem51")), &QAction::triggered, this,
+            [this] { chooseTool(ToolKind::SquareCorner); });
+    QMenu *duplicate = edit->addMenu(QStringLiteral("複製"));
+    duplicate->menuAction()->setObjectName(QStringLiteral("MenuItem53"));
+    actions_[QStringLiteral("MenuItem53")] = duplicate->menuAction();
+    addAction(duplicate, "MenuItem54", QStringLiteral("正像"), nullptr);
+    connect(action(QStringLiteral("MenuItem54")), &QAction::triggered, this, [this] { duplicateSelection(false); });
+    addAction(duplicate, "MenuItem55", QStringLiteral("鏡像"), nullptr);
+    connect(action(QStringLiteral("MenuItem55")), &QAction::triggered, this, [this] { duplicateSelection(true); });
+    addAction(edit, "MenuItem56", QStringLiteral("削除"), &EditorWindow::deleteSelection, QKeySequence::Delete);
+    edit->addSeparator();
+    addAction(edit, "actionFrameStyle", QStringLiteral("白文/朱文"), &EditorWindow::toggleFrameStyle);
+
+    // The arrows and "ＯＫ" of the transform panel from the keyboard, only
+    // while a selection floats; Ctrl or Shift held stretches as on the buttons.
+    const std::pair<const char *, Qt::Key> keys[] = {
+        {"actionArrowUp", Qt::Key_Up}, {"actionArrowDown", Qt::Key_Down},
+        {"actionArrowLeft", Qt::Key_Left}, {"actionArrowRight", Qt::Key_Right}};
+    const Arrow arrows[] = {Arrow::Up, Arrow::Down, Arrow::Left, Arrow::Right};
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = addAction(nullptr, keys[i].first, QString(), nullptr);
+        const Qt::Key key = keys[i].second;
+        a->setShortcuts({QKeySequence(key), QKeySequence(Qt::SHIFT | key), QKeySequence(Qt::CTRL | key)});
+        const Arrow arrow = arrows[i];
+        connect(a, &QAction::triggered, this, [this, arrow] { pressArrow(arrow); });
+    }
+    QAction *ok = addAction(nullptr, "actionCommit", QString(), &EditorWindow::commitSelection);
+    ok->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Undo stays on Ctrl+Z while its menu item is hidden in transform mode.
+    addAction(nullptr, "actionUndoKey", QString(), &EditorWindow::undo, QKeySequence::Undo);
+
+    buildEngravingMenu();
+    QMenu *view = menuBar()->addMenu(QStringLiteral("表示"));
+    MenuItem32 = addAction(view, "MenuItem32", QStringLiteral("プレビュー"), &EditorWindow::togglePreview);
+    MenuItem32->setCheckable(true);
+    view->addSeparator();
+    addAction(view, "actionZoomIn", QStringLiteral("拡大"), &EditorWindow::zoomIn)
+        ->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence::ZoomIn});
+    addAction(view, "actionZoomOut", QStringLiteral("縮小"), &EditorWindow::zoomOut)
+        ->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence::ZoomOut});
+}
+
+void EditorWindow::placeDrawer()
+{
+    if (Panel14->isHidden())
+        return;
+    const int top = ToolBar1->geometry().bottom() + 1;
+    Panel14->setGeometry(0, top, centralWidget()->width(), Panel14->height());
+    Panel14->raise();
+}
+
+void EditorWindow::centreCanvas()
+{
+    const double z = PaintBox1->scale();
+    const double side = doc_.bmp1.width() * z;
+    PaintBox1->setPosition(QPointF(std::max(0.0, (Panel10->width() - side) / 2),
+                                   std::max(0.0, (Panel10->height() - side) / 2)));
 }
 
 void EditorWindow::showWholeDesign()
 {
     showOfferedStyle(offeredFrameStyle(doc_));
+    fitToWindow();
     selectZoom(0);
-    const double z = zoom_.current();
-    PaintBox1->setPosition(QPointF((Panel10->width() - paintBoxWidth_ / z) / 2, 0));
+    PaintBox1->setScale(zoom_.current());
+    centreCanvas();
 }
 
 void EditorWindow::fitToWindow()
@@ -178,9 +392,11 @@ void EditorWindow::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
     // The layout has to settle before the viewport's height is known.
-    if (Panel1->layout())
-        centralWidget()->layout()->activate();
+    centralWidget()->layout()->activate();
     fitToWindow();
+    if (zoom_.index() == 0)
+        centreCanvas();
+    placeDrawer();
 }
 
 void EditorWindow::changeEvent(QEvent *e)
@@ -188,6 +404,17 @@ void EditorWindow::changeEvent(QEvent *e)
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         showWholeDesign();
+}
+
+void EditorWindow::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    // Coming back from another window, the editor shows its tools unless a
+    // panel of its own stands in their place.
+    if (Panel7->isHidden() && Panel4->isHidden()) {
+        Panel3->show();
+        Panel11->show();
+    }
 }
 
 void EditorWindow::applyZoom()
@@ -209,7 +436,7 @@ void EditorWindow::selectZoom(int index)
     applyZoom();
 }
 
-void EditorWindow::selectPen() { RadioButton2->setChecked(true); }
+void EditorWindow::selectPen() { chooseTool(ToolKind::Pen); }
 
 void EditorWindow::zoomOut()
 {
@@ -244,6 +471,11 @@ void EditorWindow::pinchZoom(int distance, bool begin)
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *e)
 {
+    // Panels coming and going change the viewport: the fitted view follows.
+    if (watched == Panel1 && e->type() == QEvent::Resize && zoom_.index() == 0) {
+        fitToWindow();
+        centreCanvas();
+    }
     if (watched == Panel1) {
         if (e->type() == QEvent::Gesture) {
             auto *ge = static_cast<QGestureEvent *>(e);
@@ -267,50 +499,28 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-void EditorWindow::canvasPressed(QPoint pixel)
-{
-    if (RadioButton1->isChecked())
-        scrollAnchor_ = pixel;
-}
-
-void EditorWindow::canvasMoved(QPoint pixel, Qt::MouseButtons buttons)
-{
-    if (RadioButton1->isChecked() && (buttons & Qt::LeftButton) && scrollAnchor_.x() >= 0) {
-        const double zoom = PaintBox1->scale();
-        const QPointF p = PaintBox1->position();
-        PaintBox1->setPosition(QPointF(roundEven((pixel.x() - scrollAnchor_.x()) * zoom + p.x()),
-                                       roundEven((pixel.y() - scrollAnchor_.y()) * zoom + p.y())));
-    }
-}
-
-void EditorWindow::canvasReleased()
-{
-    if (RadioButton1->isChecked())
-        scrollAnchor_ = QPoint(-1, -1);
-}
-
-void EditorWindow::enterTransformMode()
-{
-    doc_.resetSelectionParameters();
-    scrollAnchor_ = QPoint(-1, -1);
-    workspace_.setTransformMode(true);
-    Panel4->show();
-    Panel3->hide();
-    Panel11->hide();
-}
-
 void EditorWindow::openDesign()
 {
+    commitFloatingSelection();
     openDesignWithDialog(this, workspace_);
 }
 
 void EditorWindow::saveDesign()
 {
+    commitFloatingSelection();
     saveImageWithDialog(this, workspace_, [this] { return doc_.bmp1; });
+}
+
+void EditorWindow::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore)
+{
+    history_.recordNewDesign(name, before, indexBefore, workspace_.materialIndex());
 }
 
 void EditorWindow::applyMaterialSize()
 {
+    commitFloatingSelection();
+    const SealDesign before = doc_.design();
+    const int indexBefore = workspace_.materialIndex();
     try {
         const auto message = hanko::applyMaterialSize(doc_, ComboBox2->currentText());
         if (message)
@@ -319,30 +529,36 @@ void EditorWindow::applyMaterialSize()
         fail(this, e.message());
         return;
     }
+    recordNewDesign(QStringLiteral("印材サイズ"), before, indexBefore);
     showDrawingTools();
+    showWholeDesign();
     workspace_.designEdited();
 }
 
 void EditorWindow::toggleFrameStyle()
 {
-    // The drawer and its shape page close first, where the editor has them.
-    for (const char *name : {"Panel14", "Panel21"})
-        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
-            w->hide();
+    Panel14->close();
+    commitFloatingSelection();
+    const SealDesign before = doc_.design();
     showOfferedStyle(hanko::toggleFrameStyle(doc_, offeredStyle_));
+    recordNewDesign(QStringLiteral("白文/朱文"), before, workspace_.materialIndex());
     workspace_.designEdited();
 }
 
 void EditorWindow::finishEditing()
 {
+    Panel14->close();
     if (Button58->isVisible()) {
         Button58->hide();
         doc_.previewmode = false;
         navigator_.showGuide(this);
     } else if (doc_.previewmode) {
         doc_.previewmode = false;
+        MenuItem14->setChecked(false);
+        MenuItem32->setChecked(false);
         PaintBox1->update();
     } else {
+        commitFloatingSelection();
         workspace_.renderImpression();
         navigator_.showGuide(this);
         doc_.previewmode = false;
@@ -360,6 +576,7 @@ void EditorWindow::editDesign()
 
 void EditorWindow::closeEvent(QCloseEvent *e)
 {
+    commitFloatingSelection();
     navigator_.showGuide(this);
     QMainWindow::closeEvent(e);
 }

@@ -1,38 +1,50 @@
 #pragma once
 #include <QMainWindow>
+#include <map>
 
 #include "document/seal_document.h"
 #include "editor/zoom.h"
 #include "shapes/frames.h"
+#include "shapes/pointer_tools.h"
+#include "shapes/selection.h"
 #include "sources/name_request.h"
 
 class QAction;
-class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QMenu;
 class QPushButton;
 class QRadioButton;
 
 namespace hanko {
+class DesignHistory;
 class Workspace;
 }
 
 namespace hanko::ui {
 
 class CanvasWidget;
+class Drawer;
 class NamePanel;
 class Navigator;
 class NcSettingsPanel;
+class TransformPanel;
 
 // The editor ("Tesavo"): shows the workspace's design on the canvas and runs
-// the commands that change it.
-class EditorWindow : public QMainWindow {
+// the tools and commands that change it.
+class EditorWindow : public QMainWindow, private ToolHost {
     Q_OBJECT
 public:
     EditorWindow(Workspace &workspace, Navigator &navigator);
+    ~EditorWindow() override;
 
     CanvasWidget *canvas() const { return PaintBox1; }
     ZoomList &zoom() { return zoom_; }
+    PointerTools &tools() { return tools_; }
+    // A menu item or command by its object name ("MenuItem16"), nullptr if none.
+    QAction *action(const QString &name) const;
+    Drawer *drawer() const { return Panel14; }
 
     // Fits the whole design into the window, centred (on every activation).
     void showWholeDesign();
@@ -48,6 +60,8 @@ public:
     void applyMaterialSize();
     // "白文/朱文": removes the frame, or rebuilds it.
     void toggleFrameStyle();
+    // Shows the name panel, or hides it again without making a design.
+    void toggleNamePanel();
     void showNamePanel();
     // A new design from the name panel's values; false when it failed.
     bool makeDesignFromName();
@@ -59,9 +73,30 @@ public:
     void finishEditing();
     void quitWithoutSaving(); // "終了"
     void editDesign();        // "編集": the editor shown and activated
+
+    // Tools and the floating selection.
+    void chooseTool(ToolKind tool);
+    void setPenWidthIndex(int index);   // "ペンの太さ": width index + 1 pixels
+    void setMoveAmountIndex(int index); // "移動量": step index + 1
+    bool selectionFloating() const;
     // henkei_syokika: transform mode's controls in place of the tool bars,
     // with the selection parameters reset.
     void enterTransformMode();
+    void pressArrow(Arrow arrow); // "↑" "↓" "←" "→"
+    void commitSelection();       // "ＯＫ", "選択を解除"
+    void selectAll();             // "全てを選択"
+    void reselect();              // "再選択"
+    void invertSelection();       // "選択を反転"
+    void duplicateSelection(bool mirror); // "複製-正像" / "複製-鏡像"
+    void deleteSelection();       // "削除"
+    void chooseMove(bool expand); // "移動" / "拡張"
+    void chooseGrow();            // "拡大・縮小"
+    void chooseThicken();         // "線を太く・細く"
+    void undo();                  // "取消し"
+    void redo();                  // "やり直し"
+    // Puts a floating selection into the design before the design leaves the
+    // editor (save, quit, another selection), as "ＯＫ" would.
+    void commitFloatingSelection();
 
     // Engraving (editor_nc.cpp).
     void showSettingsForMachine(); // "彫刻": the settings, to make a program for the machine
@@ -73,21 +108,27 @@ public:
     void saveImpression();      // the impression through the save dialog
 
     // Controls, by their designer names (tests find them here and by objectName).
-    QWidget *Panel1 = nullptr, *Panel10 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr,
+    QWidget *ToolBar1 = nullptr, *Panel1 = nullptr, *Panel10 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr,
             *Panel11 = nullptr;
+    TransformPanel *Panel4 = nullptr;
+    Drawer *Panel14 = nullptr;
     CanvasWidget *PaintBox1 = nullptr;
-    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
-    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
-    QPushButton *Button73 = nullptr, *Button74 = nullptr, *Button16 = nullptr, *Button38 = nullptr,
-                *Button58 = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox4 = nullptr, *ComboBox5 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr,
+                 *RadioButton7 = nullptr, *RadioButton9 = nullptr, *RadioButton10 = nullptr,
+                 *RadioButton13 = nullptr, *RadioButton14 = nullptr, *RadioButton19 = nullptr;
+    QPushButton *Button73 = nullptr, *Button74 = nullptr, *Button50 = nullptr, *SpeedButton1 = nullptr,
+                *Button16 = nullptr, *Button38 = nullptr, *Button58 = nullptr;
     NamePanel *Panel7 = nullptr;
     NcSettingsPanel *Panel26 = nullptr;
-    QAction *MenuItem2 = nullptr, *MenuItem3 = nullptr, *MenuItem6 = nullptr, *MenuItem7 = nullptr,
-            *MenuItem9 = nullptr, *MenuItem14 = nullptr, *MenuItem23 = nullptr, *MenuItem32 = nullptr;
+    QAction *MenuItem3 = nullptr, *MenuItem6 = nullptr, *MenuItem7 = nullptr, *MenuItem9 = nullptr,
+            *MenuItem14 = nullptr, *MenuItem23 = nullptr, *MenuItem32 = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -97,25 +138,44 @@ private:
     enum class ProgramPurpose { ForMachine, ToFile };
 
     void buildControls();
-    void buildNcControls(QMenu *fileMenu, QBoxLayout *column);
+    void buildToolBars(QWidget *central);
+    void buildMenus();
+    void buildNcControls(QMenu *fileMenu);
+    void connectTools();
+    void buildEngravingMenu();
+    QAction *addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
+                       const QKeySequence &shortcut = {});
     void fitToWindow();
+    void centreCanvas();
     void applyZoom();
-    void canvasPressed(QPoint pixel);
-    void canvasMoved(QPoint pixel, Qt::MouseButtons buttons);
-    void canvasReleased();
+    void placeDrawer();
     void selectPen();
     void showDrawingTools(); // tool bars back, name panel away, pen, canvas fitted
     void showOfferedStyle(FrameStyle offered);
     void showSettings(ProgramPurpose purpose);
+    void leaveTransformMode();
+    void updateTransformMenus(bool transforming);
+    TransformChoice transformChoice() const;
+    bool stretching() const;
+    void recordNewDesign(const QString &name, const SealDesign &before, int indexBefore);
+    void designRestored();
+
+    // ToolHost: what the pointer tools ask of the window.
+    void panBy(QPoint anchor, QPoint pixel) override;
+    void repaint() override;
+    void toolChanged(ToolKind tool) override;
+    void selectionLifted() override;
+    void designEdited() override;
 
     Workspace &workspace_;
     Navigator &navigator_;
     SealDocument &doc_;
+    DesignHistory &history_;
+    PointerTools tools_;
     ZoomList zoom_;
-    int paintBoxWidth_ = 0;
+    QButtonGroup *toolGroup_ = nullptr;
+    std::map<QString, QAction *> actions_;
     double nativePinch_ = 0;
-    // The scroll tool's anchor: the pixel pressed, -1 when no drag runs.
-    QPoint scrollAnchor_{-1, -1};
     FrameStyle offeredStyle_ = FrameStyle::Red;
     ProgramPurpose programPurpose_ = ProgramPurpose::ForMachine;
     bool nameRequestRunning_ = false;

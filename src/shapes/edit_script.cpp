@@ -42,6 +42,25 @@ const Syntax kSyntax[] = {
     {"ok", Kind::Ok, 0, false, "ok"},
     {"size", Kind::Size, 0, true, "size:ITEM"},
     {"style", Kind::Style, 0, false, "style"},
+    {"reselect", Kind::Reselect, 0, false, "reselect"},
+    {"invert", Kind::Invert, 0, false, "invert"},
+    {"undo", Kind::Undo, 0, false, "undo"},
+    {"redo", Kind::Redo, 0, false, "redo"},
+};
+
+// Operations that take a list of points "X1,Y1;X2,Y2;...".
+struct PointSyntax {
+    const char *name;
+    Kind kind;
+    bool width;    // "W:" first
+    int minPoints;
+    const char *usage;
+};
+
+const PointSyntax kPointSyntax[] = {
+    {"pen", Kind::Pen, true, 1, "pen:W:X1,Y1;X2,Y2;..."},
+    {"erase", Kind::Erase, true, 1, "erase:W:X1,Y1;X2,Y2;..."},
+    {"select-poly", Kind::SelectPolygon, false, 3, "select-poly:X1,Y1;X2,Y2;X3,Y3;..."},
 };
 
 HankoError malformed(const QString &text, const QString &why)
@@ -54,10 +73,82 @@ HankoError refused(const EditOperation &op, const QString &why)
     return HankoError(QStringLiteral("操作「%1」を実行できません: %2").arg(op.text, why));
 }
 
+int parseNumber(const QString &text, const QString &part, const QString &usage)
+{
+    bool ok = false;
+    const int v = part.toInt(&ok);
+    if (!ok)
+        throw malformed(text, usage);
+    if (v < -kLimit || v > kLimit)
+        throw malformed(text, QStringLiteral("数値は %1 から %2 までです").arg(-kLimit).arg(kLimit));
+    return v;
+}
+
+QPoint parsePoint(const QString &text, const QString &part, const QString &usage)
+{
+    const QStringList xy = part.split(QLatin1Char(','));
+    if (xy.size() != 2)
+        throw malformed(text, usage);
+    return {parseNumber(text, xy[0], usage), parseNumber(text, xy[1], usage)};
+}
+
+EditOperation parsePoints(const QString &text, const PointSyntax &syntax, const QString &rest)
+{
+    const QString usage = QStringLiteral("%1 の形で指定してください").arg(QLatin1String(syntax.usage));
+    EditOperation op;
+    op.kind = syntax.kind;
+    op.text = text;
+    QString list = rest;
+    if (syntax.width) {
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            throw malformed(text, usage);
+        op.width = parseNumber(text, rest.left(colon), usage);
+        if (op.width < 1 || op.width > 10)
+            throw malformed(text, QStringLiteral("線の太さは 1 から 10 までです"));
+        list = rest.mid(colon + 1);
+    }
+    for (const QString &part : list.split(QLatin1Char(';')))
+        op.points << parsePoint(text, part, usage);
+    if (op.points.size() < syntax.minPoints)
+        throw malformed(text, usage);
+    return op;
+}
+
+EditOperation parseLine(const QString &text, const QString &rest)
+{
+    const QString usage = QStringLiteral("line:X1,Y1,X2,Y2[:shift] の形で指定してください");
+    EditOperation op;
+    op.kind = Kind::Line;
+    op.text = text;
+    QString numbers = rest;
+    if (rest.endsWith(QLatin1String(":shift"))) {
+        op.on = true;
+        numbers.chop(6);
+    }
+    const QStringList parts = numbers.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        throw malformed(text, usage);
+    for (int k = 0; k < 4; ++k)
+        op.n[k] = parseNumber(text, parts[k], usage);
+    return op;
+}
+
 EditOperation parseOne(const QString &text)
 {
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const QString name = colon < 0 ? text : text.left(colon);
+    for (const PointSyntax &p : kPointSyntax)
+        if (name == QLatin1String(p.name)) {
+            if (colon < 0)
+                throw malformed(text, QStringLiteral("%1 の形で指定してください").arg(QLatin1String(p.usage)));
+            return parsePoints(text, p, text.mid(colon + 1));
+        }
+    if (name == QLatin1String("line")) {
+        if (colon < 0)
+            throw malformed(text, QStringLiteral("line:X1,Y1,X2,Y2[:shift] の形で指定してください"));
+        return parseLine(text, text.mid(colon + 1));
+    }
     const Syntax *syntax = nullptr;
     for (const Syntax &s : kSyntax)
         if (name == QLatin1String(s.name))
@@ -81,15 +172,8 @@ EditOperation parseOne(const QString &text)
     int i = 0;
     if (syntax->word)
         op.word = parts[i++];
-    for (int k = 0; k < syntax->numbers; ++k) {
-        bool ok = false;
-        const int v = parts[i++].toInt(&ok);
-        if (!ok)
-            throw malformed(text, usage);
-        if (v < -kLimit || v > kLimit)
-            throw malformed(text, QStringLiteral("数値は %1 から %2 までです").arg(-kLimit).arg(kLimit));
-        op.n[k] = v;
-    }
+    for (int k = 0; k < syntax->numbers; ++k)
+        op.n[k] = parseNumber(text, parts[i++], usage);
     switch (op.kind) {
     case Kind::Bend:
         if (const auto side = parseBendSide(op.word))
@@ -124,6 +208,12 @@ bool needsSelection(Kind k)
     }
 }
 
+// Operations that make sense with or without a floating selection.
+bool eitherState(Kind k)
+{
+    return k == Kind::Stretch || k == Kind::Invert || k == Kind::Undo || k == Kind::Redo;
+}
+
 } // namespace
 
 std::vector<EditOperation> parseEditOperations(const QStringList &texts)
@@ -135,7 +225,60 @@ std::vector<EditOperation> parseEditOperations(const QStringList &texts)
     return ops;
 }
 
-EditSession::EditSession(SealDocument &doc, FrameStyle offered) : doc_(doc), offered_(offered) {}
+EditSession::EditSession(SealDocument &doc, FrameStyle offered)
+    : doc_(doc), history_(doc), tools_(doc, *this), offered_(offered)
+{
+}
+
+EditSession::~EditSession() = default;
+
+void EditSession::selectionLifted()
+{
+    tools_.setTool(ToolKind::Move);
+    tools_.dropAnchors();
+    enterTransform();
+}
+
+void EditSession::designEdited() { history_.recordEdit(QStringLiteral("編集")); }
+
+void EditSession::newDesign(const QString &name, const SealDesign &before)
+{
+    history_.recordNewDesign(name, before, 0, 0);
+}
+
+void EditSession::stroke(const EditOperation &op, bool erase)
+{
+    tools_.setTool(ToolKind::Pen);
+    tools_.penWidthIndex = op.width - 1;
+    const Qt::MouseButton button = erase ? Qt::RightButton : Qt::LeftButton;
+    tools_.press({op.points.first(), button, button, Qt::NoModifier});
+    // The first move only takes the anchor, as on the canvas.
+    for (const QPoint &p : op.points)
+        tools_.move({p, button, Qt::NoButton, Qt::NoModifier});
+    tools_.release({op.points.last(), Qt::NoButton, button, Qt::NoModifier});
+}
+
+void EditSession::line(const EditOperation &op)
+{
+    tools_.setTool(ToolKind::Pen);
+    tools_.setTool(ToolKind::Line);
+    const Qt::KeyboardModifiers mods = op.on ? Qt::ShiftModifier : Qt::NoModifier;
+    tools_.release({QPoint(op.n[0], op.n[1]), Qt::NoButton, Qt::LeftButton, Qt::NoModifier});
+    tools_.release({QPoint(op.n[2], op.n[3]), Qt::NoButton, Qt::LeftButton, mods});
+    tools_.setTool(ToolKind::Pen);
+}
+
+void EditSession::polygon(const EditOperation &op)
+{
+    tools_.setTool(ToolKind::Pen);
+    tools_.setTool(ToolKind::PolygonSelect);
+    for (qsizetype i = 0; i + 1 < op.points.size(); ++i)
+        tools_.release({op.points[i], Qt::NoButton, Qt::LeftButton, Qt::NoModifier});
+    // The last point is the alternate click that closes the outline.
+    tools_.release({op.points.last(), Qt::NoButton, Qt::RightButton, Qt::NoModifier});
+    if (!floating_)
+        throw refused(op, QStringLiteral("選択範囲を閉じられませんでした"));
+}
 
 void EditSession::enterTransform()
 {
@@ -152,7 +295,7 @@ void EditSession::leaveTransform()
 void EditSession::apply(const EditOperation &op)
 {
     const int *n = op.n;
-    if (op.kind != Kind::Stretch) {
+    if (!eitherState(op.kind)) {
         if (needsSelection(op.kind) && !floating_)
             throw refused(op, QStringLiteral("浮いている選択範囲がありません (先に選択してください)"));
         if (!needsSelection(op.kind) && floating_)
@@ -167,12 +310,15 @@ void EditSession::apply(const EditOperation &op)
     case Kind::Fill:
         requireCell(n[0], n[1]);
         fillRelease(doc_, n[0], n[1]);
+        designEdited();
         break;
     case Kind::Round:
         cornerRelease(doc_, CornerShape::Round, n[0], n[1], n[2], n[3]);
+        designEdited();
         break;
     case Kind::Square:
         cornerRelease(doc_, CornerShape::Square, n[0], n[1], n[2], n[3]);
+        designEdited();
         break;
     case Kind::SelectRect:
         rectangleSelection(doc_, std::clamp(n[0], 0, w - 1), std::clamp(n[1], 0, h - 1),
@@ -227,20 +373,55 @@ void EditSession::apply(const EditOperation &op)
     case Kind::Delete:
         deleteSelection(doc_);
         leaveTransform();
+        designEdited();
         break;
     case Kind::Ok:
         commitSelection(doc_);
         leaveTransform();
+        designEdited();
         break;
-    case Kind::Size:
+    case Kind::Size: {
+        const SealDesign before = doc_.design();
         if (const auto message = applyMaterialSize(doc_, op.word))
             notes_ << *message;
+        newDesign(QStringLiteral("印材サイズ"), before);
         // The editor is shown again after the material window: its caption
         // follows the frame test.
         offered_ = offeredFrameStyle(doc_);
         break;
-    case Kind::Style:
+    }
+    case Kind::Style: {
+        const SealDesign before = doc_.design();
         offered_ = toggleFrameStyle(doc_, offered_);
+        newDesign(QStringLiteral("白文/朱文"), before);
+        break;
+    }
+    case Kind::Pen:
+    case Kind::Erase:
+        stroke(op, op.kind == Kind::Erase);
+        break;
+    case Kind::Line:
+        line(op);
+        break;
+    case Kind::SelectPolygon:
+        polygon(op);
+        break;
+    case Kind::Reselect:
+        reselect(doc_);
+        enterTransform();
+        break;
+    case Kind::Invert:
+        if (!floating_) {
+            doc_.resetSelectionParameters();
+            enterTransform();
+        }
+        invertSelection(doc_);
+        break;
+    case Kind::Undo:
+        history_.undo(floating_);
+        break;
+    case Kind::Redo:
+        history_.redo();
         break;
     }
 }

@@ -1,10 +1,15 @@
 #pragma once
 #include <QString>
+#include <QList>
+#include <QPoint>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "document/seal_document.h"
+#include "shapes/design_history.h"
 #include "shapes/frames.h"
+#include "shapes/pointer_tools.h"
 
 namespace hanko {
 
@@ -12,14 +17,17 @@ namespace hanko {
 struct EditOperation {
     enum class Kind {
         Fill, Round, Square, SelectRect, SelectPoint, SelectAll, Move, Grow, Bend, Thick, Stretch,
-        Duplicate, Mirror, Delete, Ok, Size, Style
+        Duplicate, Mirror, Delete, Ok, Size, Style,
+        Pen, Erase, Line, SelectPolygon, Reselect, Invert, Undo, Redo
     };
     Kind kind = Kind::Style;
     QString text;     // as given, for messages
     int n[4] = {0, 0, 0, 0};
     QString word;     // size item
     BendSide side = BendSide::None; // bend
-    bool on = false;  // stretch
+    bool on = false;  // stretch; line: Shift held
+    QList<QPoint> points; // pen, erase, select-poly
+    int width = 2;        // pen, erase
 };
 
 // Parses every operation before anything is applied. Throws HankoError naming
@@ -29,10 +37,11 @@ std::vector<EditOperation> parseEditOperations(const QStringList &texts);
 // Applies operations to a document as the editor's tools and commands would,
 // keeping the window state they depend on: whether a selection floats, the
 // expand check box, and the style the style button offers.
-class EditSession {
+class EditSession : private ToolHost {
 public:
     // offered: the style button's offer for the loaded design.
     EditSession(SealDocument &doc, FrameStyle offered);
+    ~EditSession() override;
 
     // Throws HankoError naming the operation when it cannot apply.
     void apply(const EditOperation &op);
@@ -48,8 +57,20 @@ public:
 private:
     void enterTransform();
     void leaveTransform();
+    void stroke(const EditOperation &op, bool erase);
+    void polygon(const EditOperation &op);
+    void line(const EditOperation &op);
+    void newDesign(const QString &name, const SealDesign &before);
+
+    void panBy(QPoint, QPoint) override {}
+    void repaint() override {}
+    void toolChanged(ToolKind) override {}
+    void selectionLifted() override;
+    void designEdited() override;
 
     SealDocument &doc_;
+    DesignHistory history_;
+    PointerTools tools_;
     FrameStyle offered_;
     bool floating_ = false;
     bool stretching_ = false;

@@ -1,6 +1,7 @@
 #include "shapes/tool_actions.h"
 
 #include <algorithm>
+#include <QPainter>
 
 #include "shapes/corners.h"
 #include "shapes/decompose_duplicate.h"
@@ -46,6 +47,34 @@ void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2)
         for (int y = 0; y < h; ++y)
             if (x < left || x > right || y < top || y > bottom)
                 doc.BmpAry3.at(x, y) = 1;
+    bunkai(doc);
+    doc.resetSelectionParameters();
+}
+
+void closeOutlineSelection(SealDocument &doc, const QPolygon &vertices)
+{
+    doc.MyClearner2();
+    const int w = raster::width(doc), h = raster::height(doc);
+    if (w <= 0 || h <= 0)
+        return;
+    QImage inside(w, h, QImage::Format_Grayscale8);
+    inside.fill(0);
+    {
+        QPainter painter(&inside);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        QPolygonF centres;
+        for (const QPoint &v : vertices)
+            centres << QPointF(v.x() + 0.5, v.y() + 0.5);
+        painter.drawPolygon(centres, Qt::OddEvenFill);
+    }
+    // BmpAry3 = 1 on the outline; decompose wants 1 exactly outside.
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = inside.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            doc.BmpAry3.at(x, y) = doc.BmpAry3.at(x, y) == 1 || row[x] != 0 ? 0 : 1;
+    }
     bunkai(doc);
     doc.resetSelectionParameters();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <QPolygon>
+
 #include "document/seal_document.h"
 
 namespace hanko {
@@ -17,6 +19,13 @@ void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2,
 // The rectangle selection's second click: outline, overlay reading, outside
 // marking, decompose, and the document half of entering transform mode.
 void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2);
+
+// The polygon selection's closing: overlay reading of the outline drawn on
+// bmp3, the outside marked, decompose, and the document half of entering
+// transform mode. Inside is the outline and what the polygon through the
+// clicked vertices encloses, so an outline through the corner cell or along
+// the design's edge still lifts exactly what it encloses.
+void closeOutlineSelection(SealDocument &doc, const QPolygon &vertices);
 
 // Point selection of the stroke under (x, y): overlay reading, then the
 // connected stroke floats. Returns false, changing nothing, when the cell

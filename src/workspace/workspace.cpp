@@ -12,9 +12,15 @@
 
 namespace hanko {
 
-Workspace::Workspace(QObject *parent) : QObject(parent) {}
+Workspace::Workspace(QObject *parent) : QObject(parent) { connectHistory(); }
 
-Workspace::Workspace(const ShopAddresses &shop, QObject *parent) : QObject(parent), shop_(shop) {}
+Workspace::Workspace(const ShopAddresses &shop, QObject *parent) : QObject(parent), shop_(shop) { connectHistory(); }
+
+void Workspace::connectHistory()
+{
+    history_.restoreMaterialIndex = [this](int index) { setMaterialIndex(index); };
+    connect(&history_, &DesignHistory::restored, this, &Workspace::designChanged);
+}
 
 Workspace::~Workspace() = default;
 
@@ -40,6 +46,7 @@ std::optional<QString> Workspace::loadStartupDesign()
     } else {
         buildEmptyDesign(doc_, materialItem());
     }
+    history_.clear();
     if (!problem)
         emit designLoaded();
     emit designChanged();
@@ -53,9 +60,12 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
     const QImage image = loadImageFile(path);
     if (image.isNull())
         return OpenResult::Unreadable;
+    const SealDesign before = doc_.design();
+    const int indexBefore = materialIndex_;
     const auto index = file_read(doc_, image);
     if (index) {
         setMaterialIndex(*index);
+        history_.recordNewDesign(QStringLiteral("ファイルを開く"), before, indexBefore, *index);
         emit designLoaded();
     }
     // A refused file still re-renders the design.

@@ -7,6 +7,7 @@
 #include "document/seal_document.h"
 #include "machine/machine_session.h"
 #include "nc/nc_settings.h"
+#include "shapes/design_history.h"
 #include "shop/shop_endpoint.h"
 #include "workspace/settings_store.h"
 
@@ -26,6 +27,8 @@ public:
 
     SealDocument &document() { return doc_; }
     const SealDocument &document() const { return doc_; }
+    // Undo and redo of the design.
+    DesignHistory &history() { return history_; }
 
     // The material size item chosen for the design, as an index of materialItems().
     int materialIndex() const { return materialIndex_; }
@@ -45,7 +48,7 @@ public:
     void saveForNextStart();
 
     enum class OpenResult { Opened, Unreadable, NotADesign };
-    // Opens a design file into the document.
+    // Opens a design file into the document (one step of the history).
     OpenResult openDesign(const QString &path);
 
     // Renders the impression into the document's bmp5.
@@ -84,8 +87,10 @@ signals:
     void programChanged();
 
 private:
+    void connectHistory();
     SettingsStore settings_;
     SealDocument doc_;
+    DesignHistory history_{doc_};
     int materialIndex_ = 1;
     bool transformMode_ = false;
     QStringList program_;

@@ -1,0 +1,221 @@
+#include "editor/drawer.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hanko::ui {
+
+namespace {
+
+struct ButtonSpec {
+    const char *name;
+    const char *caption;
+    int height;
+    bool hidden;
+    // The menu item it runs; nullptr for a button that opens a page.
+    const char *action;
+};
+
+struct PageSpec {
+    const char *name;
+    std::initializer_list<ButtonSpec> buttons;
+};
+
+const PageSpec kPages[] = {
+    {"PanelMainMenu",
+     {{"Button61", "ペンの太さ", 40, false, nullptr}, {"Button20", "ファイル", 40, false, nullptr},
+      {"Button21", "字入れ", 40, false, nullptr}, {"Button22", "選択", 40, false, nullptr},
+      {"Button23", "編集", 40, false, nullptr}, {"Button24", "彫刻", 40, false, nullptr}}},
+    {"Panel15",
+     {{"Button25", "ファイルを開く", 40, false, "MenuItem6"}, {"Button26", "ファイルに保存", 40, false, "MenuItem7"},
+      {"Button28", "画像から取り込み", 40, false, "MenuItem11"}, {"Button9", "撮影して取り込み", 40, true, "actionCamera"},
+      {"Button36", "NCcode保存", 40, false, "MenuItem9"}, {"Button27", "印刷", 40, false, "MenuItem10"},
+      {"Button29", "終了", 40, false, "MenuItem3"}}},
+    {"Panel17", {{"Button12", "印材の選択", 40, false, "actionMaterial"}, {"Button37", "字入れ", 40, false, "actionNameEntry"}}},
+    {"Panel16",
+     {{"Button30", "全てを選択", 40, false, "MenuItem16"}, {"Button31", "四角で選択", 40, false, "MenuItem26"},
+      {"Button32", "直線で選択", 40, false, "MenuItem27"}, {"Button33", "選択を解除", 40, true, "MenuItem28"},
+      {"Button34", "再選択", 40, false, "MenuItem29"}}},
+    {"Panel20",
+     {{"Button39", "移動", 33, true, "MenuItem45"}, {"Button40", "拡張", 25, true, "MenuItem46"},
+      {"Button41", "拡大・縮小", 25, true, "MenuItem47"}, {"Button42", "線を太く・細く", 25, true, "MenuItem48"},
+      {"Button43", "湾曲", 33, true, nullptr}, {"Button47", "塗りつぶし", 40, true, nullptr},
+      {"Button46", "削除", 40, false, "MenuItem56"}, {"Button44", "複製-正像", 40, false, "MenuItem54"},
+      {"Button45", "複製-鏡像", 40, false, "MenuItem55"}, {"Button35", "選択を反転", 40, false, "MenuItem30"},
+      {"Button62", "移動量", 40, false, nullptr}}},
+    {"Panel21",
+     {{"Button48", "角丸", 40, false, "MenuItem50"}, {"Button49", "直角", 40, false, "MenuItem51"},
+      {"Button38", "白文/朱文", 40, false, "actionFrameStyle"}}},
+    {"Panel19",
+     {{"Button52", "プレビュー", 40, false, "MenuItem14"}, {"Button53", "彫刻依頼", 40, false, "MenuItem24"},
+      {"Button54", "彫刻", 40, false, "MenuItem23"}}},
+    {"Panel24",
+     {{"Button63", "1", 40, false, "MenuItem34"}, {"Button64", "2", 40, false, "MenuItem35"},
+      {"Button65", "3", 40, false, "MenuItem36"}, {"Button66", "4", 40, false, "MenuItem37"},
+      {"Button67", "5", 40, false, "MenuItem38"}, {"Button68", "10", 40, false, "MenuItem39"}}},
+    {"Panel25",
+     {{"Button69", "1", 40, false, "MenuItem41"}, {"Button70", "5", 40, false, "MenuItem42"},
+      {"Button71", "20", 40, false, "MenuItem43"}}},
+};
+
+// The tool bar's undo button, counted in the edit page's height.
+constexpr int kUndoButtonHeight = 40;
+
+} // namespace
+
+Drawer::Drawer(QWidget *parent, std::function<QAction *(const QString &)> actionFor,
+               std::function<bool()> transformMode)
+    : QWidget(parent), actionFor_(std::move(actionFor)), transformMode_(std::move(transformMode))
+{
+    setObjectName(QStringLiteral("Panel14"));
+    setAutoFillBackground(true);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    for (const PageSpec &p : kPages) {
+        auto *page = new QWidget(this);
+        page->setObjectName(QString::fromLatin1(p.name));
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (const ButtonSpec &b : p.buttons) {
+            auto *button = new QPushButton(QString::fromUtf8(b.caption), page);
+            button->setObjectName(QString::fromLatin1(b.name));
+            button->setFixedHeight(b.height);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            column->addWidget(button);
+            buttons_[button->objectName()] = button;
+            heights_[button->objectName()] = b.height;
+            QAction *action = b.action ? actionFor_(QString::fromLatin1(b.action)) : nullptr;
+            if (b.hidden || (b.action && !action))
+                button->hide();
+            if (action) {
+                connect(button, &QPushButton::clicked, this, [this, action] {
+                    close();
+                    action->trigger();
+                });
+            }
+        }
+        column->addStretch();
+        page->hide();
+        stack->addWidget(page);
+        pages_[page->objectName()] = page;
+    }
+    heights_[QStringLiteral("Button50")] = kUndoButtonHeight;
+
+    auto open = [this](const char *buttonName, const char *pageName) {
+        connect(button(QString::fromLatin1(buttonName)), &QPushButton::clicked, this, [this, pageName] {
+            page(QStringLiteral("PanelMainMenu"))->hide();
+            QWidget *p = page(QString::fromLatin1(pageName));
+            showPage(p, p->height());
+        });
+    };
+    open("Button20", "Panel15");
+    open("Button21", "Panel17");
+    open("Button22", "Panel16");
+    open("Button24", "Panel19");
+    connect(button(QStringLiteral("Button61")), &QPushButton::clicked, this, [this] {
+        for (const char *name : {"Panel20", "Panel21", "PanelMainMenu"})
+            page(QString::fromLatin1(name))->hide();
+        showPage(page(QStringLiteral("Panel24")), page(QStringLiteral("Panel24"))->height());
+    });
+    connect(button(QStringLiteral("Button62")), &QPushButton::clicked, this, [this] {
+        for (const char *name : {"Panel20", "Panel21"})
+            page(QString::fromLatin1(name))->hide();
+        showPage(page(QStringLiteral("Panel25")), page(QStringLiteral("Panel25"))->height());
+    });
+    connect(button(QStringLiteral("Button23")), &QPushButton::clicked, this, &Drawer::openEditPage);
+    hide();
+}
+
+QWidget *Drawer::page(const QString &name) const
+{
+    const auto it = pages_.find(name);
+    return it == pages_.end() ? nullptr : it->second;
+}
+
+QPushButton *Drawer::button(const QString &name) const
+{
+    const auto it = buttons_.find(name);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+QWidget *Drawer::currentPage() const
+{
+    if (isHidden())
+        return nullptr;
+    for (const auto &[name, p] : pages_)
+        if (!p->isHidden())
+            return p;
+    return nullptr;
+}
+
+int Drawer::summedHeight(std::initializer_list<const char *> names) const
+{
+    int sum = 0;
+    for (const char *n : names)
+        sum += heights_.at(QString::fromLatin1(n));
+    return sum;
+}
+
+void Drawer::sizePages()
+{
+    const std::pair<const char *, int> sizes[] = {
+        {"PanelMainMenu", summedHeight({"Button20", "Button21", "Button22", "Button23", "Button24", "Button61", "Button35"})},
+        {"Panel15", summedHeight({"Button25", "Button26", "Button27", "Button28", "Button29", "Button36", "Button9"})},
+        {"Panel17", summedHeight({"Button37", "Button12"})},
+        {"Panel16", summedHeight({"Button30", "Button31", "Button32", "Button33", "Button34", "Button35"})},
+        {"Panel19", summedHeight({"Button52", "Button53", "Button54"})},
+        {"Panel20", summedHeight({"Button39", "Button40", "Button41", "Button42", "Button43", "Button44", "Button45",
+                                  "Button46", "Button47", "Button62"})},
+        {"Panel21", summedHeight({"Button48", "Button49", "Button38"})},
+        {"Panel24", summedHeight({"Button63", "Button64", "Button65", "Button66", "Button67", "Button68"})},
+        {"Panel25", summedHeight({"Button69", "Button70", "Button71"})},
+    };
+    for (const auto &[name, h] : sizes)
+        page(QString::fromLatin1(name))->setFixedHeight(h);
+}
+
+void Drawer::showPage(QWidget *p, int height)
+{
+    p->show();
+    setFixedHeight(height);
+    show();
+    raise();
+    emit resized();
+}
+
+void Drawer::toggle()
+{
+    sizePages();
+    button(QStringLiteral("Button9"))->hide();
+    for (const auto &[name, p] : pages_)
+        p->hide();
+    QWidget *shown = page(transformMode_() ? QStringLiteral("Panel20") : QStringLiteral("PanelMainMenu"));
+    if (!isHidden()) {
+        close();
+        return;
+    }
+    showPage(shown, shown->height());
+}
+
+void Drawer::close()
+{
+    hide();
+    emit resized();
+}
+
+void Drawer::openEditPage()
+{
+    for (const char *name : {"Panel24", "Panel25", "PanelMainMenu"})
+        page(QString::fromLatin1(name))->hide();
+    page(QStringLiteral("Panel20"))->setFixedHeight(summedHeight(
+        {"Button39", "Button40", "Button41", "Button42", "Button43", "Button44", "Button45", "Button46", "Button47"}));
+    page(QStringLiteral("Panel21"))->setFixedHeight(summedHeight({"Button48", "Button49", "Button50"}));
+    QWidget *edit = page(transformMode_() ? QStringLiteral("Panel20") : QStringLiteral("Panel21"));
+    page(transformMode_() ? QStringLiteral("Panel21") : QStringLiteral("Panel20"))->hide();
+    showPage(edit, edit->height());
+}
+
+} // namespace hanko::ui

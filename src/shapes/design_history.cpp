@@ -1,0 +1,193 @@
+#include "shapes/design_history.h"
+
+#include <QSet>
+
+#include "shapes/raster_common.h"
+
+namespace hanko {
+
+// One step of the history. The change has already happened when the step is
+// pushed, so its first redo does nothing.
+class DesignStep : public QUndoCommand {
+public:
+    DesignStep(DesignHistory &history, const QString &name, const QImage &before, const QImage &after)
+        : QUndoCommand(name), history_(history), whole_(false), before_(before), after_(after)
+    {
+    }
+    DesignStep(DesignHistory &history, const QString &name, const SealDesign &before, const SealDesign &after,
+               int indexBefore, int indexAfter)
+        : QUndoCommand(name), history_(history), whole_(true), designBefore_(before), designAfter_(after),
+          indexBefore_(indexBefore), indexAfter_(indexAfter)
+    {
+    }
+    DesignStep *clone() const
+    {
+        auto *c = whole_ ? new DesignStep(history_, text(), designBefore_, designAfter_, indexBefore_, indexAfter_)
+                         : new DesignStep(history_, text(), before_, after_);
+        return c;
+    }
+
+    void undo() override
+    {
+        if (whole_)
+            history_.applyDesign(designBefore_, indexBefore_);
+        else
+            history_.applyBitmap(before_);
+    }
+    void redo() override
+    {
+        if (pending_) {
+            pending_ = false;
+            return;
+        }
+        if (whole_)
+            history_.applyDesign(designAfter_, indexAfter_);
+        else
+            history_.applyBitmap(after_);
+    }
+    int id() const override { return whole_ ? -1 : 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *o = static_cast<const DesignStep *>(other);
+        if (o->whole_ || o->before_ != before_)
+            return false;
+        after_ = o->after_;
+        return true;
+    }
+
+    // Adds the images this step holds that are not counted yet.
+    qint64 bytes(QSet<qint64> &counted) const
+    {
+        qint64 n = 0;
+        auto add = [&](const QImage &img) {
+            if (!img.isNull() && !counted.contains(img.cacheKey())) {
+                counted.insert(img.cacheKey());
+                n += img.sizeInBytes();
+            }
+        };
+        if (whole_) {
+            n += 2 * 3 * qint64(kPlaneSide) * kPlaneSide;
+            add(designBefore_.bmp1);
+            add(designAfter_.bmp1);
+        } else {
+            add(before_);
+            add(after_);
+        }
+        return n;
+    }
+
+private:
+    DesignHistory &history_;
+    bool whole_;
+    bool pending_ = true;
+    QImage before_, after_;
+    SealDesign designBefore_, designAfter_;
+    int indexBefore_ = 0, indexAfter_ = 0;
+};
+
+DesignHistory::DesignHistory(SealDocument &doc, QObject *parent) : QObject(parent), doc_(doc) {}
+
+DesignHistory::~DesignHistory() = default;
+
+void DesignHistory::clear() { stack_.clear(); }
+
+void DesignHistory::recordEdit(const QString &name)
+{
+    if (doc_.bmp1bak == doc_.bmp1)
+        return;
+    // The images are shared with the document until it paints again.
+    stack_.push(new DesignStep(*this, name, doc_.bmp1bak, doc_.bmp1prebak == doc_.bmp1 ? doc_.bmp1prebak : doc_.bmp1.copy()));
+    trimToBudget();
+}
+
+void DesignHistory::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter)
+{
+    stack_.push(new DesignStep(*this, name, before, doc_.design(), indexBefore, indexAfter));
+    trimToBudget();
+}
+
+void DesignHistory::undo(bool selectionFloating)
+{
+    if (selectionFloating) {
+        // The design as it was before the ink was lifted: redo brings that back.
+        QImage beforeLift = doc_.bmp1.copy();
+        const int w = raster::width(doc_), h = raster::height(doc_);
+        for (int y = 0; y < h; ++y) {
+            uint32_t *row = rowOf(beforeLift, y);
+            for (int x = 0; x < w; ++x)
+                if (doc_.BmpAry3.at(x, y) == 1)
+                    row[x] = raster::inkColour(doc_, x, y);
+        }
+        if (doc_.bmp1bak == beforeLift) {
+            applyBitmap(doc_.bmp1bak);
+            return;
+        }
+        stack_.push(new DesignStep(*this, QStringLiteral("選択"), doc_.bmp1bak, beforeLift));
+        trimToBudget();
+    }
+    if (stack_.canUndo())
+        stack_.undo();
+}
+
+void DesignHistory::redo()
+{
+    if (stack_.canRedo())
+        stack_.redo();
+}
+
+void DesignHistory::applyBitmap(const QImage &image)
+{
+    doc_.bmp1 = image;
+    doc_.bmp1prebak = image;
+    doc_.MyClearner();
+    raster::blankOverlay(doc_);
+    doc_.MyClearner2();
+    emit restored();
+}
+
+void DesignHistory::applyDesign(const SealDesign &design, int index)
+{
+    doc_.design() = design;
+    doc_.bmp1bak = doc_.bmp1;
+    doc_.bmp1prebak = doc_.bmp1;
+    doc_.clearOverlay();
+    if (restoreMaterialIndex)
+        restoreMaterialIndex(index);
+    emit restored();
+}
+
+qint64 DesignHistory::memoryUse() const
+{
+    QSet<qint64> counted;
+    qint64 total = 0;
+    for (int i = 0; i < stack_.count(); ++i)
+        total += static_cast<const DesignStep *>(stack_.command(i))->bytes(counted);
+    return total;
+}
+
+void DesignHistory::trimToBudget()
+{
+    // QUndoStack drops old steps only by count: rebuild it without the oldest.
+    if (trimming_ || stack_.index() != stack_.count() || memoryUse() <= budget)
+        return;
+    trimming_ = true;
+    std::vector<DesignStep *> kept;
+    for (int i = 0; i < stack_.count(); ++i)
+        kept.push_back(static_cast<const DesignStep *>(stack_.command(i))->clone());
+    while (kept.size() > 1) {
+        QSet<qint64> counted;
+        qint64 total = 0;
+        for (const DesignStep *s : kept)
+            total += s->bytes(counted);
+        if (total <= budget)
+            break;
+        delete kept.front();
+        kept.erase(kept.begin());
+    }
+    stack_.clear();
+    for (DesignStep *s : kept)
+        stack_.push(s);
+    trimming_ = false;
+}
+
+} // namespace hanko
