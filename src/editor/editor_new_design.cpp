@@ -44,7 +44,6 @@ bool EditorWindow::makeDesignFromName()
         return false;
     nameRequestRunning_ = true;
     const SealDesign before = doc_.design();
-    const int indexBefore = workspace_.materialIndex();
     NameRequest r;
     r.sei = Panel7->Edit1->text();
     r.mei = Panel7->Edit2->text();
@@ -70,7 +69,7 @@ bool EditorWindow::makeDesignFromName()
         return false;
     }
     nameRequestRunning_ = false;
-    recordNewDesign(QStringLiteral("字入れ"), before, indexBefore);
+    recordNewDesign(QStringLiteral("字入れ"), before);
     showOfferedStyle(FrameStyle::White);
     showDrawingTools();
     showWholeDesign();

@@ -271,6 +271,7 @@ void EditorWindow::redo()
 
 void EditorWindow::designRestored()
 {
+    designIndex_ = workspace_.materialIndex();
     tools_.dropAnchors();
     showOfferedStyle(offeredFrameStyle(doc_));
     PaintBox1->update();

@@ -50,7 +50,9 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
 {
     setupWindow(this, "Form2", QStringLiteral("Tesavo"), 981, 579);
     buildControls();
+    designIndex_ = workspace_.materialIndex();
     connect(&workspace_, &Workspace::designLoaded, this, [this] {
+        designIndex_ = workspace_.materialIndex();
         showOfferedStyle(offeredFrameStyle(doc_));
         tools_.dropAnchors();
         showWholeDesign();
@@ -511,16 +513,16 @@ void EditorWindow::saveDesign()
     saveImageWithDialog(this, workspace_, [this] { return doc_.bmp1; });
 }
 
-void EditorWindow::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore)
+void EditorWindow::recordNewDesign(const QString &name, const SealDesign &before)
 {
-    history_.recordNewDesign(name, before, indexBefore, workspace_.materialIndex());
+    history_.recordNewDesign(name, before, designIndex_, workspace_.materialIndex());
+    designIndex_ = workspace_.materialIndex();
 }
 
 void EditorWindow::applyMaterialSize()
 {
     commitFloatingSelection();
     const SealDesign before = doc_.design();
-    const int indexBefore = workspace_.materialIndex();
     try {
         const auto message = hanko::applyMaterialSize(doc_, ComboBox2->currentText());
         if (message)
@@ -529,7 +531,7 @@ void EditorWindow::applyMaterialSize()
         fail(this, e.message());
         return;
     }
-    recordNewDesign(QStringLiteral("印材サイズ"), before, indexBefore);
+    recordNewDesign(QStringLiteral("印材サイズ"), before);
     showDrawingTools();
     showWholeDesign();
     workspace_.designEdited();
@@ -541,7 +543,7 @@ void EditorWindow::toggleFrameStyle()
     commitFloatingSelection();
     const SealDesign before = doc_.design();
     showOfferedStyle(hanko::toggleFrameStyle(doc_, offeredStyle_));
-    recordNewDesign(QStringLiteral("白文/朱文"), before, workspace_.materialIndex());
+    recordNewDesign(QStringLiteral("白文/朱文"), before);
     workspace_.designEdited();
 }
 

@@ -157,7 +157,7 @@ private:
     void updateTransformMenus(bool transforming);
     TransformChoice transformChoice() const;
     bool stretching() const;
-    void recordNewDesign(const QString &name, const SealDesign &before, int indexBefore);
+    void recordNewDesign(const QString &name, const SealDesign &before);
     void designRestored();
 
     // ToolHost: what the pointer tools ask of the window.
@@ -177,6 +177,8 @@ private:
     std::map<QString, QAction *> actions_;
     double nativePinch_ = 0;
     FrameStyle offeredStyle_ = FrameStyle::Red;
+    // The size item of the design shown (the list may already show the next choice).
+    int designIndex_ = 1;
     ProgramPurpose programPurpose_ = ProgramPurpose::ForMachine;
     bool nameRequestRunning_ = false;
 };

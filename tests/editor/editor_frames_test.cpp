@@ -50,14 +50,22 @@ TEST_F(EditorFrames, SizeButtonAppliesTheSelectedItem)
 TEST_F(EditorFrames, FrameToggleFlipsTheCaptionAndClosesTheDrawer)
 {
     EditorWindow *e = &editor;
-    auto *drawer = new QWidget(e);
-    drawer->setObjectName(QStringLiteral("Panel14"));
-    drawer->show();
+    e->show();
+    QWidget *drawer = e->findChild<QWidget *>(QStringLiteral("Panel14"));
+    ASSERT_NE(drawer, nullptr);
+    e->SpeedButton1->click();                                     // the drawer ...
+    e->findChild<QPushButton *>(QStringLiteral("Button23"))->click(); // ... its edit page
+    ASSERT_TRUE(e->Button38->isVisible());
     EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
-    e->toggleFrameStyle();
+    e->Button38->click();
     EXPECT_EQ(e->Button38->text(), QStringLiteral("朱文"));
     EXPECT_FALSE(workspace.document().waku_hanbetsu());
     EXPECT_TRUE(drawer->isHidden());
+    // The toggle is one step of the history.
+    e->undo();
+    EXPECT_TRUE(workspace.document().waku_hanbetsu());
+    e->redo();
+    EXPECT_FALSE(workspace.document().waku_hanbetsu());
     e->Button38->click();
     EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
     EXPECT_TRUE(workspace.document().waku_hanbetsu());

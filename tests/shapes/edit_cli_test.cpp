@@ -217,3 +217,68 @@ TEST(EditCommand, FailuresWriteNothing)
     EXPECT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("style")}), 2);
     EXPECT_FALSE(QFileInfo::exists(out));
 }
+
+TEST(EditCommand, PointerOperationsRunTheCanvasToolsAndTheHistory)
+{
+    SealDocument doc;
+    const QString in = saveBarDesign(doc);
+    const QString out = path(QStringLiteral("pointer.png"));
+    const QStringList ops = {
+        QStringLiteral("pen:3:60,60;120,70;180,60"), QStringLiteral("erase:4:100,120;140,128"),
+        QStringLiteral("line:60,190,190,196:shift"), QStringLiteral("select-poly:70,100;150,100;150,150;70,150"),
+        QStringLiteral("move:5,5"),                  QStringLiteral("ok"),
+        QStringLiteral("reselect"),                  QStringLiteral("invert"),
+        QStringLiteral("ok"),                        QStringLiteral("undo"),
+        QStringLiteral("undo"),                      QStringLiteral("redo"),
+    };
+    QByteArray so, se;
+    ASSERT_EQ(test::runHanko(QStringList{QStringLiteral("edit"), in, QStringLiteral("-o"), out} + ops, &so, &se), 0)
+        << se.toStdString();
+    SealDocument expected;
+    ASSERT_TRUE(file_read(expected, loadImageFile(in)).has_value());
+    EditSession session(expected, offeredFrameStyle(expected));
+    for (const auto &op : parseEditOperations(ops))
+        session.apply(op);
+    EXPECT_EQ(readDesign(out).bmp1, expected.bmp1);
+
+    // The pen operation is the canvas's stroke: the same pointer values through the tools.
+    struct NoHost : ToolHost {
+        void panBy(QPoint, QPoint) override {}
+        void repaint() override {}
+        void toolChanged(ToolKind) override {}
+        void selectionLifted() override {}
+        void designEdited() override {}
+    } host;
+    SealDocument byHand;
+    ASSERT_TRUE(file_read(byHand, loadImageFile(in)).has_value());
+    PointerTools tools(byHand, host);
+    tools.penWidthIndex = 2;
+    tools.press({QPoint(60, 60), Qt::LeftButton, Qt::LeftButton, {}});
+    for (QPoint p : {QPoint(60, 60), QPoint(120, 70), QPoint(180, 60)})
+        tools.move({p, Qt::LeftButton, Qt::NoButton, {}});
+    tools.release({QPoint(180, 60), Qt::NoButton, Qt::LeftButton, {}});
+    SealDocument byScript;
+    ASSERT_TRUE(file_read(byScript, loadImageFile(in)).has_value());
+    EditSession one(byScript, offeredFrameStyle(byScript));
+    one.apply(parseEditOperations({QStringLiteral("pen:3:60,60;120,70;180,60")}).front());
+    EXPECT_EQ(byScript.bmp1, byHand.bmp1);
+    EXPECT_NE(byScript.bmp1, doc.bmp1);
+
+    // A selection session undoes to the copy from before its lift (the line):
+    // the two selection steps start there and are one step; undo twice, redo once.
+    SealDocument check;
+    ASSERT_TRUE(file_read(check, loadImageFile(in)).has_value());
+    EditSession upToLine(check, offeredFrameStyle(check));
+    for (const auto &op : parseEditOperations(ops.mid(0, 3)))
+        upToLine.apply(op);
+    EXPECT_EQ(check.bmp1, expected.bmp1);
+}
+
+TEST(EditCommand, MalformedPointerOperations)
+{
+    const char *bad[] = {"pen:0:1,1;2,2", "pen:11:1,1", "pen:3", "pen:3:1,1;2", "erase:a:1,1",
+                         "line:1,2,3", "line:1,2,3,4:ctrl", "select-poly:1,1;2,2", "select-poly",
+                         "undo:1", "reselect:2"};
+    for (const char *text : bad)
+        EXPECT_THROW(parseEditOperations({QString::fromLatin1(text)}), HankoError) << text;
+}

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "editor/canvas_widget.h"
+#include "editor/drawer.h"
+#include "editor/editor_window.h"
+#include "editor/name_panel.h"
+#include "editor/transform_panel.h"
+#include "shapes/frames.h"
+#include "test_support.h"
+#include "ui_support.h"
+#include "workspace/workspace.h"
+
+using namespace hanko;
+using namespace hanko::ui;
+
+namespace {
+
+// The editor alone, shown, on an empty 10.5 mm design with a block of ink.
+class EditorTools : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        workspace.loadStartupDesign();
+        SealDocument &doc = workspace.document();
+        for (int x = 80; x < 120; ++x)
+            for (int y = 90; y < 130; ++y)
+                doc.BmpAry1.at(x, y) = 1;
+        doc.renderDesign();
+        doc.refreshUndoCopies();
+        ui::Dialogs::openFile() = [](QWidget *, const QString &) { return QString(); };
+        ui::Dialogs::saveFile() = [](QWidget *, const QString &) { return QString(); };
+        editor.resize(981, 579);
+        editor.show();
+    }
+    SealDocument &doc() { return workspace.document(); }
+    int ink() const
+    {
+        int n = 0;
+        for (int x = 0; x < 250; ++x)
+            for (int y = 0; y < 250; ++y)
+                n += workspace.document().BmpAry1.at(x, y);
+        return n;
+    }
+    int floatingCells() const
+    {
+        int n = 0;
+        for (int x = 0; x < 250; ++x)
+            for (int y = 0; y < 250; ++y)
+                n += workspace.document().BmpAry4.at(x, y);
+        return n;
+    }
+    // A mouse event on the canvas at a design pixel.
+    void mouse(QEvent::Type type, QPoint pixel, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        CanvasWidget *c = editor.canvas();
+        const QPointF at = c->toViewport(QPointF(pixel));
+        QMouseEvent e(type, at, c->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(c, &e);
+    }
+    QPushButton *drawerButton(const char *name) { return editor.drawer()->button(QString::fromLatin1(name)); }
+
+    test::RecordedMessages messages;
+    Workspace workspace;
+    test::RecordingNavigator navigator;
+    EditorWindow editor{workspace, navigator};
+};
+
+} // namespace
+
+TEST_F(EditorTools, PenOnTheRealCanvasThenUndoAndRedo)
+{
+    const int before = ink();
+    mouse(QEvent::MouseButtonPress, {20, 200}, Qt::LeftButton, Qt::LeftButton);
+    for (int x = 20; x <= 60; x += 10)
+        mouse(QEvent::MouseMove, {x, 200}, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {60, 200}, Qt::LeftButton, Qt::NoButton);
+    const int drawn = ink();
+    EXPECT_GT(drawn, before + 30);
+    editor.Button50->click(); // "取消し"
+    EXPECT_EQ(ink(), before);
+    editor.action(QStringLiteral("actionRedo"))->trigger();
+    EXPECT_EQ(ink(), drawn);
+    EXPECT_EQ(editor.action(QStringLiteral("MenuItem52"))->shortcut(), QKeySequence(QKeySequence::Undo));
+}
+
+TEST_F(EditorTools, ToolButtonsDriveThePointerTools)
+{
+    const std::pair<QRadioButton *, ToolKind> rows[] = {
+        {editor.RadioButton1, ToolKind::Scroll}, {editor.RadioButton3, ToolKind::Fill},
+        {editor.RadioButton7, ToolKind::Line},   {editor.RadioButton9, ToolKind::PolygonSelect},
+        {editor.RadioButton2, ToolKind::Pen}};
+    for (const auto &[radio, tool] : rows) {
+        radio->click();
+        EXPECT_EQ(editor.tools().tool(), tool) << radio->objectName().toStdString();
+    }
+    editor.action(QStringLiteral("MenuItem26"))->trigger();
+    EXPECT_EQ(editor.tools().tool(), ToolKind::RectangleSelect);
+    EXPECT_TRUE(editor.RadioButton10->isChecked());
+    editor.action(QStringLiteral("MenuItem39"))->trigger(); // pen width "10"
+    EXPECT_EQ(editor.tools().penWidthIndex, 9);
+    editor.CheckBox1->setChecked(true);
+    EXPECT_TRUE(editor.tools().ctrlLock);
+    // A fill returns to the pen, and the radio buttons follow.
+    editor.RadioButton3->click();
+    mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(editor.RadioButton2->isChecked());
+}
+
+TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
+{
+    QAction *up = editor.action(QStringLiteral("actionArrowUp"));
+    EXPECT_FALSE(up->isVisible()); // arrow keys belong to other controls until a selection floats
+    editor.action(QStringLiteral("MenuItem16"))->trigger(); // select all
+    ASSERT_TRUE(editor.selectionFloating());
+    EXPECT_TRUE(editor.Panel3->isHidden());
+    EXPECT_TRUE(editor.Panel4->RadioButton5->isChecked());
+    EXPECT_EQ(floatingCells(), 1600);
+    EXPECT_EQ(ink(), 0);
+    for (const char *shown : {"MenuItem45", "MenuItem56", "actionArrowUp", "actionCommit"})
+        EXPECT_TRUE(editor.action(QString::fromLatin1(shown))->isVisible()) << shown;
+    for (const char *hidden : {"MenuItem50", "MenuItem51", "MenuItem52"})
+        EXPECT_FALSE(editor.action(QString::fromLatin1(hidden))->isVisible()) << hidden;
+
+    // Move 20 right with the step 20, then back twenty times by 1: where it started.
+    const BytePlane start = doc().BmpAry4;
+    editor.action(QStringLiteral("MenuItem43"))->trigger();
+    editor.action(QStringLiteral("actionArrowRight"))->trigger();
+    EXPECT_EQ(doc().offx, 20);
+    EXPECT_FALSE(doc().BmpAry4 == start);
+    editor.action(QStringLiteral("MenuItem41"))->trigger();
+    for (int i = 0; i < 20; ++i)
+        editor.Panel4->Button5->click();
+    EXPECT_TRUE(doc().BmpAry4 == start);
+    // Thickening steps by 1 whatever the move amount.
+    editor.action(QStringLiteral("MenuItem43"))->trigger();
+    editor.action(QStringLiteral("MenuItem48"))->trigger();
+    editor.Panel4->Button3->click();
+    EXPECT_EQ(doc().futoY, 1);
+    // Enter commits: the ink is back, thickened, and the tools return.
+    editor.action(QStringLiteral("actionCommit"))->trigger();
+    EXPECT_FALSE(editor.selectionFloating());
+    EXPECT_FALSE(editor.Panel3->isHidden());
+    EXPECT_TRUE(editor.RadioButton2->isChecked());
+    EXPECT_GT(ink(), 1600);
+    // Undo takes the whole selection session back in one step.
+    editor.undo();
+    EXPECT_EQ(ink(), 1600);
+}
+
+TEST_F(EditorTools, ASecondSelectionOrASaveCommitsTheFloatingOneFirst)
+{
+    editor.selectAll();
+    editor.pressArrow(Arrow::Down);
+    editor.action(QStringLiteral("MenuItem26"))->trigger(); // rectangle selection while one floats
+    EXPECT_FALSE(editor.selectionFloating());
+    EXPECT_EQ(ink(), 1600); // the moved ink is in the design, nothing lost
+    EXPECT_EQ(doc().BmpAry1.at(100, 130), 1);
+
+    editor.selectAll();
+    editor.saveDesign(); // the save dialog is cancelled, but the selection is in the design
+    EXPECT_FALSE(editor.selectionFloating());
+    EXPECT_EQ(ink(), 1600);
+}
+
+TEST_F(EditorTools, InvertDuplicateAndDelete)
+{
+    editor.invertSelection(); // nothing floats: the whole design is lifted, with the controls to put it back
+    EXPECT_TRUE(editor.selectionFloating());
+    EXPECT_EQ(floatingCells(), 1600);
+    editor.action(QStringLiteral("MenuItem54"))->trigger(); // duplicate: the original goes back, a copy floats
+    EXPECT_EQ(ink(), 1600);
+    EXPECT_EQ(doc().BmpAry4.at(125, 100), 1);
+    editor.action(QStringLiteral("MenuItem56"))->trigger(); // delete the copy
+    EXPECT_FALSE(editor.selectionFloating());
+    EXPECT_EQ(ink(), 1600);
+    EXPECT_EQ(doc().BmpAry1.at(125, 100), 0);
+}
+
+TEST_F(EditorTools, DrawerPagesAndTheirHeights)
+{
+    Drawer *d = editor.drawer();
+    editor.SpeedButton1->click();
+    ASSERT_EQ(d->currentPage(), d->page(QStringLiteral("PanelMainMenu")));
+    EXPECT_EQ(d->height(), 280);
+    drawerButton("Button20")->click();
+    EXPECT_EQ(d->currentPage(), d->page(QStringLiteral("Panel15")));
+    EXPECT_EQ(d->height(), 280); // the hidden camera button counts
+    EXPECT_TRUE(drawerButton("Button9")->isHidden());
+    editor.SpeedButton1->click();
+    EXPECT_TRUE(d->isHidden());
+    editor.SpeedButton1->click();
+    editor.SpeedButton1->click();
+    EXPECT_TRUE(d->isHidden()); // pressed twice: closed
+
+    editor.selectAll();
+    editor.SpeedButton1->click(); // in transform mode: straight to the transforming edit page
+    EXPECT_EQ(d->currentPage(), d->page(QStringLiteral("Panel20")));
+    EXPECT_EQ(d->height(), 341);
+    drawerButton("Button62")->click();
+    EXPECT_EQ(d->currentPage(), d->page(QStringLiteral("Panel25")));
+    drawerButton("Button71")->click();
+    EXPECT_TRUE(d->isHidden());
+    EXPECT_EQ(editor.ComboBox5->currentIndex(), 19);
+}
+
+TEST_F(EditorTools, EveryDrawerCommandRunsItsMenuItem)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"Button25", "MenuItem6"},  {"Button26", "MenuItem7"},  {"Button28", "MenuItem11"},
+        {"Button36", "MenuItem9"},  {"Button29", "MenuItem3"},  {"Button12", "actionMaterial"},
+        {"Button37", "actionNameEntry"}, {"Button30", "MenuItem16"}, {"Button31", "MenuItem26"},
+        {"Button32", "MenuItem27"}, {"Button34", "MenuItem29"}, {"Button46", "MenuItem56"},
+        {"Button44", "MenuItem54"}, {"Button45", "MenuItem55"}, {"Button35", "MenuItem30"},
+        {"Button48", "MenuItem50"}, {"Button49", "MenuItem51"}, {"Button38", "actionFrameStyle"},
+        {"Button52", "MenuItem14"}, {"Button54", "MenuItem23"}, {"Button63", "MenuItem34"},
+        {"Button64", "MenuItem35"}, {"Button65", "MenuItem36"}, {"Button66", "MenuItem37"},
+        {"Button67", "MenuItem38"}, {"Button68", "MenuItem39"}, {"Button69", "MenuItem41"},
+        {"Button70", "MenuItem42"}, {"Button71", "MenuItem43"},
+    };
+    for (const auto &[buttonName, actionName] : rows) {
+        SCOPED_TRACE(buttonName);
+        QAction *a = editor.action(QString::fromLatin1(actionName));
+        ASSERT_NE(a, nullptr) << actionName;
+        int triggered = 0;
+        const auto c = QObject::connect(a, &QAction::triggered, [&] { ++triggered; });
+        editor.SpeedButton1->click();
+        QPushButton *b = drawerButton(buttonName);
+        ASSERT_NE(b, nullptr);
+        b->click();
+        EXPECT_EQ(triggered, 1);
+        EXPECT_TRUE(editor.drawer()->isHidden());
+        QObject::disconnect(c);
+        editor.commitFloatingSelection();
+        editor.show();
+    }
+    EXPECT_TRUE(navigator.calls.contains(QStringLiteral("showImport")));
+    EXPECT_TRUE(navigator.calls.contains(QStringLiteral("showMaterial")));
+    EXPECT_TRUE(navigator.calls.contains(QStringLiteral("quit")));
+}
+
+TEST_F(EditorTools, NamePanelClosesWithoutMakingADesign)
+{
+    const QImage before = doc().bmp1.copy();
+    QAction *names = editor.action(QStringLiteral("MenuItem31"));
+    names->trigger();
+    EXPECT_FALSE(editor.Panel7->isHidden());
+    EXPECT_TRUE(names->isChecked());
+    names->trigger();
+    EXPECT_TRUE(editor.Panel7->isHidden());
+    EXPECT_FALSE(editor.Panel3->isHidden());
+    EXPECT_FALSE(editor.Panel11->isHidden());
+    names->trigger();
+    editor.action(QStringLiteral("actionEscape"))->trigger();
+    EXPECT_TRUE(editor.Panel7->isHidden());
+    EXPECT_EQ(doc().bmp1, before);
+}
+
+TEST_F(EditorTools, PreviewItemsShowTheirState)
+{
+    QAction *view = editor.MenuItem32, *engrave = editor.MenuItem14;
+    ASSERT_TRUE(view->isCheckable() && engrave->isCheckable());
+    view->trigger();
+    EXPECT_TRUE(doc().previewmode);
+    EXPECT_TRUE(view->isChecked());
+    EXPECT_TRUE(engrave->isChecked());
+    engrave->trigger();
+    EXPECT_FALSE(doc().previewmode);
+    EXPECT_FALSE(view->isChecked());
+}
+
+TEST_F(EditorTools, ANewDesignIsCentredAndOneStepOfTheHistory)
+{
+    editor.canvas()->setPosition(QPointF(-300, -200)); // panned far away
+    editor.ComboBox2->setCurrentIndex(14);              // 角24
+    editor.applyMaterialSize();
+    EXPECT_EQ(doc().side(), 520);
+    const QPointF p = editor.canvas()->position();
+    const double shown = 520 * editor.canvas()->scale();
+    EXPECT_NEAR(p.x(), std::max(0.0, (editor.Panel10->width() - shown) / 2), 1.0);
+    EXPECT_GE(p.y(), 0);
+    editor.undo();
+    EXPECT_EQ(doc().side(), 250);
+    EXPECT_EQ(workspace.materialItem(), QStringLiteral("10.5"));
+    EXPECT_EQ(ink(), 1600);
+    editor.redo();
+    EXPECT_EQ(doc().side(), 520);
+    EXPECT_EQ(editor.ComboBox2->currentIndex(), 14);
+}
