@@ -1,11 +1,11 @@
 #include "app/guide_window.h"
 
 #include <QCloseEvent>
-#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "document/hanko_error.h"
+#include "document/rounding.h"
 #include "ui_common/design_files.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
@@ -14,37 +14,106 @@
 
 namespace hanko::ui {
 
+namespace {
+
+// Draws the impression square, as wide as the control, centred vertically.
+class ImpressionPicture : public QWidget {
+public:
+    ImpressionPicture(const SealDocument &doc, QWidget *parent) : QWidget(parent), doc_(doc)
+    {
+        setObjectName(QStringLiteral("Image1"));
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("クリックすると印影を保存します"));
+        setAccessibleName(QStringLiteral("印影"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        const QImage &impression = doc_.bmp5;
+        const double w = width(), h = height();
+        const QRect target(QPoint(0, roundToInt((h - w) / 2)), QPoint(roundToInt(w) - 1, roundToInt((h + w) / 2) - 1));
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(target, impression, impression.rect());
+    }
+
+private:
+    const SealDocument &doc_;
+};
+
+} // namespace
+
 GuideWindow::GuideWindow(Workspace &workspace, Navigator &navigator)
     : workspace_(workspace), navigator_(navigator)
 {
     setupWindow(this, "form_assist", QStringLiteral("モリベル"), 383, 610);
-    auto *column = new QVBoxLayout(this);
-    auto add = [&](QPushButton *&b, const char *name, const QString &text, void (GuideWindow::*slot)()) {
-        b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        column->addWidget(b);
+    Panel1 = named(new QWidget(this), "Panel1");
+    Panel2 = named(new QWidget(this), "Panel2");
+    Panel4 = named(new QWidget(Panel2), "Panel4");
+    auto add = [&](QPushButton *&b, QWidget *parent, const char *name, const QString &text, void (GuideWindow::*slot)()) {
+        b = named(new QPushButton(text, parent), name);
         connect(b, &QPushButton::clicked, this, slot);
     };
-    add(Button6, "Button6", QStringLiteral("1a.ファイルを開く"), &GuideWindow::openDesignFile);
-    add(Button1, "Button1", QStringLiteral("1b.印材サイズを決める"), &GuideWindow::chooseMaterial);
-    add(Button2, "Button2", QStringLiteral("2a.文字を入力する"), &GuideWindow::enterName);
-    add(Button3, "Button3", QStringLiteral("2b.画像データから作成する"), &GuideWindow::importImage);
-    add(Button4, "Button4", QStringLiteral("2c.カメラ撮影から作成する"), &GuideWindow::takePhoto);
-    Button4->hide();
-    add(Button11, "Button11", QStringLiteral("3.データを加工・修正する"), &GuideWindow::editDesign);
-    add(Button8, "Button8", QStringLiteral("4.データを保存する"), &GuideWindow::saveDesign);
-    add(Button7, "Button7", QStringLiteral("5.データをアップロードし、彫刻を申し込む"), &GuideWindow::orderEngraving);
-    add(Button9, "Button9", QStringLiteral("6.ショッピングカートを確認する"), &GuideWindow::showCart);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setMinimumHeight(120);
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->installEventFilter(this);
-    column->addWidget(Image1, 1);
-    Button10 = new QPushButton(QStringLiteral("7.アプリを終了する"), this);
-    Button10->setObjectName(QStringLiteral("Button10"));
-    column->addWidget(Button10);
+    add(Button6, Panel2, "Button6", QStringLiteral("1a.ファイルを開く"), &GuideWindow::openDesignFile);
+    add(Button1, Panel1, "Button1", QStringLiteral("1b.印材サイズを決める"), &GuideWindow::chooseMaterial);
+    add(Button2, Panel1, "Button2", QStringLiteral("2a.文字を入力する"), &GuideWindow::enterName);
+    add(Button3, Panel1, "Button3", QStringLiteral("2b.画像データから作成する"), &GuideWindow::importImage);
+    add(Button4, Panel1, "Button4", QStringLiteral("2c.カメラ撮影から作成する"), &GuideWindow::takePhoto);
+    add(Button11, this, "Button11", QStringLiteral("3.データを加工・修正する"), &GuideWindow::editDesign);
+    add(Button8, this, "Button8", QStringLiteral("4.データを保存する"), &GuideWindow::saveDesign);
+    add(Button7, this, "Button7", QStringLiteral("5.データをアップロードし、彫刻を申し込む"), &GuideWindow::orderEngraving);
+    add(Button9, this, "Button9", QStringLiteral("6.ショッピングカートを確認する"), &GuideWindow::showCart);
+    Button10 = named(new QPushButton(QStringLiteral("7.アプリを終了する"), this), "Button10");
     connect(Button10, &QPushButton::clicked, this, [this] { quitApplication(); });
+    Image1 = new ImpressionPicture(workspace_.document(), Panel4);
+    Image1->installEventFilter(this);
+    // The picture follows the design while the guide is up.
+    connect(&workspace_, &Workspace::designChanged, this, [this] {
+        if (isVisible()) {
+            workspace_.renderImpression();
+            Image1->update();
+        }
+    });
+    layOut();
+}
+
+void GuideWindow::layOut()
+{
+    Button4->hide();
+    const double h = height() / 8.0;
+    const int half = roundToInt(width() / 2.0);
+    auto place = [](QWidget *w, double x, double y, double width, double height) {
+        const int left = roundToInt(x), top = roundToInt(y);
+        w->setGeometry(left, top, roundToInt(x + width) - left, roundToInt(y + height) - top);
+    };
+    place(Panel2, 0, 0, half, 3 * h);
+    place(Panel1, half, 0, width() - half, 3 * h);
+    place(Button6, 0, 0, half, h);
+    place(Panel4, 0, h, half, 2 * h);
+    const double side = 2 * h;
+    place(Image1, (half - side) / 2, 0, side, side);
+    place(Button1, 0, 0, width() - half, h);
+    place(Button2, 0, h, width() - half, h);
+    place(Button3, 0, 2 * h, width() - half, h);
+    QPushButton *rows[] = {Button11, Button8, Button7, Button9, Button10};
+    for (int i = 0; i < 5; ++i)
+        place(rows[i], 0, (3 + i) * h, width(), h);
+}
+
+void GuideWindow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    layOut();
+}
+
+void GuideWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Whichever window handed back, the picture shows the design as it is now.
+    workspace_.renderImpression();
+    Image1->update();
 }
 
 void GuideWindow::openDesignFile()
@@ -78,8 +147,15 @@ bool GuideWindow::quitApplication()
     try {
         workspace_.saveForNextStart();
     } catch (const HankoError &e) {
-        fail(this, e.message());
-        return false;
+        // The program's folder may be read-only: the user still decides.
+        const int choice = ask(this, e.message() + QStringLiteral("\n\n図案を次回の起動のために保存できません。どうしますか？"),
+                               {QStringLiteral("別の場所に保存"), QStringLiteral("保存せずに終了"), QStringLiteral("キャンセル")});
+        if (choice == 0) {
+            if (!saveImageWithDialog(this, workspace_, [this] { return workspace_.document().bmp1; }))
+                return false; // cancelled or failed: stay
+        } else if (choice != 1) {
+            return false;
+        }
     }
     navigator_.quit();
     return true;

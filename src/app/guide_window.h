@@ -1,7 +1,6 @@
 #pragma once
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace hanko {
@@ -32,13 +31,20 @@ public:
     // program; false (with a message) when the save failed.
     bool quitApplication();
 
+    // Eight equal rows: the two columns take three, steps 3 to 7 one each.
+    void layOut();
+
     QPushButton *Button6 = nullptr, *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr,
                 *Button4 = nullptr, *Button11 = nullptr, *Button8 = nullptr, *Button7 = nullptr,
                 *Button9 = nullptr, *Button10 = nullptr;
-    QLabel *Image1 = nullptr;
+    QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel4 = nullptr;
+    // The impression picture: the last rendered impression on white.
+    QWidget *Image1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

@@ -24,7 +24,9 @@ void handOver(QWidget *from, QWidget *to)
 }
 } // namespace
 
-WindowTable::WindowTable() : terminate([] { QApplication::quit(); })
+// Ends the event loop without closing the windows again: the guide's close has
+// done the clean-up, and "終了" skips it on purpose.
+WindowTable::WindowTable() : terminate([] { QCoreApplication::exit(0); })
 {
     // Every window is top-level and lives to the end; closing one only hides it.
     QApplication::setQuitOnLastWindowClosed(false);

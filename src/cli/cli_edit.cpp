@@ -32,6 +32,8 @@ void printUsage(QTextStream &s)
          "  select-poly:X1,Y1;...    polygon selection; the last point closes it\n"
          "  reselect  invert         select the last result again; invert the selection\n"
          "  undo  redo               step back and forward in the history\n"
+         "  paste:PICTURE.png        a picture as the floating selection (dark ink, or this program's green)\n"
+         "  copy:OUT.png             the floating selection as the clipboard gets it\n"
          "A selection must end with ok or delete before the file is written.\n";
 }
 

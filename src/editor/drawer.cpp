@@ -43,10 +43,10 @@ const PageSpec kPages[] = {
       {"Button43", "湾曲", 33, true, nullptr}, {"Button47", "塗りつぶし", 40, true, nullptr},
       {"Button46", "削除", 40, false, "MenuItem56"}, {"Button44", "複製-正像", 40, false, "MenuItem54"},
       {"Button45", "複製-鏡像", 40, false, "MenuItem55"}, {"Button35", "選択を反転", 40, false, "MenuItem30"},
-      {"Button62", "移動量", 40, false, nullptr}}},
+      {"Button11", "コピー", 40, false, "MenuItem58"}, {"Button62", "移動量", 40, false, nullptr}}},
     {"Panel21",
      {{"Button48", "角丸", 40, false, "MenuItem50"}, {"Button49", "直角", 40, false, "MenuItem51"},
-      {"Button38", "白文/朱文", 40, false, "actionFrameStyle"}}},
+      {"Button38", "白文/朱文", 40, false, "actionFrameStyle"}, {"Button10", "ペースト", 40, false, "MenuItem13"}}},
     {"Panel19",
      {{"Button52", "プレビュー", 40, false, "MenuItem14"}, {"Button53", "彫刻依頼", 40, false, "MenuItem24"},
       {"Button54", "彫刻", 40, false, "MenuItem23"}}},
@@ -169,7 +169,7 @@ void Drawer::sizePages()
         {"Panel19", summedHeight({"Button52", "Button53", "Button54"})},
         {"Panel20", summedHeight({"Button39", "Button40", "Button41", "Button42", "Button43", "Button44", "Button45",
                                   "Button46", "Button47", "Button62"})},
-        {"Panel21", summedHeight({"Button48", "Button49", "Button38"})},
+        {"Panel21", summedHeight({"Button48", "Button49", "Button38", "Button10"})},
         {"Panel24", summedHeight({"Button63", "Button64", "Button65", "Button66", "Button67", "Button68"})},
         {"Panel25", summedHeight({"Button69", "Button70", "Button71"})},
     };
@@ -212,7 +212,7 @@ void Drawer::openEditPage()
         page(QString::fromLatin1(name))->hide();
     page(QStringLiteral("Panel20"))->setFixedHeight(summedHeight(
         {"Button39", "Button40", "Button41", "Button42", "Button43", "Button44", "Button45", "Button46", "Button47"}));
-    page(QStringLiteral("Panel21"))->setFixedHeight(summedHeight({"Button48", "Button49", "Button50"}));
+    page(QStringLiteral("Panel21"))->setFixedHeight(summedHeight({"Button48", "Button49", "Button50", "Button10"}));
     QWidget *edit = page(transformMode_() ? QStringLiteral("Panel20") : QStringLiteral("Panel21"));
     page(transformMode_() ? QStringLiteral("Panel21") : QStringLiteral("Panel20"))->hide();
     showPage(edit, edit->height());

@@ -2,6 +2,8 @@
 // panel, the selection commands and undo.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,9 +15,11 @@
 #include "editor/drawer.h"
 #include "editor/editor_window.h"
 #include "editor/transform_panel.h"
+#include "shapes/clipboard_format.h"
 #include "shapes/decompose_duplicate.h"
 #include "shapes/design_history.h"
 #include "shapes/selection.h"
+#include "ui_common/dialogs.h"
 #include "workspace/workspace.h"
 
 namespace hanko::ui {
@@ -114,7 +118,7 @@ bool EditorWindow::selectionFloating() const { return !Panel4->isHidden(); }
 void EditorWindow::updateTransformMenus(bool transforming)
 {
     for (const char *name : {"MenuItem45", "MenuItem46", "MenuItem47", "MenuItem48", "MenuItem49", "MenuItem53",
-                             "MenuItem56", "actionArrowUp", "actionArrowDown", "actionArrowLeft",
+                             "MenuItem56", "MenuItem58", "actionArrowUp", "actionArrowDown", "actionArrowLeft",
                              "actionArrowRight", "actionCommit", "actionUndoKey"})
         if (QAction *a = action(QString::fromLatin1(name)))
             a->setVisible(transforming);
@@ -255,6 +259,30 @@ void EditorWindow::chooseThicken()
 {
     Panel4->RadioButton12->setChecked(true);
     CheckBox1->setChecked(false);
+}
+
+void EditorWindow::pasteFromClipboard()
+{
+    commitFloatingSelection();
+    const QImage picture = QGuiApplication::clipboard()->image();
+    if (picture.isNull()) {
+        inform(this, QStringLiteral("クリップボードに画像がありません"));
+        return;
+    }
+    pasteIntoSelection(doc_, picture);
+    enterTransformMode();
+    PaintBox1->update();
+}
+
+void EditorWindow::copyToClipboard()
+{
+    if (!selectionFloating())
+        return;
+    // Other programs take the picture; those that want a bitmap file get one too.
+    auto *data = new QMimeData;
+    data->setImageData(doc_.bmp3);
+    data->setData(QStringLiteral("image/bmp"), bmpFileFromDib(dibBlock(doc_.bmp3)));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void EditorWindow::undo()

@@ -283,6 +283,8 @@ void EditorWindow::buildMenus()
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("編集"));
     edit->setObjectName(QStringLiteral("MenuItem2"));
+    addAction(edit, "MenuItem13", QStringLiteral("ペースト"), &EditorWindow::pasteFromClipboard, QKeySequence::Paste);
+    addAction(edit, "MenuItem58", QStringLiteral("コピー"), &EditorWindow::copyToClipboard, QKeySequence::Copy);
     addAction(edit, "MenuItem52", QStringLiteral("取消し"), &EditorWindow::undo, QKeySequence::Undo);
     auto *redoAction = addAction(edit, "actionRedo", QStringLiteral("やり直し"), &EditorWindow::redo);
     redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});

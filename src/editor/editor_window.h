@@ -92,6 +92,8 @@ public:
     void chooseMove(bool expand); // "移動" / "拡張"
     void chooseGrow();            // "拡大・縮小"
     void chooseThicken();         // "線を太く・細く"
+    void pasteFromClipboard();    // "ペースト": a picture becomes the floating selection
+    void copyToClipboard();       // "コピー": the floating selection as a picture
     void undo();                  // "取消し"
     void redo();                  // "やり直し"
     // Puts a floating selection into the design before the design leaves the

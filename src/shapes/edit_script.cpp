@@ -2,10 +2,12 @@
 
 #include "document/hanko_error.h"
 #include "document/material_size.h"
+#include "shapes/clipboard_format.h"
 #include "shapes/decompose_duplicate.h"
 #include "shapes/frames.h"
 #include "shapes/selection.h"
 #include "shapes/tool_actions.h"
+#include "sources/design_file.h"
 
 namespace hanko {
 
@@ -46,6 +48,8 @@ const Syntax kSyntax[] = {
     {"invert", Kind::Invert, 0, false, "invert"},
     {"undo", Kind::Undo, 0, false, "undo"},
     {"redo", Kind::Redo, 0, false, "redo"},
+    {"paste", Kind::Paste, 0, true, "paste:PICTURE.png"},
+    {"copy", Kind::Copy, 0, true, "copy:OUT.png"},
 };
 
 // Operations that take a list of points "X1,Y1;X2,Y2;...".
@@ -165,8 +169,9 @@ EditOperation parseOne(const QString &text)
     if (expected == 0)
         return op;
     const QString rest = text.mid(colon + 1);
-    // A size item is taken whole; everything else is a comma list.
-    const QStringList parts = syntax->kind == Kind::Size ? QStringList{rest} : rest.split(QLatin1Char(','));
+    // A size item or a file name is taken whole; everything else is a comma list.
+    const bool whole = syntax->kind == Kind::Size || syntax->kind == Kind::Paste || syntax->kind == Kind::Copy;
+    const QStringList parts = whole ? QStringList{rest} : rest.split(QLatin1Char(','));
     if (parts.size() != expected)
         throw malformed(text, usage);
     int i = 0;
@@ -201,7 +206,7 @@ bool needsSelection(Kind k)
 {
     switch (k) {
     case Kind::Move: case Kind::Grow: case Kind::Bend: case Kind::Thick:
-    case Kind::Duplicate: case Kind::Mirror: case Kind::Delete: case Kind::Ok:
+    case Kind::Duplicate: case Kind::Mirror: case Kind::Delete: case Kind::Ok: case Kind::Copy:
         return true;
     default:
         return false;
@@ -419,6 +424,17 @@ void EditSession::apply(const EditOperation &op)
         break;
     case Kind::Undo:
         history_.undo(floating_);
+        break;
+    case Kind::Paste: {
+        const QImage picture = loadImageFile(op.word);
+        if (picture.isNull())
+            throw refused(op, QStringLiteral("画像を読み込めません: %1").arg(op.word));
+        pasteIntoSelection(doc_, picture);
+        enterTransform();
+        break;
+    }
+    case Kind::Copy:
+        writeImageAtomically(doc_.bmp3, op.word);
         break;
     case Kind::Redo:
         history_.redo();

@@ -18,12 +18,12 @@ struct EditOperation {
     enum class Kind {
         Fill, Round, Square, SelectRect, SelectPoint, SelectAll, Move, Grow, Bend, Thick, Stretch,
         Duplicate, Mirror, Delete, Ok, Size, Style,
-        Pen, Erase, Line, SelectPolygon, Reselect, Invert, Undo, Redo
+        Pen, Erase, Line, SelectPolygon, Reselect, Invert, Undo, Redo, Paste, Copy
     };
     Kind kind = Kind::Style;
     QString text;     // as given, for messages
     int n[4] = {0, 0, 0, 0};
-    QString word;     // size item
+    QString word;     // size item, picture file
     BendSide side = BendSide::None; // bend
     bool on = false;  // stretch; line: Shift held
     QList<QPoint> points; // pen, erase, select-poly

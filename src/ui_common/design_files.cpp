@@ -28,19 +28,21 @@ bool openDesignWithDialog(QWidget *parent, Workspace &workspace)
     return false;
 }
 
-void saveImageWithDialog(QWidget *parent, Workspace &workspace, const std::function<QImage()> &picture)
+bool saveImageWithDialog(QWidget *parent, Workspace &workspace, const std::function<QImage()> &picture)
 {
     if (workspace.lastSaveName.isEmpty())
         workspace.lastSaveName = QStringLiteral("*.png");
     const QString name = Dialogs::saveFile()(parent, workspace.lastSaveName);
     if (name.isEmpty())
-        return;
+        return false;
     workspace.lastSaveName = withDesignExtension(name);
     try {
         writeImageAtomically(picture(), workspace.lastSaveName);
     } catch (const HankoError &e) {
         fail(parent, e.message());
+        return false;
     }
+    return true;
 }
 
 } // namespace hanko::ui

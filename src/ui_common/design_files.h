@@ -17,7 +17,7 @@ bool openDesignWithDialog(QWidget *parent, Workspace &workspace);
 
 // The save dialog shared by the design and the impression: the name last
 // chosen is offered next, ".png" is added unless the name ends in ".png" or
-// ".bmp", and the picture is written atomically.
-void saveImageWithDialog(QWidget *parent, Workspace &workspace, const std::function<QImage()> &picture);
+// ".bmp", and the picture is written atomically. True when it was written.
+bool saveImageWithDialog(QWidget *parent, Workspace &workspace, const std::function<QImage()> &picture);
 
 } // namespace hanko::ui

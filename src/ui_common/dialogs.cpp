@@ -1,7 +1,11 @@
 #include "ui_common/dialogs.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QFileDialog>
+
+#include "sources/design_file.h"
 
 namespace hanko::ui {
 
@@ -11,13 +15,31 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
 }
+// The name last chosen, or the program's folder the first time.
+QString startingPoint(const QString &suggested)
+{
+    if (suggested.isEmpty() || suggested.startsWith(QLatin1Char('*')))
+        return dataDir();
+    return suggested;
+}
 QString openDialog(QWidget *parent, const QString &suggested)
 {
-    return QFileDialog::getOpenFileName(parent, QString(), suggested);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("開く"), startingPoint(suggested),
+                                        QStringLiteral("図案 (*.png *.bmp);;すべてのファイル (*)"));
 }
 QString saveDialog(QWidget *parent, const QString &suggested)
 {
-    return QFileDialog::getSaveFileName(parent, QString(), suggested);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("保存"), startingPoint(suggested),
+                                        QStringLiteral("PNG 画像 (*.png);;BMP 画像 (*.bmp)"));
+}
+int askBox(QWidget *parent, const QString &text, const QStringList &buttons)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (const QString &b : buttons)
+        added << box.addButton(b, QMessageBox::ActionRole);
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 } // namespace
 
@@ -36,11 +58,17 @@ Dialogs::FileFn &Dialogs::saveFile()
     static FileFn fn = saveDialog;
     return fn;
 }
+Dialogs::ChoiceFn &Dialogs::choice()
+{
+    static ChoiceFn fn = askBox;
+    return fn;
+}
 void Dialogs::restoreDefaults()
 {
     message() = showBox;
     openFile() = openDialog;
     saveFile() = saveDialog;
+    choice() = askBox;
 }
 
 } // namespace hanko::ui

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -13,9 +14,13 @@ struct Dialogs {
     using MessageFn = std::function<void(QWidget *parent, QMessageBox::Icon icon, const QString &text)>;
     using FileFn = std::function<QString(QWidget *parent, const QString &suggested)>;
 
+    // A question with the given buttons; the index of the one chosen, -1 when closed.
+    using ChoiceFn = std::function<int(QWidget *parent, const QString &text, const QStringList &buttons)>;
+
     static MessageFn &message();
     static FileFn &openFile();
     static FileFn &saveFile();
+    static ChoiceFn &choice();
     static void restoreDefaults();
 };
 
@@ -25,5 +30,9 @@ inline void inform(QWidget *parent, const QString &text)
 }
 inline void warn(QWidget *parent, const QString &text) { Dialogs::message()(parent, QMessageBox::Warning, text); }
 inline void fail(QWidget *parent, const QString &text) { Dialogs::message()(parent, QMessageBox::Critical, text); }
+inline int ask(QWidget *parent, const QString &text, const QStringList &buttons)
+{
+    return Dialogs::choice()(parent, text, buttons);
+}
 
 } // namespace hanko::ui

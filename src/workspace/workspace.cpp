@@ -1,6 +1,8 @@
 #include "workspace/workspace.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "document/hanko_error.h"
@@ -38,17 +40,27 @@ std::optional<QString> Workspace::loadStartupDesign()
 {
     const QString path = autosavePath();
     std::optional<QString> problem;
+    std::optional<int> index;
     if (QFileInfo::exists(path)) {
-        if (const auto index = file_read(doc_, loadImageFile(path)))
-            setMaterialIndex(*index);
-        else
-            problem = notOurFileMessage();
-    } else {
-        buildEmptyDesign(doc_, materialItem());
+        index = file_read(doc_, loadImageFile(path));
+        if (!index) {
+            // Start afresh, but keep what the user had: the next exit would write over it.
+            const QString aside = QFileInfo(path).dir().filePath(
+                QStringLiteral("morivel.damaged-%1.png")
+                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+            const bool kept = QFile::rename(path, aside);
+            problem = notOurFileMessage() + QStringLiteral("（%1）\n").arg(QDir::toNativeSeparators(path)) +
+                      (kept ? QStringLiteral("このファイルは %1 として残し、新しい図案で始めます。")
+                                  .arg(QFileInfo(aside).fileName())
+                            : QStringLiteral("新しい図案で始めます。"));
+        }
     }
+    if (index)
+        setMaterialIndex(*index);
+    else
+        buildEmptyDesign(doc_, materialItem());
     history_.clear();
-    if (!problem)
-        emit designLoaded();
+    emit designLoaded();
     emit designChanged();
     return problem;
 }

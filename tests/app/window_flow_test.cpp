@@ -216,12 +216,13 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(WindowFlow, BadAutosaveIsReportedOnceAndKept)
+TEST_F(WindowFlow, ABadAutosaveIsKeptAsideAndTheProgramStartsAfresh)
 {
     const QString path = autosavePath();
     const QByteArray junk = "not an image at all";
     const QImage wrongSize = makeBitmap(300, kEmpty);
     for (int variant = 0; variant < 2; ++variant) {
+        SCOPED_TRACE(variant == 0 ? "not an image" : "no design side");
         messages.clear();
         if (variant == 0) {
             QFile f(path);
@@ -236,28 +237,53 @@ TEST_F(WindowFlow, BadAutosaveIsReportedOnceAndKept)
             return f.readAll();
         }();
         WindowTable &t = start();
-        EXPECT_EQ(messages, QStringList{notOurFileMessage()});
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(notOurFileMessage()));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("morivel.png")));
+        // The default empty design, framed, instead of a design with no material.
         SealDocument &doc = t.workspace().document();
         EXPECT_EQ(doc.side(), 250);
-        EXPECT_FALSE(doc.waku_hanbetsu());
-        EXPECT_EQ(rowOf(doc.bmp1, 125)[125], 0xFF0000FFu); // all outside the material
-        // Nothing rewrote the file while the program ran.
-        QFile f(path);
+        EXPECT_TRUE(doc.waku_hanbetsu());
+        EXPECT_EQ(rowOf(doc.bmp1, 125)[125], 0xFF000000u);
+        // What the user had is kept under another name; the next exit cannot write over it.
+        EXPECT_FALSE(QFile::exists(path));
+        const QStringList aside = QDir(test::dataDir()).entryList({QStringLiteral("morivel.damaged-*.png")});
+        ASSERT_EQ(aside.size(), 1);
+        QFile f(QDir(test::dataDir()).filePath(aside[0]));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
+        f.remove();
         table.reset();
     }
 }
 
-TEST_F(WindowFlow, UnwritableDataFolderKeepsTheProgramOpen)
+TEST_F(WindowFlow, AReadOnlyFolderLetsTheUserChooseHowToQuit)
 {
+    const QString elsewhere = QDir(test::dataDir()).filePath(QStringLiteral("elsewhere.png"));
     qputenv("HANKO_DATA_DIR", QDir(test::dataDir()).filePath(QStringLiteral("gone")).toLocal8Bit());
+    int answer = 2;
+    QStringList asked;
+    Dialogs::choice() = [&](QWidget *, const QString &text, const QStringList &buttons) {
+        asked << text;
+        EXPECT_EQ(buttons, QStringList({QStringLiteral("別の場所に保存"), QStringLiteral("保存せずに終了"),
+                                        QStringLiteral("キャンセル")}));
+        return answer;
+    };
+    Dialogs::saveFile() = [&](QWidget *, const QString &) { return elsewhere; };
     WindowTable &t = start();
-    guide(t)->close();
+    guide(t)->close(); // cancel: the program stays
     EXPECT_EQ(terminated, 0);
     EXPECT_TRUE(guide(t)->isVisible());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("morivel.png")));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("morivel.png")));
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("ファイルを書き込めません")));
+    answer = 0; // save elsewhere, then quit
+    guide(t)->Button10->click();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(QFile::exists(elsewhere));
+    answer = 1; // quit without saving
+    guide(t)->Button10->click();
+    EXPECT_EQ(terminated, 2);
 }
 
 TEST_F(WindowFlow, TheGuidePictureSavesTheImpressionWithoutShowingTheEditor)

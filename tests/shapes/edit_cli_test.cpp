@@ -282,3 +282,33 @@ TEST(EditCommand, MalformedPointerOperations)
     for (const char *text : bad)
         EXPECT_THROW(parseEditOperations({QString::fromLatin1(text)}), HankoError) << text;
 }
+
+TEST(EditCommand, CopyAndPasteThroughFiles)
+{
+    SealDocument doc;
+    const QString in = saveBarDesign(doc);
+    const QString clip = path(QStringLiteral("clip.png")), out = path(QStringLiteral("pasted.png"));
+    QByteArray so, se;
+    ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), path(QStringLiteral("same.png")),
+                              QStringLiteral("select-rect:70,110,130,140"), QStringLiteral("copy:") + clip,
+                              QStringLiteral("ok")},
+                             &so, &se),
+              0)
+        << se.toStdString();
+    const QImage copied = loadImageFile(clip);
+    ASSERT_EQ(copied.size(), doc.bmp1.size());
+    // Pasting the copy back, moved, adds the same ink lower down.
+    ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), out, QStringLiteral("paste:") + clip,
+                              QStringLiteral("move:0,40"), QStringLiteral("ok")},
+                             &so, &se),
+              0)
+        << se.toStdString();
+    const SealDocument result = readDesign(out);
+    for (int x = 80; x < 130; ++x) {
+        EXPECT_EQ(result.BmpAry1.at(x, 125), 1) << x; // the original stays
+        EXPECT_EQ(result.BmpAry1.at(x, 165), 1) << x; // the pasted copy, 40 rows down
+    }
+    EXPECT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), out,
+                              QStringLiteral("paste:/nonexistent/picture.png"), QStringLiteral("ok")}),
+              1);
+}

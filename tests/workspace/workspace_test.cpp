@@ -89,7 +89,11 @@ TEST(Workspace, TheDesignSavedAtExitIsTheOneReadAtTheNextStart)
     junk.write("no picture");
     junk.close();
     Workspace broken;
-    EXPECT_EQ(broken.loadStartupDesign(), notOurFileMessage());
+    const auto problem = broken.loadStartupDesign();
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->startsWith(notOurFileMessage()));
+    EXPECT_EQ(broken.document().side(), 250); // the default design instead
+    EXPECT_EQ(QDir(dataDir()).entryList({QStringLiteral("morivel.damaged-*.png")}).size(), 1);
 }
 
 TEST(Workspace, MakingTheProgramWritesItsFileAndHoldsIt)

@@ -1,5 +1,6 @@
 #include "sources/ui/name_entry_window.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "sources/name_request.h"
+#include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
 #include "ui_common/navigator.h"
 #include "workspace/workspace.h"
@@ -33,6 +35,11 @@ NameEntryWindow::NameEntryWindow(Workspace &workspace, Navigator &navigator) : T
     ComboBox2 = named(new QComboBox(this), "ComboBox2");
     ComboBox2->addItems(directionItems());
     ComboBox2->setCurrentIndex(0);
+    // Each label names its field, for the keyboard and assistive tools.
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    Label3->setBuddy(ComboBox1);
+    Label4->setBuddy(ComboBox2);
     rows->addRow(Label1, Edit1);
     rows->addRow(Label2, Edit2);
     rows->addRow(Label3, ComboBox1);
@@ -46,8 +53,15 @@ NameEntryWindow::NameEntryWindow(Workspace &workspace, Navigator &navigator) : T
     bar->addStretch();
     bar->addWidget(Button1);
     column->addLayout(bar);
+    Button1->setDefault(true);
+    connect(Edit1, &QLineEdit::returnPressed, this, &NameEntryWindow::submitName);
+    connect(Edit2, &QLineEdit::returnPressed, this, &NameEntryWindow::submitName);
     connect(Button1, &QPushButton::clicked, this, &NameEntryWindow::submitName);
     connect(Button2, &QPushButton::clicked, this, &NameEntryWindow::cancel);
+    auto *escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(escape, &QAction::triggered, this, &NameEntryWindow::cancel);
+    addAction(escape);
 }
 
 void NameEntryWindow::updateLabels()
@@ -76,6 +90,12 @@ void NameEntryWindow::changeEvent(QEvent *e)
 
 void NameEntryWindow::submitName()
 {
+    // An empty name would only make an empty seal.
+    if (Edit1->text().trimmed().isEmpty() && Edit2->text().trimmed().isEmpty()) {
+        warn(this, QStringLiteral("名前を入力してください"));
+        Edit1->setFocus();
+        return;
+    }
     NameRequest request;
     request.sei = Edit1->text();
     request.mei = Edit2->text();

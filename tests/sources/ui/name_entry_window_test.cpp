@@ -64,3 +64,18 @@ TEST(NameEntryWindow, OkHandsTheNameRequestToTheEditor)
     EXPECT_EQ(r.direction, 1);
     EXPECT_EQ(r.sizeItem, QStringLiteral("13.5"));
 }
+
+TEST(NameEntryWindow, AnEmptyNameIsAskedFor)
+{
+    test::RecordedMessages messages;
+    Workspace workspace;
+    test::RecordingNavigator navigator;
+    NameEntryWindow w(workspace, navigator);
+    w.show();
+    w.Edit1->setText(QStringLiteral("  "));
+    w.Button1->click();
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("名前を入力してください")});
+    EXPECT_TRUE(navigator.calls.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Label1->buddy(), w.Edit1); // assistive tools read the label with its field
+}
