@@ -68,10 +68,12 @@ void PointerTools::setTool(ToolKind tool)
 {
     if (tool == tool_)
         return;
-    // Both the button losing the check and the one gaining it react.
+    // Both the button losing the check and the one gaining it react, except
+    // when a selection has just been lifted: its overlay must stay.
     const ToolKind old = tool_;
     tool_ = tool;
-    toolChangeHandler(old);
+    if (tool != ToolKind::Move && tool != ToolKind::OtherTransform)
+        toolChangeHandler(old);
     toolChangeHandler(tool);
 }
 

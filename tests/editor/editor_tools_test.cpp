@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -121,6 +122,7 @@ TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
     EXPECT_FALSE(up->isVisible()); // arrow keys belong to other controls until a selection floats
     editor.action(QStringLiteral("MenuItem16"))->trigger(); // select all
     ASSERT_TRUE(editor.selectionFloating());
+    EXPECT_EQ(rowOf(doc().bmp3, 100)[100], kStroke); // the selection shows on the overlay
     EXPECT_TRUE(editor.Panel3->isHidden());
     EXPECT_TRUE(editor.Panel4->RadioButton5->isChecked());
     EXPECT_EQ(floatingCells(), 1600);
@@ -294,4 +296,29 @@ TEST_F(EditorTools, ANewDesignIsCentredAndOneStepOfTheHistory)
     editor.redo();
     EXPECT_EQ(doc().side(), 520);
     EXPECT_EQ(editor.ComboBox2->currentIndex(), 14);
+}
+
+TEST_F(EditorTools, CopyAndPasteRoundTripThroughTheClipboard)
+{
+    editor.selectAll();
+    editor.action(QStringLiteral("MenuItem58"))->trigger(); // "コピー"
+    editor.commitSelection();
+    QApplication::clipboard()->clear();
+    ASSERT_TRUE(QApplication::clipboard()->image().isNull());
+    editor.action(QStringLiteral("MenuItem13"))->trigger(); // nothing to paste: said, nothing floats
+    EXPECT_FALSE(editor.selectionFloating());
+    EXPECT_FALSE(messages.texts.isEmpty());
+
+    editor.selectAll();
+    editor.copyToClipboard();
+    editor.commitSelection();
+    editor.action(QStringLiteral("MenuItem13"))->trigger();
+    ASSERT_TRUE(editor.selectionFloating());
+    EXPECT_EQ(floatingCells(), 1600);
+    editor.action(QStringLiteral("MenuItem43"))->trigger();
+    editor.pressArrow(Arrow::Right);
+    editor.pressArrow(Arrow::Right);
+    editor.commitSelection();
+    EXPECT_EQ(ink(), 1600 * 2); // the pasted copy 40 cells to the right, beside the original
+    EXPECT_EQ(doc().BmpAry1.at(125, 100), 1);
 }
