@@ -49,7 +49,7 @@ public:
     bool mergeWith(const QUndoCommand *other) override
     {
         const auto *o = static_cast<const DesignStep *>(other);
-        if (o->whole_ || o->before_ != before_)
+        if (history_.trimming_ || whole_ || o->whole_ || o->before_ != before_)
             return false;
         after_ = o->after_;
         return true;
@@ -174,12 +174,13 @@ void DesignHistory::trimToBudget()
     std::vector<DesignStep *> kept;
     for (int i = 0; i < stack_.count(); ++i)
         kept.push_back(static_cast<const DesignStep *>(stack_.command(i))->clone());
+    // Down to three quarters of the budget, so the next steps do not rebuild again at once.
     while (kept.size() > 1) {
         QSet<qint64> counted;
         qint64 total = 0;
         for (const DesignStep *s : kept)
             total += s->bytes(counted);
-        if (total <= budget)
+        if (total <= budget / 4 * 3)
             break;
         delete kept.front();
         kept.erase(kept.begin());
