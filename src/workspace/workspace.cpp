@@ -9,6 +9,7 @@
 #include "nc/preview.h"
 #include "shapes/frames.h"
 #include "sources/design_file.h"
+#include "sources/picture_import.h"
 
 namespace hanko {
 
@@ -33,7 +34,7 @@ std::optional<QString> Workspace::loadStartupDesign()
     const QString path = autosavePath();
     std::optional<QString> problem;
     if (QFileInfo::exists(path)) {
-        if (const auto index = file_read(doc_, loadImageFile(path)))
+        if (const auto index = file_read(doc_, readDesignImage(path).image))
             setMaterialIndex(*index);
         else
             problem = notOurFileMessage();
@@ -50,10 +51,12 @@ void Workspace::saveForNextStart() { writeImageAtomically(doc_.bmp1, autosavePat
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
 {
-    const QImage image = loadImageFile(path);
-    if (image.isNull())
+    const DesignImage read = readDesignImage(path);
+    if (read.status == DesignImage::Status::Unreadable)
         return OpenResult::Unreadable;
-    const auto index = file_read(doc_, image);
+    // A file whose header already says it is no design is refused like one
+    // that decodes to a wrong size, without being decoded.
+    const auto index = file_read(doc_, read.image);
     if (index) {
         setMaterialIndex(*index);
         emit designLoaded();
@@ -61,6 +64,13 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
     // A refused file still re-renders the design.
     emit designChanged();
     return index ? OpenResult::Opened : OpenResult::NotADesign;
+}
+
+void Workspace::takeImportedDesign(const QImage &picture)
+{
+    hanko::takeImportedDesign(doc_, picture);
+    emit designLoaded();
+    emit designChanged();
 }
 
 void Workspace::renderImpression() { preview(doc_, transformMode_); }
