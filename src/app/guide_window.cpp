@@ -1,7 +1,11 @@
 #include "app/guide_window.h"
 
 #include <QCloseEvent>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,6 +14,7 @@
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
 #include "ui_common/navigator.h"
+#include "ui_common/print_design.h"
 #include "workspace/workspace.h"
 
 namespace hanko::ui {
@@ -40,6 +45,11 @@ GuideWindow::GuideWindow(Workspace &workspace, Navigator &navigator)
     Image1->setMinimumHeight(120);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->installEventFilter(this);
+    Image1->setToolTip(QStringLiteral("クリックで印影を保存、右クリックで印刷"));
+    auto *print = new QAction(QStringLiteral("印刷..."), this);
+    print->setShortcut(QKeySequence::Print);
+    addAction(print);
+    connect(print, &QAction::triggered, this, &GuideWindow::printImpression);
     column->addWidget(Image1, 1);
     Button10 = new QPushButton(QStringLiteral("7.アプリを終了する"), this);
     Button10->setObjectName(QStringLiteral("Button10"));
@@ -73,6 +83,12 @@ void GuideWindow::saveImpression()
     saveImageWithDialog(this, workspace_, [this] { return workspace_.impression(); });
 }
 
+void GuideWindow::printImpression()
+{
+    printDesign(this, workspace_);
+    update();
+}
+
 bool GuideWindow::quitApplication()
 {
     try {
@@ -95,8 +111,16 @@ void GuideWindow::closeEvent(QCloseEvent *e)
 
 bool GuideWindow::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == Image1 && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == Image1 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
         saveImpression();
+        return true;
+    }
+    if (watched == Image1 && e->type() == QEvent::ContextMenu) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("印影保存..."), this, &GuideWindow::saveImpression);
+        menu.addAction(QStringLiteral("印刷..."), this, &GuideWindow::printImpression);
+        menu.exec(static_cast<QContextMenuEvent *>(e)->globalPos());
         return true;
     }
     return QWidget::eventFilter(watched, e);
