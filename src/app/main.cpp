@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "cli/cli.h"
 #include "app/window_table.h"
@@ -17,6 +19,10 @@ int main(int argc, char **argv)
     ui.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"),
                     QStringLiteral("TakaoGothic"), QStringLiteral("VL Gothic")});
     QApplication::setFont(ui);
+    // Qt's own dialogs (files, printing) speak Japanese like the rest of the program.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtJapanese);
     hanko::ui::WindowTable windows;
     windows.start();
     return QApplication::exec();

@@ -75,7 +75,7 @@ ImportWindow::ImportWindow(Workspace &workspace, Navigator &navigator) : TaskWin
     bar->addWidget(Button1);
     bottom->addWidget(Panel3, 1);
     Button3 = named(new QPushButton(QStringLiteral("範囲確定"), this), "Button3");
-    bottom->addWidget(Button3);
+    bottom->addWidget(Button3, 0, Qt::AlignRight);
     column->addLayout(bottom);
 
     // Nothing is cut out yet: the bar and "ＯＫ" have nothing to work on.
