@@ -14,6 +14,7 @@ class RecordingNavigator : public ui::Navigator {
 public:
     QStringList calls;
     NameRequest lastName;
+    QImage lastPicture;
 
     void showGuide(QWidget *from) override { record(QStringLiteral("showGuide"), from); }
     void showEditor(QWidget *from) override { record(QStringLiteral("showEditor"), from); }
@@ -29,6 +30,11 @@ public:
     }
     void showNameEntry(QWidget *from) override { record(QStringLiteral("showNameEntry"), from); }
     void showImport(QWidget *from) override { record(QStringLiteral("showImport"), from); }
+    void showImportWithPicture(QWidget *from, const QImage &picture) override
+    {
+        lastPicture = picture;
+        record(QStringLiteral("showImportWithPicture"), from);
+    }
     void showCamera(QWidget *from) override { record(QStringLiteral("showCamera"), from); }
     void showMaterial(QWidget *from) override { record(QStringLiteral("showMaterial"), from); }
     void showOrderBrowser(QWidget *from) override { record(QStringLiteral("showOrderBrowser"), from); }

@@ -1,6 +1,11 @@
 #include "app/guide_window.h"
 
 #include <QCloseEvent>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -10,6 +15,7 @@
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
 #include "ui_common/navigator.h"
+#include "ui_common/print_design.h"
 #include "workspace/workspace.h"
 
 namespace hanko::ui {
@@ -23,7 +29,7 @@ public:
     {
         setObjectName(QStringLiteral("Image1"));
         setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("クリックすると印影を保存します"));
+        setToolTip(QStringLiteral("クリックで印影を保存、右クリックで印刷"));
         setAccessibleName(QStringLiteral("印影"));
     }
 
@@ -66,6 +72,10 @@ GuideWindow::GuideWindow(Workspace &workspace, Navigator &navigator)
     add(Button7, this, "Button7", QStringLiteral("5.データをアップロードし、彫刻を申し込む"), &GuideWindow::orderEngraving);
     add(Button9, this, "Button9", QStringLiteral("6.ショッピングカートを確認する"), &GuideWindow::showCart);
     Button10 = named(new QPushButton(QStringLiteral("7.アプリを終了する"), this), "Button10");
+    auto *print = new QAction(QStringLiteral("印刷..."), this);
+    print->setShortcut(QKeySequence::Print);
+    addAction(print);
+    connect(print, &QAction::triggered, this, &GuideWindow::printImpression);
     connect(Button10, &QPushButton::clicked, this, [this] { quitApplication(); });
     Image1 = new ImpressionPicture(workspace_.document(), Panel4);
     Image1->installEventFilter(this);
@@ -142,6 +152,12 @@ void GuideWindow::saveImpression()
     saveImageWithDialog(this, workspace_, [this] { return workspace_.impression(); });
 }
 
+void GuideWindow::printImpression()
+{
+    printDesign(this, workspace_);
+    update();
+}
+
 bool GuideWindow::quitApplication()
 {
     try {
@@ -171,8 +187,16 @@ void GuideWindow::closeEvent(QCloseEvent *e)
 
 bool GuideWindow::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == Image1 && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == Image1 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
         saveImpression();
+        return true;
+    }
+    if (watched == Image1 && e->type() == QEvent::ContextMenu) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("印影保存..."), this, &GuideWindow::saveImpression);
+        menu.addAction(QStringLiteral("印刷..."), this, &GuideWindow::printImpression);
+        menu.exec(static_cast<QContextMenuEvent *>(e)->globalPos());
         return true;
     }
     return QWidget::eventFilter(watched, e);

@@ -27,6 +27,7 @@ public:
     void orderEngraving();  // "5.データをアップロードし、彫刻を申し込む"
     void showCart();        // "6.ショッピングカートを確認する"
     void saveImpression();  // a click on the picture
+    void printImpression(); // the picture's menu "印刷...", Ctrl+P
     // "7.アプリを終了する": saves the design for the next start, then ends the
     // program; false (with a message) when the save failed.
     bool quitApplication();

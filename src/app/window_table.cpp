@@ -78,7 +78,17 @@ void WindowTable::showMachine(QWidget *from, const QString &diameter)
 }
 
 void WindowTable::showNameEntry(QWidget *from) { handOver(from, nameEntry_); }
-void WindowTable::showImport(QWidget *from) { handOver(from, import_); }
+void WindowTable::showImport(QWidget *from)
+{
+    handOver(from, import_);
+    import_->openPicture();
+}
+
+void WindowTable::showImportWithPicture(QWidget *from, const QImage &picture)
+{
+    import_->takePicture(picture);
+    handOver(from, import_);
+}
 void WindowTable::showCamera(QWidget *from) { handOver(from, camera_); }
 void WindowTable::showMaterial(QWidget *from) { handOver(from, material_); }
 void WindowTable::showOrderBrowser(QWidget *from) { handOver(from, orderBrowser_); }

@@ -51,6 +51,7 @@ public:
     void showMachine(QWidget *from, const QString &diameter) override;
     void showNameEntry(QWidget *from) override;
     void showImport(QWidget *from) override;
+    void showImportWithPicture(QWidget *from, const QImage &picture) override;
     void showCamera(QWidget *from) override;
     void showMaterial(QWidget *from) override;
     void showOrderBrowser(QWidget *from) override;

@@ -17,6 +17,8 @@ const std::vector<Command> &commands()
         {"estimate", "estimate the engraving time of an NC file", runEstimate},
         {"stream", "stream an NC file to an engraver", runStream},
         {"edit", "apply shape operations to a design file", runEdit},
+        {"import", "turn a picture into a two-colour design", runImport},
+        {"print", "write the true-size print of a design's impression as a PDF", runPrint},
     };
     return table;
 }

@@ -11,5 +11,7 @@ int runPreview(const QStringList &args);
 int runEstimate(const QStringList &args);
 int runStream(const QStringList &args);
 int runEdit(const QStringList &args);
+int runImport(const QStringList &args);
+int runPrint(const QStringList &args);
 
 } // namespace hanko::cli

@@ -13,12 +13,12 @@ bool readDesignFile(const char *command, const QString &path, SealDocument &doc)
         err() << "hanko " << command << ": no such file: " << path << '\n';
         return false;
     }
-    const QImage image = loadImageFile(path);
-    if (image.isNull()) {
+    const DesignImage read = readDesignImage(path);
+    if (read.status == DesignImage::Status::Unreadable) {
         err() << "hanko " << command << ": cannot read the image " << path << '\n';
         return false;
     }
-    if (!file_read(doc, image)) {
+    if (!file_read(doc, read.image)) {
         err() << "hanko " << command << ": " << path << ": " << notOurFileMessage() << '\n';
         return false;
     }

@@ -77,8 +77,9 @@ int runEdit(const QStringList &args)
         return 2;
     }
 
-    const QImage image = loadImageFile(input);
-    if (image.isNull()) {
+    const DesignImage read = readDesignImage(input);
+    const QImage &image = read.image;
+    if (read.status == DesignImage::Status::Unreadable) {
         err() << "hanko edit: " << QStringLiteral("画像を読み込めません: %1").arg(input) << "\n";
         return 1;
     }

@@ -28,6 +28,7 @@
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
 #include "ui_common/navigator.h"
+#include "ui_common/print_design.h"
 #include "workspace/workspace.h"
 
 namespace hanko::ui {
@@ -254,6 +255,11 @@ void EditorWindow::buildMenus()
     addAction(file, "MenuItem11", QStringLiteral("画像から取り込み"), nullptr);
     connect(action(QStringLiteral("MenuItem11")), &QAction::triggered, this, [this] { navigator_.showImport(this); });
     buildNcControls(file);
+    addAction(file, "MenuItem10", QStringLiteral("印刷"), nullptr, QKeySequence::Print);
+    connect(action(QStringLiteral("MenuItem10")), &QAction::triggered, this, [this] {
+        commitFloatingSelection();
+        printDesign(this, workspace_);
+    });
     file->addSeparator();
     MenuItem3 = addAction(file, "MenuItem3", QStringLiteral("終了"), &EditorWindow::quitWithoutSaving, QKeySequence::Quit);
 

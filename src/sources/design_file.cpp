@@ -8,6 +8,7 @@
 
 #include "document/hanko_error.h"
 #include "document/material_size.h"
+#include "sources/bounded_image.h"
 
 namespace hanko {
 
@@ -24,11 +25,34 @@ QString dataDir()
 
 QString autosavePath() { return QDir(dataDir()).filePath(QStringLiteral("morivel.png")); }
 
+DesignImage readDesignImage(const QString &path)
+{
+    DesignImage result;
+    QImageReader reader(path);
+    if (!reader.canRead())
+        return result;
+    const QSize header = reader.size();
+    const auto isDesignSize = [](QSize s) { return s.width() == s.height() && itemIndexForSide(s.width()) >= 0; };
+    if (header.isValid() && !isDesignSize(header)) {
+        result.status = DesignImage::Status::NotADesign;
+        return result;
+    }
+    result.image = reader.read();
+    if (result.image.isNull())
+        return result;
+    result.status = isDesignSize(result.image.size()) ? DesignImage::Status::Read : DesignImage::Status::NotADesign;
+    if (result.status != DesignImage::Status::Read)
+        result.image = QImage();
+    return result;
+}
+
 QImage loadImageFile(const QString &path)
 {
     QImageReader reader(path);
-    QImage img = reader.read();
-    return img;
+    const QSize header = reader.size();
+    if (header.isValid() && qint64(header.width()) * header.height() > kMaxPicturePixels)
+        return QImage();
+    return reader.read();
 }
 
 void writeImageAtomically(const QImage &image, const QString &path)

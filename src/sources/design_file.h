@@ -13,7 +13,18 @@ inline QString notOurFileMessage() { return QStringLiteral("当アプリのフ�
 QString dataDir();
 QString autosavePath(); // dataDir() + "/morivel.png"
 
-// Decodes an image file; a null image when it cannot be read.
+// Decodes a design file. An image whose header gives a size that no design
+// file has is not decoded at all (a few-KB file may claim 30000 x 30000):
+// then NotADesign. Unreadable covers missing, truncated and non-image files.
+struct DesignImage {
+    enum class Status { Read, Unreadable, NotADesign };
+    Status status = Status::Unreadable;
+    QImage image;
+};
+DesignImage readDesignImage(const QString &path);
+
+// Decodes any image file up to kMaxPicturePixels; a null image when it
+// cannot be read or is larger.
 QImage loadImageFile(const QString &path);
 
 // Writes an image through a temporary file and a rename, so a crash never

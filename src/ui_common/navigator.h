@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QString>
 
 #include "sources/name_request.h"
@@ -24,7 +25,11 @@ public:
     // The machine window, its view sized to the program's diameter text.
     virtual void showMachine(QWidget *from, const QString &diameter) = 0;
     virtual void showNameEntry(QWidget *from) = 0;
+    // The image import with its open dialog ("2b.画像データから作成する",
+    // the editor's "画像から取り込み").
     virtual void showImport(QWidget *from) = 0;
+    // The image import placing a picture taken by the camera.
+    virtual void showImportWithPicture(QWidget *from, const QImage &picture) = 0;
     virtual void showCamera(QWidget *from) = 0;
     virtual void showMaterial(QWidget *from) = 0;
     virtual void showOrderBrowser(QWidget *from) = 0;

@@ -11,6 +11,7 @@
 #include "nc/preview.h"
 #include "shapes/frames.h"
 #include "sources/design_file.h"
+#include "sources/picture_import.h"
 
 namespace hanko {
 
@@ -42,7 +43,7 @@ std::optional<QString> Workspace::loadStartupDesign()
     std::optional<QString> problem;
     std::optional<int> index;
     if (QFileInfo::exists(path)) {
-        index = file_read(doc_, loadImageFile(path));
+        index = file_read(doc_, readDesignImage(path).image);
         if (!index) {
             // Start afresh, but keep what the user had: the next exit would write over it.
             const QString aside = QFileInfo(path).dir().filePath(
@@ -69,12 +70,14 @@ void Workspace::saveForNextStart() { writeImageAtomically(doc_.bmp1, autosavePat
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
 {
-    const QImage image = loadImageFile(path);
-    if (image.isNull())
+    const DesignImage read = readDesignImage(path);
+    if (read.status == DesignImage::Status::Unreadable)
         return OpenResult::Unreadable;
     const SealDesign before = doc_.design();
     const int indexBefore = materialIndex_;
-    const auto index = file_read(doc_, image);
+    // A file whose header already says it is no design is refused like one
+    // that decodes to a wrong size, without being decoded.
+    const auto index = file_read(doc_, read.image);
     if (index) {
         setMaterialIndex(*index);
         history_.recordNewDesign(QStringLiteral("ファイルを開く"), before, indexBefore, *index);
@@ -83,6 +86,15 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
     // A refused file still re-renders the design.
     emit designChanged();
     return index ? OpenResult::Opened : OpenResult::NotADesign;
+}
+
+void Workspace::takeImportedDesign(const QImage &picture)
+{
+    const SealDesign before = doc_.design();
+    hanko::takeImportedDesign(doc_, picture);
+    history_.recordNewDesign(QStringLiteral("画像から取り込み"), before, materialIndex_, materialIndex_);
+    emit designLoaded();
+    emit designChanged();
 }
 
 void Workspace::renderImpression() { preview(doc_, transformMode_); }

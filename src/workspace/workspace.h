@@ -51,6 +51,11 @@ public:
     // Opens a design file into the document (one step of the history).
     OpenResult openDesign(const QString &path);
 
+    // A two-colour picture of the design's side (green = design) becomes the
+    // design; the material and frame stay. Throws HankoError when its side is
+    // not the design's (the material changed since it was cut out).
+    void takeImportedDesign(const QImage &picture);
+
     // Renders the impression into the document's bmp5.
     void renderImpression();
     // The impression as its file holds it (rendered first).

@@ -128,6 +128,8 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
     guide(t)->takePhoto();
     EXPECT_EQ(visible(), QList<QWidget *>{t.find<CameraWindow>()});
     t.find<CameraWindow>()->close();
+    // The import opens its picture dialog at once; here it is cancelled.
+    Dialogs::openFile() = [](QWidget *, const QString &) { return QString(); };
     guide(t)->importImage();
     EXPECT_EQ(visible(), QList<QWidget *>{t.find<ImportWindow>()});
     t.find<ImportWindow>()->close();

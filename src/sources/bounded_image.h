@@ -1,0 +1,24 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace hanko {
+
+// Pictures larger than this are refused from the header, before a pixel is
+// decoded: 32 megapixels is Qt's own default allocation limit at 4 bytes a
+// pixel, and more than any camera photo that people import.
+constexpr qint64 kMaxPicturePixels = 32LL * 1024 * 1024;
+// Pictures are decoded down to this longest side: the cut-out never needs more.
+constexpr int kMaxPictureSide = 4096;
+
+// The size a file's header gives without decoding; invalid when the file is
+// not an image or its format does not say.
+QSize imageHeaderSize(const QString &path);
+
+// Reads a picture for the import, as ARGB32, its longest side at most
+// kMaxPictureSide. Throws HankoError when the file is missing, not an image,
+// truncated or larger than kMaxPicturePixels.
+QImage readPicture(const QString &path);
+
+} // namespace hanko
