@@ -17,6 +17,7 @@ const std::vector<Command> &commands()
         {"estimate", "estimate the engraving time of an NC file", runEstimate},
         {"stream", "stream an NC file to an engraver", runStream},
         {"edit", "apply shape operations to a design file", runEdit},
+        {"order", "order the engraving of a design file from the shop", runOrder},
     };
     return table;
 }

@@ -11,5 +11,6 @@ int runPreview(const QStringList &args);
 int runEstimate(const QStringList &args);
 int runStream(const QStringList &args);
 int runEdit(const QStringList &args);
+int runOrder(const QStringList &args);
 
 } // namespace hanko::cli
