@@ -131,6 +131,7 @@ void EditorWindow::buildControls()
     bar->addWidget(Button58);
     bar->addWidget(Button16);
     column->addWidget(Panel11);
+    buildOrderControls();
 
     // Never shown: the zoom list and the size list are driven by code.
     Panel2 = panel(central, "Panel2");

@@ -72,6 +72,11 @@ public:
     void togglePreview();       // "プレビュー" of the view menu
     void saveImpression();      // the impression through the save dialog
 
+    // Ordering (editor_order.cpp).
+    void enterOrderMode(); // "彫刻依頼": the impression, the order button and its warning
+    void placeOrder();     // "彫刻申込" of the bottom bar: leaves the order mode, builds the page
+    void buildOrderPage(); // "彫刻申込" of the menu: the order page, shown in the browser window
+
     // Controls, by their designer names (tests find them here and by objectName).
     QWidget *Panel1 = nullptr, *Panel10 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr,
             *Panel11 = nullptr;
@@ -98,6 +103,7 @@ private:
 
     void buildControls();
     void buildNcControls(QMenu *fileMenu, QBoxLayout *column);
+    void buildOrderControls();
     void fitToWindow();
     void applyZoom();
     void canvasPressed(QPoint pixel);
