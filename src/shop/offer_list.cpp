@@ -58,6 +58,9 @@ static QString sizeNumber(int side, bool square)
     if (side > 370)
         code = QStringLiteral("18");
     if (square) {
+        // The steps above stop at 10.5; a 9 mm square (220) is offered too.
+        if (side <= 220)
+            code = QStringLiteral("9");
         if (side > 430)
             code = QStringLiteral("21");
         if (side > 490)

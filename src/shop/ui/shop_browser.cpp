@@ -40,6 +40,13 @@ std::shared_ptr<QWebEngineProfile> sharedProfile()
         p->setCachePath(QDir(storagePath()).filePath(QStringLiteral("cache")));
     }
     p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    // Pages without a language would otherwise get whatever face fontconfig
+    // offers for kanji first, a brush font on a machine with seal fonts.
+    QWebEngineSettings *s = p->settings();
+    s->setFontFamily(QWebEngineSettings::StandardFont, QStringLiteral("Noto Sans CJK JP"));
+    s->setFontFamily(QWebEngineSettings::SansSerifFont, QStringLiteral("Noto Sans CJK JP"));
+    s->setFontFamily(QWebEngineSettings::SerifFont, QStringLiteral("Noto Serif CJK JP"));
+    s->setFontFamily(QWebEngineSettings::FixedFont, QStringLiteral("Noto Sans Mono CJK JP"));
     current = p;
     return p;
 }
