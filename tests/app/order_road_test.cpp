@@ -34,17 +34,6 @@ struct Loads {
     int good = 0, bad = 0;
 };
 
-QString pageHtml(QWebEngineView *view)
-{
-    QString text;
-    bool done = false;
-    view->page()->toHtml([&](const QString &h) {
-        text = h;
-        done = true;
-    });
-    test::waitFor([&] { return done; });
-    return text;
-}
 
 } // namespace
 
@@ -106,7 +95,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     ASSERT_EQ(loads.good, 1) << browser->WebBrowser1->problem().toStdString();
     QWebEngineView *view = browser->WebBrowser1->view();
     EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
-    EXPECT_TRUE(pageHtml(view).contains(QStringLiteral("<option value=\"tsuge\" selected=\"\">")));
+    EXPECT_TRUE(test::pageHtml(view).contains(QStringLiteral("<option value=\"tsuge\" selected=\"\">")));
 
     // "データ送信"
     view->page()->runJavaScript(QStringLiteral("document.querySelector('input[type=submit]').click()"));
@@ -128,6 +117,6 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     EXPECT_TRUE(browser->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 3; }));
     EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
-    EXPECT_TRUE(pageHtml(view).contains(QString(stored.first()).chopped(4)));
+    EXPECT_TRUE(test::pageHtml(view).contains(QString(stored.first()).chopped(4)));
     Dialogs::restoreDefaults();
 }

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
-#include <QTcpServer>
 
 #include "editor/editor_window.h"
 #include "shop/order_page.h"
@@ -98,10 +97,7 @@ TEST_F(OrderMode, TheOrderButtonWritesThePageAndHandsItToTheBrowser)
 
 TEST_F(OrderMode, AShopThatCannotBeReachedLeavesTheEditorInFront)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const QString dead = test::deadShopAddress();
     Workspace offline(ShopAddresses{dead, dead});
     EditorWindow e(offline, navigator);
     offline.loadStartupDesign();

@@ -328,10 +328,7 @@ TEST_F(OrderToTheLocalShop, FailuresAreTheUsersMessages)
         EXPECT_EQ(e.message(), QStringLiteral("ショップがエラーを返しました（HTTP 400）"));
     }
     // Nobody listening.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QByteArray dead = "http://127.0.0.1:" + QByteArray::number(closed.serverPort());
-    closed.close();
+    const QByteArray dead = test::deadShopAddress().toLatin1();
     try {
         shopGet(dead + "/upload/inzai2.php");
         ADD_FAILURE();

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +23,7 @@ namespace hanko::ui {
 MaterialWindow::MaterialWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
     setupWindow(this, "Form_inzaiselect", QStringLiteral("印材の選択"), 666, 480);
-    ShopBrowser::setStoragePath(QFileInfo(workspace_.settings().fileName()).absoluteDir().filePath(QStringLiteral("browser")));
+    ShopBrowser::keepStorageBeside(workspace_.settings().fileName());
     auto *column = new QVBoxLayout(this);
     WebBrowser1 = new ShopBrowser(this, "WebBrowser1");
     column->addWidget(WebBrowser1, 1);

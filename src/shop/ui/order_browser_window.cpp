@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -20,7 +19,7 @@ namespace hanko::ui {
 OrderBrowserWindow::OrderBrowserWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
     setupWindow(this, "Form3", QStringLiteral("彫刻依頼"), 1065, 480);
-    ShopBrowser::setStoragePath(QFileInfo(workspace_.settings().fileName()).absoluteDir().filePath(QStringLiteral("browser")));
+    ShopBrowser::keepStorageBeside(workspace_.settings().fileName());
     auto *column = new QVBoxLayout(this);
     WebBrowser1 = new ShopBrowser(this, "WebBrowser1");
     column->addWidget(WebBrowser1, 1);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
@@ -135,6 +136,11 @@ ShopBrowser::~ShopBrowser()
 }
 
 void ShopBrowser::setStoragePath(const QString &path) { storagePath() = path; }
+
+void ShopBrowser::keepStorageBeside(const QString &settingsFile)
+{
+    setStoragePath(QFileInfo(settingsFile).absoluteDir().filePath(QStringLiteral("browser")));
+}
 
 void ShopBrowser::setAllowed(const QStringList &bases) { bases_ = bases; }
 

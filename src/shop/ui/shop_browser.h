@@ -43,9 +43,11 @@ public:
     QString problem() const;
     void showProblem(const QString &text);
 
-    // The browser's cookies and storage live in this folder (the program's
-    // settings folder); set before the first page loads.
+    // The browser's cookies and storage live in this folder; set before
+    // the first page loads.
     static void setStoragePath(const QString &path);
+    // ... in "browser" beside the program's settings file.
+    static void keepStorageBeside(const QString &settingsFile);
 
     int timeoutMs = 60000;
 

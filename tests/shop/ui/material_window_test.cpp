@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
 
 #include "shapes/frames.h"
 #include "shop/ui/material_window.h"
@@ -82,10 +81,7 @@ TEST_F(MaterialWindowTest, FetchesTheShopsOffersOnceAndKeepsTheMaterialWhenShown
 
 TEST_F(MaterialWindowTest, AFailedFetchKeepsTheListAndTheButton)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const QString dead = test::deadShopAddress();
     Workspace offline(ShopAddresses{dead, dead});
     MaterialWindow w(offline, navigator);
     w.Button2->click();

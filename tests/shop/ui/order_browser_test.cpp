@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -42,17 +41,6 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
-QString html(QWebEngineView *view)
-{
-    QString text;
-    bool done = false;
-    view->page()->toHtml([&](const QString &h) {
-        text = h;
-        done = true;
-    });
-    test::waitFor([&] { return done; });
-    return text;
-}
 
 void runScript(QWebEngineView *view, const QString &script) { view->page()->runJavaScript(script); }
 
@@ -129,7 +117,7 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     QWebEngineView *view = window.WebBrowser1->view();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
-    EXPECT_TRUE(html(view).contains(QStringLiteral("黒檀")));
+    EXPECT_TRUE(test::pageHtml(view).contains(QStringLiteral("黒檀")));
 
     // "データ送信"
     ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] {
@@ -152,7 +140,7 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     // The cart, in the same window, knows this browser's orders.
     ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showCart(); }));
     EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
-    const QString cart = html(view);
+    const QString cart = test::pageHtml(view);
     EXPECT_TRUE(cart.contains(received.at(0))) << cart.toStdString();
     EXPECT_TRUE(cart.contains(received.at(1))) << cart.toStdString();
     EXPECT_TRUE(messages.texts.isEmpty());
@@ -208,10 +196,7 @@ TEST(OrderBrowser, APageThatCannotLoadSaysSo)
     EXPECT_EQ(window.WebBrowser1->view(), nullptr);
 
     // The shop gone: the cart's page does not load, and the window says so.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    closed.close();
+    const QString dead = test::deadShopAddress();
     Workspace offline(ShopAddresses{dead, dead});
     OrderBrowserWindow w(offline, navigator);
     test::keepBrowserStorageForTheRun();

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <functional>
 #include <memory>
 
@@ -28,6 +30,19 @@ inline bool waitFor(const std::function<bool()> &done, int ms = 120000)
         loop.exec();
     }
     return true;
+}
+
+// The page's HTML as the browser holds it now.
+inline QString pageHtml(QWebEngineView *view)
+{
+    QString text;
+    bool done = false;
+    view->page()->toHtml([&](const QString &h) {
+        text = h;
+        done = true;
+    });
+    waitFor([&] { return done; });
+    return text;
 }
 
 // The browser's storage for the whole test program: the web engine writes
