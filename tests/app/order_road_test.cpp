@@ -54,6 +54,9 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     auto *editor = t.find<EditorWindow>();
     auto *browser = t.find<OrderBrowserWindow>();
     SealDocument &doc = t.workspace().document();
+    // Starting the program starts no browser.
+    EXPECT_EQ(material->WebBrowser1->view(), nullptr);
+    EXPECT_EQ(browser->WebBrowser1->view(), nullptr);
 
     // "1b.印材サイズを決める": the shop's list, a tsuge 13.5 mm, "閉じる".
     guide->Button1->click();
