@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QProcess>
+#include <QTcpServer>
 
 #include "shapes/frames.h"
 
@@ -9,6 +10,13 @@ namespace hanko::test {
 QString dataDir() { return qEnvironmentVariable("HANKO_DATA_DIR"); }
 
 void makeEmpty(SealDocument &doc, const QString &item) { buildEmptyDesign(doc, item); }
+
+QString deadShopAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+}
 
 int runHanko(const QStringList &args, QByteArray *stdoutData, QByteArray *stderrData, int timeoutMs)
 {

@@ -14,6 +14,9 @@ QString dataDir();
 // A document holding an empty design of the given size item.
 void makeEmpty(SealDocument &doc, const QString &item);
 
+// A loopback address where nobody listens (a port just let go).
+QString deadShopAddress();
+
 // Runs the hanko program with arguments; returns the exit code and fills the outputs.
 int runHanko(const QStringList &args, QByteArray *stdoutData = nullptr, QByteArray *stderrData = nullptr,
              int timeoutMs = 60000);

@@ -38,6 +38,12 @@ public:
     void showCamera(QWidget *from) override { record(QStringLiteral("showCamera"), from); }
     void showMaterial(QWidget *from) override { record(QStringLiteral("showMaterial"), from); }
     void showOrderBrowser(QWidget *from) override { record(QStringLiteral("showOrderBrowser"), from); }
+    void showEditorForOrder(QWidget *from) override { record(QStringLiteral("showEditorForOrder"), from); }
+    void showOrderPage(QWidget *from, const QString &pagePath) override
+    {
+        record(QStringLiteral("showOrderPage:") + pagePath, from);
+    }
+    void showCart(QWidget *from) override { record(QStringLiteral("showCart"), from); }
     void quit() override { calls << QStringLiteral("quit"); }
 
 private:

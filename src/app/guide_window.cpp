@@ -144,8 +144,8 @@ void GuideWindow::saveDesign()
     saveImageWithDialog(this, workspace_, [this] { return workspace_.document().bmp1; });
 }
 
-void GuideWindow::orderEngraving() { navigator_.showEditor(this); }
-void GuideWindow::showCart() { navigator_.showOrderBrowser(this); }
+void GuideWindow::orderEngraving() { navigator_.showEditorForOrder(this); }
+void GuideWindow::showCart() { navigator_.showCart(this); }
 
 void GuideWindow::saveImpression()
 {

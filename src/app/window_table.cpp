@@ -92,6 +92,25 @@ void WindowTable::showImportWithPicture(QWidget *from, const QImage &picture)
 void WindowTable::showCamera(QWidget *from) { handOver(from, camera_); }
 void WindowTable::showMaterial(QWidget *from) { handOver(from, material_); }
 void WindowTable::showOrderBrowser(QWidget *from) { handOver(from, orderBrowser_); }
+
+void WindowTable::showEditorForOrder(QWidget *from)
+{
+    handOver(from, editor_);
+    editor_->enterOrderMode();
+}
+
+void WindowTable::showOrderPage(QWidget *from, const QString &pagePath)
+{
+    orderBrowser_->showOrderPage(pagePath);
+    handOver(from, orderBrowser_);
+}
+
+void WindowTable::showCart(QWidget *from)
+{
+    orderBrowser_->showCart();
+    handOver(from, orderBrowser_);
+}
+
 void WindowTable::quit() { terminate(); }
 
 } // namespace hanko::ui

@@ -55,6 +55,9 @@ public:
     void showCamera(QWidget *from) override;
     void showMaterial(QWidget *from) override;
     void showOrderBrowser(QWidget *from) override;
+    void showEditorForOrder(QWidget *from) override;
+    void showOrderPage(QWidget *from, const QString &pagePath) override;
+    void showCart(QWidget *from) override;
     void quit() override;
 
 private:

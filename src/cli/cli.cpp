@@ -19,6 +19,7 @@ const std::vector<Command> &commands()
         {"edit", "apply shape operations to a design file", runEdit},
         {"import", "turn a picture into a two-colour design", runImport},
         {"print", "write the true-size print of a design's impression as a PDF", runPrint},
+        {"order", "order the engraving of a design file from the shop", runOrder},
     };
     return table;
 }

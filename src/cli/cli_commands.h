@@ -13,5 +13,6 @@ int runStream(const QStringList &args);
 int runEdit(const QStringList &args);
 int runImport(const QStringList &args);
 int runPrint(const QStringList &args);
+int runOrder(const QStringList &args);
 
 } // namespace hanko::cli

@@ -36,6 +36,11 @@ int runShopServer(const QStringList &args)
     }
     out() << "hanko shop-server: listening on " << server.baseUrl() << ", orders in " << orders << '\n';
     out().flush();
+    QObject::connect(&server, &ShopServer::orderReceived, [](const StoredOrder &o) {
+        out() << "order " << o.id << ": " << o.sozai << ' ' << o.size << ", " << o.width << " x " << o.height
+              << ", " << o.price << " yen\n";
+        out().flush();
+    });
     return QCoreApplication::exec();
 }
 

@@ -48,7 +48,7 @@ const PageSpec kPages[] = {
      {{"Button48", "角丸", 40, false, "MenuItem50"}, {"Button49", "直角", 40, false, "MenuItem51"},
       {"Button38", "白文/朱文", 40, false, "actionFrameStyle"}, {"Button10", "ペースト", 40, false, "MenuItem13"}}},
     {"Panel19",
-     {{"Button52", "プレビュー", 40, false, "MenuItem14"}, {"Button53", "彫刻依頼", 40, false, "MenuItem24"},
+     {{"Button52", "プレビュー", 40, false, "MenuItem14"}, {"Button53", "彫刻依頼", 40, false, "actionOrderMode"},
       {"Button54", "彫刻", 40, false, "MenuItem23"}}},
     {"Panel24",
      {{"Button63", "1", 40, false, "MenuItem34"}, {"Button64", "2", 40, false, "MenuItem35"},

@@ -168,6 +168,7 @@ void EditorWindow::buildControls()
     Panel7->showSizeList(ComboBox2);
     connect(Panel7->Button1, &QPushButton::clicked, this, &EditorWindow::makeDesignFromName);
 
+    buildOrderControls();
     // The drawer lies over the canvas, under the tool bar.
     Panel14 = new Drawer(
         central, [this](const QString &name) { return action(name); }, [this] { return selectionFloating(); });

@@ -109,6 +109,11 @@ public:
     void togglePreview();       // "プレビュー" of the view menu
     void saveImpression();      // the impression through the save dialog
 
+    // Ordering (editor_order.cpp).
+    void enterOrderMode(); // "彫刻依頼": the impression, the order button and its warning
+    void placeOrder();     // "彫刻申込" of the bottom bar: leaves the order mode, builds the page
+    void buildOrderPage(); // "彫刻申込" of the menu: the order page, shown in the browser window
+
     // Controls, by their designer names (tests find them here and by objectName).
     QWidget *ToolBar1 = nullptr, *Panel1 = nullptr, *Panel10 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr,
             *Panel11 = nullptr;
@@ -147,6 +152,7 @@ private:
     void buildEngravingMenu();
     QAction *addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
                        const QKeySequence &shortcut = {});
+    void buildOrderControls();
     void fitToWindow();
     void centreCanvas();
     void applyZoom();

@@ -462,6 +462,8 @@ HttpResponse ShopServer::order(const HttpRequest &r)
         return textResponse(500, QStringLiteral("the order could not be stored"));
     }
     resp.body = confirmationPage(o);
+    resp.headers.append({"X-Hanko-Order", o.id.toLatin1()});
+    emit orderReceived(o);
     return resp;
 }
 

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 
+#include "shop/shop_catalogue.h"
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -46,6 +48,10 @@ public:
 
     static constexpr qsizetype kMaxHeaderBytes = 16 * 1024;
     static constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+
+signals:
+    // An order was stored (its answer carries the id in "X-Hanko-Order").
+    void orderReceived(const hanko::StoredOrder &order);
 
 private:
     void accept();

@@ -33,6 +33,13 @@ public:
     virtual void showCamera(QWidget *from) = 0;
     virtual void showMaterial(QWidget *from) = 0;
     virtual void showOrderBrowser(QWidget *from) = 0;
+    // The editor in its order mode: the impression, and the order button
+    // ("5.データをアップロードし、彫刻を申し込む").
+    virtual void showEditorForOrder(QWidget *from) = 0;
+    // The browser window on the order page written at pagePath.
+    virtual void showOrderPage(QWidget *from, const QString &pagePath) = 0;
+    // The browser window on the shop's cart.
+    virtual void showCart(QWidget *from) = 0;
     // Ends the program (after the guide's exit clean-up, or at once).
     virtual void quit() = 0;
 };

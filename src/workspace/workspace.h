@@ -77,6 +77,9 @@ public:
 
     // The names last chosen in the open and save dialogs, offered next time.
     QString lastOpenName, lastSaveName;
+    // The material code chosen in the material window, sent with an order
+    // (empty: the shop's form offers its own choice).
+    QString orderMaterialCode;
 
     // Holds lines as the engraving program (one made elsewhere).
     void setProgram(const QStringList &lines, const NcSettings &settings);

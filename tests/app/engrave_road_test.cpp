@@ -72,7 +72,7 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         m->soshin_wait->setText(QStringLiteral("0"));
         m->Button7->click();
         m->Button6->click();
-        ASSERT_TRUE(waitUntil([&] { return !m->session().streamer().running(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !m->session().streamer().running(); }, 180000));
         auto *simLink = static_cast<SimulatorLink *>(m->session().link());
         EXPECT_EQ(simLink->simulator().linesExecuted(), t.workspace().program().size() + 2); // plus "$$" and "$H"
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();

@@ -24,6 +24,7 @@
 #include "sources/ui/camera_window.h"
 #include "sources/ui/import_window.h"
 #include "sources/ui/name_entry_window.h"
+#include "shop/ui/shop_ui_support.h"
 #include "test_support.h"
 
 using namespace hanko;
@@ -40,6 +41,9 @@ protected:
     void SetUp() override
     {
         Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
+        // The user's settings (and the browser's storage beside them) stay untouched.
+        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
     }
     void TearDown() override
     {
@@ -50,6 +54,7 @@ protected:
     {
         table = std::make_unique<WindowTable>();
         table->terminate = [this] { ++terminated; };
+        test::keepBrowserStorageForTheRun();
         table->start();
         return *table;
     }

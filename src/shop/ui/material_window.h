@@ -1,13 +1,54 @@
 #pragma once
+#include <QList>
+
+#include "shop/offer_list.h"
 #include "ui_common/task_window.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
 
 namespace hanko::ui {
 
-// Material and price selection.
+class ShopBrowser;
+
+// "印材の選択": the materials and prices on offer, the shop's description
+// of the chosen one, and its size applied to the design on "閉じる".
 class MaterialWindow : public TaskWindow {
     Q_OBJECT
 public:
     MaterialWindow(Workspace &workspace, Navigator &navigator);
+
+    const QList<MaterialOffer> &offers() const { return offers_; }
+    int selectedOffer() const;
+    void selectOffer(int index);
+
+    // Selects the offer that fits the design: the material stays, the size
+    // follows the design (each time the window comes up).
+    void selectOfferForDesign();
+    // "印材と価格を表示": appends the shop's offers, once a run.
+    void fetchOffers();
+    // "説明を表示" and a change of offer: the shop's page about the material.
+    void showDescription();
+    // "閉じる": back to the guide, the offer's size applied to the design.
+    void applyAndClose();
+
+    ShopBrowser *WebBrowser1 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+    QWidget *Panel1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void offerChanged(int index);
+    void setOffers(const QList<MaterialOffer> &offers);
+
+    QList<MaterialOffer> offers_;
 };
 
 } // namespace hanko::ui

@@ -1,13 +1,34 @@
 #pragma once
 #include "ui_common/task_window.h"
 
+class QPushButton;
+
 namespace hanko::ui {
 
-// Embedded browser for the order page and the cart.
+class ShopBrowser;
+
+// "彫刻依頼": the embedded browser showing the order page, which the user
+// sends to the shop, and the shop's cart.
 class OrderBrowserWindow : public TaskWindow {
     Q_OBJECT
 public:
     OrderBrowserWindow(Workspace &workspace, Navigator &navigator);
+
+    // The order page written at this path, shown at the shop's address so
+    // that its post carries the shop's cookies like the shop's own pages.
+    void showOrderPage(const QString &path);
+    // "6.ショッピングカートを確認する": the shop's cart.
+    void showCart();
+    // "閉じる": back to the guide.
+    void returnToGuide();
+
+    ShopBrowser *WebBrowser1 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+private:
+    // Lets the browser go to the shop; false (with a message) when the
+    // shop cannot be reached.
+    bool allowShop();
 };
 
 } // namespace hanko::ui

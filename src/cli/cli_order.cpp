@@ -1,0 +1,70 @@
+#include <QFileInfo>
+
+#include "cli/cli.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
+#include "document/hanko_error.h"
+#include "shop/offer_list.h"
+#include "shop/order_page.h"
+#include "shop/shop_endpoint.h"
+#include "shop/shop_request.h"
+
+namespace hanko::cli {
+
+static int usage(const QString &why)
+{
+    err() << "hanko order: " << why << "\n"
+          << "usage: hanko order DESIGN.png --material CODE [--shop URL]\n"
+             "  writes the order page test.html and sends the order to the shop;\n"
+             "  CODE is a material code of the shop's offer list (aka, tsuge, kokutan at the local shop)\n";
+    return 2;
+}
+
+int runOrder(const QStringList &args)
+{
+    QString design, material, shop;
+    bool materialGiven = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--material") || a == QLatin1String("--shop")) {
+            if (i + 1 >= args.size())
+                return usage(QStringLiteral("%1 needs a value").arg(a));
+            if (a == QLatin1String("--material")) {
+                material = args.at(++i);
+                materialGiven = true;
+            } else {
+                shop = args.at(++i);
+            }
+        } else if (a.startsWith(QLatin1Char('-')) || !design.isEmpty()) {
+            return usage(QStringLiteral("unknown argument %1").arg(a));
+        } else {
+            design = a;
+        }
+    }
+    if (design.isEmpty())
+        return usage(QStringLiteral("no design file given"));
+    if (!materialGiven || material.isEmpty())
+        return usage(QStringLiteral("--material is required"));
+    SealDocument doc;
+    if (!readDesignFile("order", design, doc))
+        return 1;
+    try {
+        std::unique_ptr<ShopEndpoint> endpoint =
+            shop.isEmpty() ? std::make_unique<ShopEndpoint>() : std::make_unique<ShopEndpoint>(shopAddressesFor(shop));
+        const QString base = endpoint->httpsBase();
+        const OrderPage page = fetchOrderPage(doc, base, material);
+        // The fields are checked before anything is written or sent.
+        const QByteArray body = encodeShiftJisForm(orderFields(page, material));
+        writeOrderPage(page.html, orderPagePath());
+        const ShopAnswer answer = shopPostForm(orderUploadUrl(base), body);
+        out() << "title: " << pageTitle(answerText(answer)) << '\n';
+        if (!answer.orderId.isEmpty())
+            out() << "order: " << QString::fromLatin1(answer.orderId) << '\n';
+    } catch (const HankoError &e) {
+        err() << "hanko order: " << e.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace hanko::cli

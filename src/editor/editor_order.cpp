@@ -1,0 +1,65 @@
+// The editor's ordering commands: the order mode and the order page.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "document/hanko_error.h"
+#include "editor/canvas_widget.h"
+#include "editor/editor_window.h"
+#include "shop/order_page.h"
+#include "ui_common/busy_input.h"
+#include "ui_common/dialogs.h"
+#include "ui_common/navigator.h"
+#include "workspace/workspace.h"
+
+namespace hanko::ui {
+
+void EditorWindow::buildOrderControls()
+{
+    connect(Button58, &QPushButton::clicked, this, &EditorWindow::placeOrder);
+    QAction *order = addAction(nullptr, "MenuItem24", QStringLiteral("彫刻申込"), &EditorWindow::buildOrderPage);
+    // The drawer's "彫刻依頼" starts the order mode.
+    addAction(nullptr, "actionOrderMode", QStringLiteral("彫刻依頼"), &EditorWindow::enterOrderMode);
+    // Between "プレビュー" and "彫刻" of the engraving menu.
+    for (QAction *a : menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("彫刻")) {
+            const QList<QAction *> items = a->menu()->actions();
+            a->menu()->insertAction(items.size() > 1 ? items.at(1) : nullptr, order);
+            return;
+        }
+}
+
+void EditorWindow::enterOrderMode()
+{
+    if (auto *drawer = findChild<QWidget *>(QStringLiteral("Panel14")))
+        drawer->hide();
+    doc_.previewmode = true;
+    Button58->show();
+    PaintBox1->update();
+    inform(this, QStringLiteral("彫刻の際、細い線は切れてしまう場合があります。よろしければ彫刻申込ボタンを押してください"));
+}
+
+void EditorWindow::placeOrder()
+{
+    Button58->hide();
+    doc_.previewmode = false;
+    PaintBox1->update();
+    buildOrderPage();
+}
+
+void EditorWindow::buildOrderPage()
+{
+    const QString path = orderPagePath();
+    try {
+        BusyInput busy;
+        const OrderPage page = fetchOrderPage(doc_, workspace_.shop().httpsBase(), workspace_.orderMaterialCode);
+        writeOrderPage(page.html, path);
+    } catch (const HankoError &e) {
+        fail(this, e.message());
+        return;
+    }
+    navigator_.showOrderPage(this, path);
+}
+
+} // namespace hanko::ui

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "shapes/frames.h"
+#include "shop/ui/material_window.h"
+#include "shop/ui/shop_browser.h"
+#include "shop_ui_support.h"
+#include "ui_support.h"
+
+using namespace hanko;
+using namespace hanko::ui;
+
+namespace {
+
+class MaterialWindowTest : public testing::Test {
+protected:
+    void SetUp() override { window = std::make_unique<MaterialWindow>(*shop.workspace, navigator); }
+    void TearDown() override { window.reset(); }
+    Workspace &workspace() { return *shop.workspace; }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (int i = 0; i < window->ComboBox1->count(); ++i)
+            t << window->ComboBox1->itemText(i);
+        return t;
+    }
+
+    test::LocalShop shop;
+    test::RecordingNavigator navigator;
+    test::RecordedMessages messages;
+    std::unique_ptr<MaterialWindow> window;
+};
+
+} // namespace
+
+TEST_F(MaterialWindowTest, StartsWithTheBuiltInOffers)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("印材の選択"));
+    EXPECT_EQ(texts(), (QStringList{"10.5mm", "12mm", "13.5mm", "15mm", "16.5mm", "18mm", "角12mm", "角15mm",
+                                    "角18mm", "角21mm"}));
+    EXPECT_EQ(window->selectedOffer(), 0);
+    EXPECT_EQ(workspace().orderMaterialCode, QStringLiteral("aka"));
+    EXPECT_EQ(window->Button2->text(), QStringLiteral("印材と価格を表示"));
+    EXPECT_EQ(window->CheckBox1->text(), QStringLiteral("説明を表示"));
+    EXPECT_TRUE(window->CheckBox1->isHidden());
+    EXPECT_EQ(window->Label2->text(), QStringLiteral("印材を選択してください"));
+    EXPECT_EQ(window->Label1->text(), QStringLiteral("印材および価格"));
+    EXPECT_EQ(window->Button1->text(), QStringLiteral("閉じる"));
+    // The browser is not started before a page is asked for.
+    EXPECT_EQ(window->WebBrowser1->view(), nullptr);
+}
+
+TEST_F(MaterialWindowTest, FetchesTheShopsOffersOnceAndKeepsTheMaterialWhenShown)
+{
+    window->Button2->click();
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(window->offers().size(), 10 + 42);
+    EXPECT_EQ(texts().at(10), QStringLiteral("彩樺 10.5mm 2500円"));
+    EXPECT_EQ(window->selectedOffer(), 0);
+    EXPECT_TRUE(window->Button2->isHidden());
+    EXPECT_FALSE(window->CheckBox1->isHidden());
+
+    // A tsuge offer chosen, then the window comes up for a 370-pixel round design.
+    int tsuge = -1;
+    for (int i = 0; i < window->offers().size(); ++i)
+        if (window->offers().at(i).sozai == QStringLiteral("tsuge") && window->offers().at(i).size == QStringLiteral("12"))
+            tsuge = i;
+    window->ComboBox1->setCurrentIndex(tsuge);
+    EXPECT_EQ(workspace().orderMaterialCode, QStringLiteral("tsuge"));
+    buildEmptyDesign(workspace().document(), QStringLiteral("16.5"));
+    window->show();
+    const MaterialOffer chosen = window->offers().at(window->selectedOffer());
+    EXPECT_EQ(chosen.sozai, QStringLiteral("tsuge"));
+    EXPECT_EQ(chosen.size, QStringLiteral("16.5"));
+    EXPECT_EQ(workspace().orderMaterialCode, QStringLiteral("tsuge"));
+}
+
+TEST_F(MaterialWindowTest, AFailedFetchKeepsTheListAndTheButton)
+{
+    const QString dead = test::deadShopAddress();
+    Workspace offline(ShopAddresses{dead, dead});
+    MaterialWindow w(offline, navigator);
+    w.Button2->click();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral("ショップに接続できませんでした")))
+        << messages.texts.first().toStdString();
+    EXPECT_EQ(w.offers().size(), 10);
+    EXPECT_FALSE(w.Button2->isHidden());
+}
+
+TEST_F(MaterialWindowTest, CloseAppliesTheSizeAndTheTitleBarDoesNot)
+{
+    window->show();
+    window->ComboBox1->setCurrentIndex(4); // 16.5mm
+    window->close();                        // the title bar
+    EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
+    EXPECT_EQ(workspace().document().side(), 250);
+
+    window->show();
+    EXPECT_EQ(window->selectedOffer(), 0); // back to the design's size
+    window->ComboBox1->setCurrentIndex(9); // 角21mm
+    workspace().document().previewmode = false;
+    window->Button1->click();
+    EXPECT_EQ(navigator.calls.last(), QStringLiteral("showGuide"));
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(workspace().materialItem(), QStringLiteral("角21"));
+    EXPECT_EQ(workspace().document().side(), 460);
+    EXPECT_TRUE(workspace().document().kakumaru_hanbetsu());
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("画像サイズを250から460に変更しました。")});
+    EXPECT_EQ(workspace().document().bmp5.size(), QSize(460, 460)); // the impression rendered
+}

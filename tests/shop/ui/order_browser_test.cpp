@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "shop/offer_list.h"
+#include "shop/order_page.h"
+#include "shop/ui/material_window.h"
+#include "shop/ui/order_browser_window.h"
+#include "shop/ui/shop_browser.h"
+#include "shop_ui_support.h"
+#include "ui_support.h"
+
+using namespace hanko;
+using namespace hanko::ui;
+
+namespace {
+
+// Receives the addresses handed to the desktop's browser.
+class DesktopBrowser : public QObject {
+    Q_OBJECT
+public:
+    DesktopBrowser()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~DesktopBrowser() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+
+void runScript(QWebEngineView *view, const QString &script) { view->page()->runJavaScript(script); }
+
+// Waits for the next finished load of the browser; true when it loaded.
+bool nextLoad(ShopBrowser *browser, const std::function<void()> &start)
+{
+    int finished = 0;
+    bool ok = false;
+    auto c = QObject::connect(browser, &ShopBrowser::pageLoaded, [&](bool loaded) {
+        ++finished;
+        ok = loaded;
+    });
+    start();
+    const bool arrived = test::waitFor([&] { return finished > 0; });
+    QObject::disconnect(c);
+    return arrived && ok;
+}
+
+} // namespace
+
+TEST(ShopBrowser, GoesOnlyToTheShopAndTheOrderPage)
+{
+    ShopBrowser b(nullptr, "WebBrowser1");
+    b.setAllowed({QStringLiteral("http://127.0.0.1:5000"), QStringLiteral("https://shop.example/store")});
+    struct Case {
+        const char *url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:5000/upload/strtoimg2.php", true},
+        {"http://127.0.0.1:5000", true},
+        {"http://127.0.0.1:5001/upload/strtoimg2.php", false},
+        {"https://127.0.0.1:5000/", false},
+        {"http://localhost:5000/", false},
+        {"https://shop.example/store/acart/setcook.cgi", true},
+        {"https://SHOP.example:443/store", true},
+        {"https://shop.example/storefront", false},
+        {"https://shop.example/", false},
+        {"http://shop.example/store/x", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,hi", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(b.allows(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+    // Refused before the engine starts.
+    b.load(QUrl(QStringLiteral("http://127.0.0.2:9/")));
+    EXPECT_EQ(b.view(), nullptr);
+    EXPECT_TRUE(b.problem().contains(QStringLiteral("表示できません")));
+}
+
+TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
+{
+    test::LocalShop shop;
+    test::RecordingNavigator navigator;
+    test::RecordedMessages messages;
+    Workspace &ws = *shop.workspace;
+    SealDocument &doc = ws.document();
+    for (int i = 40; i < 210; ++i) {
+        doc.BmpAry1.at(i, 125) = 1;
+        doc.BmpAry1.at(125, i) = 1;
+    }
+    doc.renderDesign();
+    QStringList received;
+    QObject::connect(shop.server.get(), &ShopServer::orderReceived, [&](const StoredOrder &o) { received << o.id; });
+
+    OrderBrowserWindow window(ws, navigator);
+    test::keepBrowserStorageForTheRun();
+    EXPECT_EQ(window.WebBrowser1->view(), nullptr);
+    window.show();
+    const QString path = orderPagePath();
+    writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("kokutan")).html, path);
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); })) << window.WebBrowser1->problem().toStdString();
+    QWebEngineView *view = window.WebBrowser1->view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
+    EXPECT_TRUE(test::pageHtml(view).contains(QStringLiteral("黒檀")));
+
+    // "データ送信"
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] {
+        runScript(view, QStringLiteral("document.querySelector('input[type=submit]').click()"));
+    })) << window.WebBrowser1->problem().toStdString();
+    EXPECT_EQ(view->title(), QStringLiteral("ご注文の受付"));
+    ASSERT_EQ(received.size(), 1);
+    const QImage stored = QImage(QDir(shop.ordersDir()).filePath(received.first() + QStringLiteral(".png")))
+                              .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(stored, doc.bmp1);
+
+    // A second order from a new page goes into the same cart.
+    writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("aka")).html, path);
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); }));
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] {
+        runScript(view, QStringLiteral("document.querySelector('input[type=submit]').click()"));
+    }));
+    ASSERT_EQ(received.size(), 2);
+
+    // The cart, in the same window, knows this browser's orders.
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showCart(); }));
+    EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
+    const QString cart = test::pageHtml(view);
+    EXPECT_TRUE(cart.contains(received.at(0))) << cart.toStdString();
+    EXPECT_TRUE(cart.contains(received.at(1))) << cart.toStdString();
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    window.Button1->click();
+    EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
+}
+
+TEST(OrderBrowser, LinksAwayFromTheShopOpenOnTheDesktop)
+{
+    test::LocalShop shop;
+    test::RecordingNavigator navigator;
+    DesktopBrowser desktop;
+    OrderBrowserWindow window(*shop.workspace, navigator);
+    test::keepBrowserStorageForTheRun();
+    window.show();
+    // An order page whose shop part links elsewhere (an address on this machine nobody serves).
+    const QString path = orderPagePath();
+    writeOrderPage(orderPage(shop.workspace->shop().httpsBase(),
+                             QStringLiteral("<a id=\"away\" href=\"http://127.0.0.2:9/elsewhere\">x</a>"
+                                            "<a id=\"blank\" target=\"_blank\" href=\"http://127.0.0.2:9/new\">y</a>"
+                                            "<a id=\"cart\" target=\"_blank\" href=\"%1/acart/setcook.cgi\">z</a>")
+                                 .arg(shop.server->baseUrl()),
+                             1, 1, "k\r\n"),
+                   path);
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); }));
+    QWebEngineView *view = window.WebBrowser1->view();
+    runScript(view, QStringLiteral("document.getElementById('away').click()"));
+    ASSERT_TRUE(test::waitFor([&] { return desktop.opened.size() == 1; }));
+    EXPECT_EQ(desktop.opened.at(0), QUrl(QStringLiteral("http://127.0.0.2:9/elsewhere")));
+    runScript(view, QStringLiteral("document.getElementById('blank').click()"));
+    ASSERT_TRUE(test::waitFor([&] { return desktop.opened.size() == 2; }));
+    EXPECT_EQ(desktop.opened.at(1), QUrl(QStringLiteral("http://127.0.0.2:9/new")));
+    EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
+    // A new window on the shop's own page opens in this one.
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] {
+        runScript(view, QStringLiteral("document.getElementById('cart').click()"));
+    }));
+    EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
+    EXPECT_EQ(desktop.opened.size(), 2);
+}
+
+TEST(OrderBrowser, APageThatCannotLoadSaysSo)
+{
+    test::LocalShop shop;
+    test::RecordingNavigator navigator;
+    OrderBrowserWindow window(*shop.workspace, navigator);
+    test::keepBrowserStorageForTheRun();
+    window.show();
+    window.showOrderPage(QDir(test::dataDir()).filePath(QStringLiteral("missing.html")));
+    EXPECT_TRUE(window.WebBrowser1->problem().startsWith(QStringLiteral("注文ページを読み込めませんでした")))
+        << window.WebBrowser1->problem().toStdString();
+    EXPECT_EQ(window.WebBrowser1->view(), nullptr);
+
+    // The shop gone: the cart's page does not load, and the window says so.
+    const QString dead = test::deadShopAddress();
+    Workspace offline(ShopAddresses{dead, dead});
+    OrderBrowserWindow w(offline, navigator);
+    test::keepBrowserStorageForTheRun();
+    w.show();
+    EXPECT_FALSE(nextLoad(w.WebBrowser1, [&] { w.showCart(); }));
+    EXPECT_TRUE(w.WebBrowser1->problem().startsWith(QStringLiteral("ページを読み込めませんでした")))
+        << w.WebBrowser1->problem().toStdString();
+}
+
+TEST(MaterialDescription, ShownForTheChosenMaterialWhenAsked)
+{
+    test::LocalShop shop;
+    test::RecordingNavigator navigator;
+    MaterialWindow window(*shop.workspace, navigator);
+    test::keepBrowserStorageForTheRun();
+    window.show();
+    window.Button2->click();
+    ASSERT_FALSE(window.CheckBox1->isHidden());
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.CheckBox1->setChecked(true); }));
+    EXPECT_EQ(window.WebBrowser1->view()->title(), QStringLiteral("彩樺"));
+    int kokutan = -1;
+    for (int i = 0; i < window.offers().size() && kokutan < 0; ++i)
+        if (window.offers().at(i).sozai == QStringLiteral("kokutan"))
+            kokutan = i;
+    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.ComboBox1->setCurrentIndex(kokutan); }));
+    EXPECT_EQ(window.WebBrowser1->view()->title(), QStringLiteral("黒檀"));
+}
+
+#include "order_browser_test.moc"
