@@ -85,7 +85,7 @@ TEST_F(Guide, StepsHandOverThroughTheNavigator)
 {
     const std::pair<QPushButton *, const char *> rows[] = {
         {guide.Button1, "showMaterial"}, {guide.Button2, "showNameEntry"}, {guide.Button3, "showImport"},
-        {guide.Button11, "showEditorForEditing"}, {guide.Button7, "showEditor"}, {guide.Button9, "showOrderBrowser"}};
+        {guide.Button11, "showEditorForEditing"}, {guide.Button7, "showEditorForOrder"}, {guide.Button9, "showCart"}};
     for (const auto &[button, call] : rows) {
         guide.show();
         navigator.calls.clear();
