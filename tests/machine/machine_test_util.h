@@ -58,7 +58,10 @@ public:
     std::function<QByteArray(const QString &line)> respond = [](const QString &) { return QByteArray("ok\r\n"); };
     QStringList sent;
     int resets = 0;
+    int holds = 0, resumes = 0, polls = 0;
     int delayMs = 0;
+    // The answer to "?"; none by default (a controller without status reports).
+    std::function<QByteArray()> status;
 
     void open() override
     {
@@ -75,17 +78,35 @@ public:
     bool isOpen() const override { return open_; }
     QString description() const override { return QStringLiteral("script"); }
     void deliver(const QByteArray &bytes) { bytesArrived(bytes); }
+    bool waitWritten(int) override { return true; }
 
 protected:
     void writeBytes(const QByteArray &bytes) override
     {
-        if (bytes == QByteArray(1, char(24))) {
-            ++resets;
+        if (!bytes.endsWith('\r')) {
+            // Real-time bytes.
+            for (char c : bytes) {
+                if (c == 24)
+                    ++resets;
+                else if (c == '!')
+                    ++holds;
+                else if (c == '~')
+                    ++resumes;
+                else if (c == '?') {
+                    ++polls;
+                    if (status)
+                        later(status());
+                }
+            }
             return;
         }
         const QString line = QString::fromLatin1(bytes).chopped(1);
         sent << line;
-        const QByteArray reply = respond(line);
+        later(respond(line));
+    }
+
+    void later(const QByteArray &reply)
+    {
         if (reply.isEmpty())
             return;
         QTimer::singleShot(delayMs, this, [this, reply] {

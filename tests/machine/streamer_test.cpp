@@ -112,7 +112,8 @@ TEST(Streaming, KeepsInStepWithARealTimeControllerWhosePlannerIsFull)
     ASSERT_TRUE(rig.run(moves));
     EXPECT_TRUE(rig.result.allOk());
     EXPECT_EQ(rig.result.timeouts, 0);
-    EXPECT_TRUE(rig.pty.simulator().busy()); // the last moves are still in the planner
+    // Answered is not done: the stream ends when the planner has run dry.
+    EXPECT_FALSE(rig.pty.simulator().busy());
 }
 
 TEST(Streaming, ALinkClosedMidStreamEndsItWithAMessage)
