@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPushButton>
 
 namespace hanko::ui {
 
@@ -10,6 +11,14 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
     QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
+}
+bool askBox(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
 }
 QString openDialog(QWidget *parent, const QString &suggested)
 {
@@ -26,6 +35,11 @@ Dialogs::MessageFn &Dialogs::message()
     static MessageFn fn = showBox;
     return fn;
 }
+Dialogs::QuestionFn &Dialogs::question()
+{
+    static QuestionFn fn = askBox;
+    return fn;
+}
 Dialogs::FileFn &Dialogs::openFile()
 {
     static FileFn fn = openDialog;
@@ -39,6 +53,7 @@ Dialogs::FileFn &Dialogs::saveFile()
 void Dialogs::restoreDefaults()
 {
     message() = showBox;
+    question() = askBox;
     openFile() = openDialog;
     saveFile() = saveDialog;
 }

@@ -12,8 +12,11 @@ namespace hanko::ui {
 struct Dialogs {
     using MessageFn = std::function<void(QWidget *parent, QMessageBox::Icon icon, const QString &text)>;
     using FileFn = std::function<QString(QWidget *parent, const QString &suggested)>;
+    using QuestionFn = std::function<bool(QWidget *parent, const QString &text)>;
 
     static MessageFn &message();
+    // A yes/no question ("はい" / "いいえ"); true for yes.
+    static QuestionFn &question();
     static FileFn &openFile();
     static FileFn &saveFile();
     static void restoreDefaults();
@@ -25,5 +28,6 @@ inline void inform(QWidget *parent, const QString &text)
 }
 inline void warn(QWidget *parent, const QString &text) { Dialogs::message()(parent, QMessageBox::Warning, text); }
 inline void fail(QWidget *parent, const QString &text) { Dialogs::message()(parent, QMessageBox::Critical, text); }
+inline bool ask(QWidget *parent, const QString &text) { return Dialogs::question()(parent, text); }
 
 } // namespace hanko::ui
