@@ -45,6 +45,12 @@ void EditorWindow::buildNcControls(QMenu *fileMenu, QBoxLayout *column)
     Panel26->hide();
     column->insertWidget(column->indexOf(Panel1), Panel26); // over the canvas, under the tool bars
     connect(Panel26->Button72, &QPushButton::clicked, this, &EditorWindow::makeProgram);
+    // The engraving diameter follows the design's material size (the user may
+    // still type another): a 15 mm design engraved at 10 would come out 9.3 mm wide.
+    auto followMaterial = [this] { Panel26->setMaterialDiameter(workspace_.materialItem()); };
+    followMaterial();
+    connect(&workspace_, &Workspace::designLoaded, Panel26, followMaterial);
+    connect(&workspace_, &Workspace::materialIndexChanged, Panel26, followMaterial);
 
     PaintBox1->renderPreview = [this] { workspace_.renderImpression(); };
 }
