@@ -310,6 +310,10 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
         return refused(GrblError::UndefinedFeedRate);
     if ((moves || dwell) && realTime_ && moves_.size() >= kPlannerBlocks)
         return waiting();
+    // GRBL switches the spindle only once the planned motion is done, and
+    // answers the line then.
+    if (spindle >= 0 && realTime_ && !moves_.isEmpty())
+        return waiting();
 
     if (hasF)
         feed_ = f;
