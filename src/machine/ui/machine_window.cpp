@@ -74,9 +74,13 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     // A new program has its own time and nothing of the old one to resume.
     connect(&workspace_, &Workspace::programChanged, this, [this] {
         Edit41->clear();
-        if (!session_.streamer().running())
+        const QString shown = Label4->text();
+        if (!session_.streamer().running() &&
+            (shown.startsWith(QStringLiteral("彫刻時間：")) || shown.contains(QStringLiteral("%完了"))))
             Label4->clear();
-        offerResume(-1);
+        // The same program made again can still go on where it broke off.
+        if (workspace_.program() != job_.program())
+            offerResume(-1);
     });
     connect(&s, &Streamer::lineDone, this, &MachineWindow::onLineDone);
     connect(&s, &Streamer::traffic, this, &MachineWindow::traffic);
@@ -656,6 +660,12 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
 {
     const bool badLine = badLine_;
     const bool program = programJob_;
+    // "原点復帰中…" becomes "原点復帰が終わりました".
+    QString doneText = streamCaption_;
+    if (doneText.endsWith(QStringLiteral("中…")))
+        doneText = doneText.chopped(2) + QStringLiteral("が終わりました");
+    else if (!doneText.isEmpty())
+        doneText = QStringLiteral("終わりました");
     badLine_ = false;
     programJob_ = false;
     streamCaption_.clear();
@@ -678,10 +688,12 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
         else if (program)
             Label4->setText(job_.progress() + QStringLiteral("　彫刻が終わりました"));
         else
-            Label4->clear();
+            Label4->setText(doneText);
         break;
     case StreamResult::Stopped:
-        Label4->setText(lastProblem_.isEmpty() ? r.message : lastProblem_ + QStringLiteral("　") + r.message);
+        Label4->setText((lastProblem_.isEmpty() ? r.message : lastProblem_ + QStringLiteral("　") + r.message) +
+                        (resumeAt_ >= 0 && program ? QStringLiteral("（「途中から再開」で%1行目から）").arg(resumeAt_ + 1)
+                                                   : QString()));
         if (badLine)
             fail(this, lastProblem_);
         break;
@@ -750,7 +762,7 @@ void MachineWindow::mountOrRaiseBlade()
             }
         if (beginStream(mountingProgram(o), QStringLiteral("印材取り付け中…"), {}, false))
             Button4->setText(kBladeUp);
-    } else if (beginStream({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃を上げています…"), {}, false)) {
+    } else if (beginStream({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃UP中…"), {}, false)) {
         Button4->setText(kMount);
     }
 }
