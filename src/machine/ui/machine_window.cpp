@@ -745,6 +745,17 @@ void MachineWindow::holdOrResume()
     }
 }
 
+std::optional<Origin> MachineWindow::originFields()
+{
+    const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
+    for (const QString *v : {&o.x, &o.y, &o.z})
+        if (!validOriginValue(*v)) {
+            warn(this, QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
+            return std::nullopt;
+        }
+    return o;
+}
+
 void MachineWindow::homeMachine()
 {
     if (beginStream({QStringLiteral("$H")}, QStringLiteral("原点復帰中…"), {}, false))
@@ -754,13 +765,10 @@ void MachineWindow::homeMachine()
 void MachineWindow::mountOrRaiseBlade()
 {
     if (Button4->text() == kMount) {
-        const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
-        for (const QString *v : {&o.x, &o.y, &o.z})
-            if (!validOriginValue(*v)) {
-                warn(this, QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
-                return;
-            }
-        if (beginStream(mountingProgram(o), QStringLiteral("印材取り付け中…"), {}, false))
+        const std::optional<Origin> o = originFields();
+        if (!o)
+            return;
+        if (beginStream(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {}, false))
             Button4->setText(kBladeUp);
     } else if (beginStream({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃UP中…"), {}, false)) {
         Button4->setText(kMount);
@@ -796,17 +804,14 @@ void MachineWindow::resumeFromLine()
         offerResume(-1);
         return;
     }
-    const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
-    for (const QString *v : {&o.x, &o.y, &o.z})
-        if (!validOriginValue(*v)) {
-            warn(this, QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
-            return;
-        }
+    const std::optional<Origin> o = originFields();
+    if (!o)
+        return;
     JobOptions options = jobOptions();
     options.startLine = resume_line->value() - 1;
     try {
         // Homing first: after a reset the controller's position and origin are gone.
-        options.preamble = resumePreamble(program, options.startLine, o, true);
+        options.preamble = resumePreamble(program, options.startLine, *o, true);
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;

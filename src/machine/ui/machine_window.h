@@ -6,6 +6,7 @@
 #include "machine/engrave_job.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
+#include "machine/origin_file.h"
 #include "ui_common/task_window.h"
 
 class QCheckBox;
@@ -105,6 +106,8 @@ private:
     void showJobText();
     void updateTitle();
     JobOptions jobOptions() const;
+    // The engraving origin of Edit1..Edit3; nullopt (after saying why) when one is not a number.
+    std::optional<Origin> originFields();
     void offerResume(int line);
     // Asks before a running job is given up; true when the window may go.
     bool mayLeave();
