@@ -5,6 +5,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
+#include <pty.h>
+#include <unistd.h>
 
 #include "machine/line_interpreter.h"
 #include "machine/origin_file.h"
@@ -159,6 +161,30 @@ TEST(CliStream, CtrlCResetsTheControllerBeforeTheProgramExits)
     // The reset was on the wire before the port closed: the machine stands.
     ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().resets() >= 1; }, 5000));
     EXPECT_FALSE(run.pty.simulator().busy());
+}
+
+TEST(CliStream, BangAndTildeOnTheTerminalHoldAndResume)
+{
+    // The program's keyboard is a terminal of this test.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const QString path = writeProgram("job.nc", test::sampleProgram(12, 0.5, 0.1));
+    CliRun run(true);
+    run.p.setStandardInputFile(QString::fromLocal8Bit(name));
+    run.start({path, "--mode", "fast"});
+    ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().linesExecuted() > 12 && run.pty.simulator().busy(); }, 30000));
+    ASSERT_EQ(::write(master, "!", 1), 1);
+    ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().held(); }, 5000));
+    test::spin(300);
+    EXPECT_EQ(run.p.state(), QProcess::Running); // held, not ended
+    ASSERT_EQ(::write(master, "~", 1), 1);
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.p.exitCode(), 0) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("一時停止しました"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("一時停止中 X"))) << run.log.toStdString(); // state on the progress line
+    ::close(master);
+    ::close(slave);
 }
 
 TEST(CliStream, ADroppedLinkIsReportedOnALineOfItsOwn)
