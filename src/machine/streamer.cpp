@@ -172,9 +172,11 @@ void Streamer::feedWatchdog()
 
 void Streamer::onLinesReady()
 {
-    if (!link_)
-        return;
-    while (const std::optional<QString> line = link_->reader().takeLine()) {
+    // A handler may drop the link (a message box's own event loop lets the user disconnect).
+    while (link_) {
+        const std::optional<QString> line = link_->reader().takeLine();
+        if (!line)
+            return;
         if (const std::optional<StatusReport> report = parseStatusReport(*line)) {
             handleLine(*line, false);
             continue;

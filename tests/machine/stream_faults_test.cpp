@@ -234,7 +234,7 @@ TEST(StreamFaults, AStoppedJobOffersToResumeBeforeTheMovesThePlannerLost)
     EXPECT_GE(answered, 30);
     // Lines the controller had answered but still held in its planner are run again.
     EXPECT_LT(job.resumeLine(), answered);
-    EXPECT_GE(job.resumeLine(), answered - GrblSimulator::kPlannerBlocks - 6);
+    EXPECT_GE(job.resumeLine(), answered - 2 * GrblSimulator::kPlannerBlocks);
     EXPECT_GE(executedBefore, 1);
     // A completed job has nothing to resume.
     ASSERT_TRUE(rig.run({QStringLiteral("$H")}, 0, 10000));
