@@ -43,8 +43,9 @@ TEST(ResumeProgram, ThePreambleBringsTheMachineToWhereTheLineBegins)
         EXPECT_EQ(sim.spindleOn(), start > 3); // "M3" is the fourth line
         EXPECT_DOUBLE_EQ(sim.spindleSpeed(), 850);
         // The cut never starts at rapid speed: the descent is a feed move.
-        if (in.pz1 < 1)
+        if (in.pz1 < 1) {
             EXPECT_TRUE(preamble.last().startsWith(QStringLiteral("G01 Z"))) << preamble.last().toStdString();
+        }
 
         // The rest of the job is the original from that line, byte for byte.
         test::ScriptedLink link;

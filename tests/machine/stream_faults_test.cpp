@@ -110,8 +110,9 @@ TEST(StreamFaults, NeverMoreUnansweredBytesThanTheReceiveBufferHolds)
         EXPECT_TRUE(rig.result.allOk()) << rig.result.message.toStdString();
         EXPECT_EQ(rig.pty.simulator().rxOverflows(), 0);
         EXPECT_LE(rig.pty.simulator().rxPeak(), GrblSimulator::kRxBuffer - 1);
-        if (mode == StreamMode::Fast)
+        if (mode == StreamMode::Fast) {
             EXPECT_GT(rig.pty.simulator().rxPeak(), 60); // and it is kept full
+        }
     }
     // A peer that answers nothing at all gets one buffer's worth and then the job ends.
     ScriptedLink dead;
