@@ -8,13 +8,28 @@ namespace hanko::cli {
 
 int runEstimate(const QStringList &args)
 {
-    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
-        err() << "usage: hanko estimate FILE.nc\n"
-                 "Prints the engraving time of the program in seconds and as the machine window shows it.\n";
+    QString file;
+    double accel = 500;
+    bool bad = false;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--accel") && i + 1 < args.size()) {
+            bool ok = false;
+            accel = args[++i].toDouble(&ok);
+            bad = bad || !ok || !(accel > 0) || accel > 1e6;
+        } else if (!args[i].startsWith(QLatin1Char('-')) && file.isEmpty()) {
+            file = args[i];
+        } else {
+            bad = true;
+        }
+    }
+    if (bad || file.isEmpty()) {
+        err() << "usage: hanko estimate FILE.nc [--accel MM_PER_S2]\n"
+                 "Prints the engraving time of the program in seconds and as the machine window shows it.\n"
+                 "--accel: the machine's acceleration (GRBL's $120..$122; default 500).\n";
         return 2;
     }
     try {
-        const double total = estimateProgram(readProgramLines(args.first()));
+        const double total = estimateProgram(readProgramLines(file), nullptr, {}, false, accel);
         out() << totalText(total) << '\n' << estimateText(total) << '\n';
         return 0;
     } catch (const HankoError &e) {

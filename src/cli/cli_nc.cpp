@@ -44,6 +44,7 @@ int runNc(const QStringList &args)
 {
     NcSettings settings;
     QString design, output;
+    bool diameterGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString arg = args[i], value;
         bool hasValue = false;
@@ -74,6 +75,7 @@ int runNc(const QStringList &args)
             if (!takeValue())
                 return usageError(arg + QStringLiteral(" needs a value"));
             (arg == QStringLiteral("-o") ? output : settings.diameter) = value;
+            diameterGiven = diameterGiven || arg == QStringLiteral("--diameter");
             continue;
         }
         const ItemOption *option = nullptr;
@@ -97,15 +99,20 @@ int runNc(const QStringList &args)
     }
     if (design.isEmpty())
         return usageError(QStringLiteral("no design file"));
-    try {
-        parseDiameter(settings.diameter);
-    } catch (const HankoError &e) {
-        return usageError(QStringLiteral("--diameter: ") + e.message());
+    if (diameterGiven) {
+        try {
+            parseDiameter(settings.diameter);
+        } catch (const HankoError &e) {
+            return usageError(QStringLiteral("--diameter: ") + e.message());
+        }
     }
 
     SealDocument doc;
     if (!readDesignFile("nc", design, doc))
         return 1;
+    // Without --diameter the design is engraved at its material's size.
+    if (!diameterGiven)
+        settings.diameter = diameterOfSide(doc.bmp1.width()).value_or(settings.diameter);
     try {
         const QStringList program = buildNcProgram(doc, settings);
         if (output.isEmpty()) {

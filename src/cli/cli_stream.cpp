@@ -4,6 +4,7 @@
 #include <csignal>
 #include <optional>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "cli/cli.h"
@@ -12,7 +13,10 @@
 #include "machine/engrave_job.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
+#include "machine/origin_file.h"
 #include "machine/program_lines.h"
+#include "machine/resume_program.h"
+#include "workspace/settings_store.h"
 
 namespace hanko::cli {
 
@@ -28,11 +32,52 @@ void onInterrupt(int)
 
 void usage()
 {
-    err() << "usage: hanko stream FILE.nc --device DEVICE [--pause MS] [--no-home]\n"
+    err() << "usage: hanko stream FILE.nc --device DEVICE [--mode line|fast] [--pause MS] [--buffer BYTES]\n"
+             "                   [--no-home] [--mount] [--start-line N] [--accel MM_PER_S2] [--no-status]\n"
              "DEVICE: sim, sim:realtime, serial:/dev/ttyX[@BAUD], tcp:HOST:PORT or bt:ADDRESS\n"
-             "Connects (settings query, homing unless --no-home) and streams the program line by line,\n"
-             "waiting for each reply and then MS milliseconds (default 10). Ctrl-C stops the machine.\n"
+             "Connects (settings query, homing unless --no-home) and streams the program.\n"
+             "  --mode line   each line waits for its reply and then MS milliseconds (default 10)\n"
+             "  --mode fast   keeps the controller's receive buffer (BYTES, default 128) full\n"
+             "  --mount       runs the material mounting sequence with the origin of homeposition.dat first;\n"
+             "                without it the program runs in the controller's current coordinates\n"
+             "  --start-line N  resumes at line N (1-based): homes, restores the origin of\n"
+             "                homeposition.dat, lifts the tool, moves above the line's start and goes on\n"
+             "  --accel A     acceleration for the remaining time (default: the controller's $120..$122)\n"
+             "  --no-status   never asks the controller for status reports (\"?\")\n"
+             "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C stops the machine.\n"
              "Exit status 0 only when every line was answered \"ok\".\n";
+}
+
+// Single keys from a terminal without Enter; Ctrl-C still raises SIGINT.
+class RawKeys {
+public:
+    RawKeys()
+    {
+        if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved_) != 0)
+            return;
+        termios raw = saved_;
+        raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~RawKeys()
+    {
+        if (active_)
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    bool active() const { return active_; }
+
+private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+bool readInt(const QString &text, int min, int *value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value >= min;
 }
 
 } // namespace
@@ -40,21 +85,55 @@ void usage()
 int runStream(const QStringList &args)
 {
     QString file, device;
-    int pauseMs = 10;
-    bool home = true;
+    JobOptions job;
+    bool home = true, mount = false, status = true;
+    int startLine = 1;
+    std::optional<double> accel;
+    SettingsStore settings;
+    job.stream.rxBufferBytes = settings.value(setting::rxBufferBytes);
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if (a == QLatin1String("--device") && i + 1 < args.size()) {
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--device") && hasValue) {
             device = args[++i];
-        } else if (a == QLatin1String("--pause") && i + 1 < args.size()) {
-            bool ok = false;
-            pauseMs = args[++i].toInt(&ok);
-            if (!ok || pauseMs < 0) {
+        } else if (a == QLatin1String("--pause") && hasValue) {
+            if (!readInt(args[++i], 0, &job.stream.pauseMs)) {
                 err() << "hanko stream: --pause needs a number of milliseconds\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--mode") && hasValue) {
+            const QString m = args[++i];
+            if (m == QLatin1String("line"))
+                job.stream.mode = StreamMode::Line;
+            else if (m == QLatin1String("fast"))
+                job.stream.mode = StreamMode::Fast;
+            else {
+                err() << "hanko stream: --mode is line or fast\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--buffer") && hasValue) {
+            if (!readInt(args[++i], 2, &job.stream.rxBufferBytes)) {
+                err() << "hanko stream: --buffer needs the controller's receive buffer in bytes\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--start-line") && hasValue) {
+            if (!readInt(args[++i], 1, &startLine)) {
+                err() << "hanko stream: --start-line needs a line number from 1\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--accel") && hasValue) {
+            bool ok = false;
+            accel = args[++i].toDouble(&ok);
+            if (!ok || !(*accel > 0) || *accel > 1e6) {
+                err() << "hanko stream: --accel needs a positive acceleration in mm/s²\n";
                 return 2;
             }
         } else if (a == QLatin1String("--no-home")) {
             home = false;
+        } else if (a == QLatin1String("--mount")) {
+            mount = true;
+        } else if (a == QLatin1String("--no-status")) {
+            status = false;
         } else if (!a.startsWith(QLatin1Char('-')) && file.isEmpty()) {
             file = a;
         } else {
@@ -67,10 +146,25 @@ int runStream(const QStringList &args)
         return 2;
     }
 
-    QStringList program;
+    QStringList program, setup;
+    Origin origin;
     try {
         program = readProgramLines(file);
         estimateProgram(program); // a line that does not read stops us before connecting
+        if (startLine > program.size())
+            throw HankoError(QStringLiteral("--start-line %1: プログラムは%2行です").arg(startLine).arg(program.size()));
+        if (mount || startLine > 1)
+            origin = loadOrigin().value_or(Origin{});
+        if (mount)
+            setup = mountingProgram(origin);
+        else if (home)
+            setup = {QStringLiteral("$H")};
+        job.startLine = startLine - 1;
+        if (job.startLine > 0) {
+            // After homing the origin is declared again; after mounting it is in force already.
+            const bool atHome = home && !mount;
+            job.preamble = resumePreamble(program, job.startLine, atHome ? std::optional<Origin>(origin) : std::nullopt, false);
+        }
     } catch (const HankoError &e) {
         err() << "hanko stream: " << e.message() << '\n';
         return 1;
@@ -78,7 +172,9 @@ int runStream(const QStringList &args)
 
     MachineSession session;
     Streamer &streamer = session.streamer();
-    EngraveJob job(streamer);
+    if (!status)
+        streamer.statusIntervalMs = 0;
+    EngraveJob engraving(streamer);
     QEventLoop loop;
     int rc = 1;
     std::optional<int> ended; // an outcome may come before the loop runs
@@ -87,43 +183,75 @@ int runStream(const QStringList &args)
         loop.exit(code);
     };
     bool interrupted = false;
+    bool progressOpen = false; // the progress line has no line end yet
+    QString progress;
 
-    auto say = [](const QString &text) {
+    auto say = [&](const QString &text) {
+        if (progressOpen) {
+            err() << '\n';
+            progressOpen = false;
+        }
         err() << text << '\n';
         err().flush();
+    };
+    const bool clearLine = ::isatty(STDERR_FILENO); // the line may get shorter
+    auto showProgress = [&] {
+        QString line = progress;
+        const QString machine = statusText(streamer.status());
+        if (!machine.isEmpty())
+            line += QStringLiteral("　") + machine;
+        err() << '\r' << line << (clearLine ? "\x1b[K" : "");
+        err().flush();
+        progressOpen = true;
     };
     QObject::connect(&session, &MachineSession::log, [&](const QString &line) { say(line); });
     QObject::connect(&session, &MachineSession::connectFailed, [&](const QString &message) {
         say(QStringLiteral("hanko stream: ") + message);
         end(1);
     });
-    QObject::connect(&streamer, &Streamer::problem, [&](const QString &text) { say(QStringLiteral("\n") + text); });
-    QObject::connect(&job, &EngraveJob::unreadableLine, [&](const QString &text) { say(QStringLiteral("\n") + text); });
+    QObject::connect(&streamer, &Streamer::problem, [&](const QString &text) { say(text); });
+    QObject::connect(&engraving, &EngraveJob::unreadableLine, [&](const QString &text) { say(text); });
     // Only a changed line is printed again: a log file should not get one copy per G-code line.
-    QObject::connect(&job, &EngraveJob::progressChanged, [&](const QString &text) {
-        err() << '\r' << text;
-        err().flush();
+    QString lastState;
+    QObject::connect(&engraving, &EngraveJob::progressChanged, [&](const QString &text) {
+        progress = text;
+        showProgress();
+    });
+    QObject::connect(&streamer, &Streamer::statusReceived, [&](const StatusReport &) {
+        if (!engraving.running())
+            return;
+        const QString now = statusText(streamer.status());
+        if (now != lastState) {
+            lastState = now;
+            showProgress();
+        }
     });
     auto startProgram = [&] {
-        if (!job.start(program, pauseMs)) {
-            say(QStringLiteral("hanko stream: 接続が切れました"));
+        try {
+            if (!engraving.start(program, job)) {
+                say(QStringLiteral("hanko stream: 接続が切れました"));
+                end(1);
+            }
+        } catch (const HankoError &e) {
+            say(QStringLiteral("hanko stream: ") + e.message());
             end(1);
         }
     };
-    QObject::connect(&job, &EngraveJob::finished, [&](const StreamResult &r) {
-        err() << '\n';
+    QObject::connect(&engraving, &EngraveJob::finished, [&](const StreamResult &r) {
         say(QStringLiteral("送信 %1/%2 行, ok %3, error %4, 応答なし %5")
                 .arg(r.sent).arg(r.lines).arg(r.oks).arg(r.errors).arg(r.sent - r.oks - r.errors));
         if (!r.message.isEmpty())
             say(r.message);
+        if (engraving.resumeLine() >= 0)
+            say(QStringLiteral("途中から再開するには --start-line %1 を付けて実行してください").arg(engraving.resumeLine() + 1));
         end(r.allOk() && !interrupted ? 0 : 1);
     });
     QObject::connect(&streamer, &Streamer::finished, [&](const StreamResult &r) {
-        if (session.connecting() || job.running() || ended)
+        if (session.connecting() || engraving.running() || ended)
             return;
-        // homing
+        // homing or mounting
         if (r.status != StreamResult::Completed || r.errors > 0) {
-            say(QStringLiteral("hanko stream: 原点復帰できませんでした") +
+            say(QStringLiteral("hanko stream: %1できませんでした").arg(mount ? QStringLiteral("印材取り付け") : QStringLiteral("原点復帰")) +
                 (r.message.isEmpty() ? QString() : QStringLiteral("（") + r.message + QStringLiteral("）")));
             end(1);
             return;
@@ -131,15 +259,41 @@ int runStream(const QStringList &args)
         startProgram();
     });
     QObject::connect(&session, &MachineSession::connected, [&] {
-        if (!home) {
+        if (!accel)
+            accel = session.acceleration();
+        job.acceleration = accel.value_or(500);
+        if (setup.isEmpty()) {
             startProgram();
             return;
         }
-        if (!streamer.start({QStringLiteral("$H")}, pauseMs)) {
+        StreamOptions o = job.stream;
+        o.mode = StreamMode::Line;
+        if (!streamer.start(setup, o)) {
             say(QStringLiteral("hanko stream: 接続が切れました"));
             end(1);
         }
     });
+
+    // "!" and "~" from the keyboard hold and resume the machine.
+    RawKeys keys;
+    std::unique_ptr<QSocketNotifier> keyboard;
+    if (keys.active()) {
+        keyboard = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(keyboard.get(), &QSocketNotifier::activated, [&] {
+            char c = 0;
+            if (::read(STDIN_FILENO, &c, 1) != 1) {
+                keyboard->setEnabled(false);
+                return;
+            }
+            if (c == '!' && session.isOpen()) {
+                streamer.hold();
+                say(QStringLiteral("一時停止しました（~ で再開）"));
+            } else if (c == '~' && session.isOpen()) {
+                streamer.resume();
+                say(QStringLiteral("再開します"));
+            }
+        });
+    }
 
     // Ctrl-C must stop the machine, not just this program.
     std::unique_ptr<QSocketNotifier> interrupt;
@@ -150,7 +304,8 @@ int runStream(const QStringList &args)
             char c;
             [[maybe_unused]] ssize_t n = ::read(interruptPipe[0], &c, 1);
             interrupted = true;
-            say(QStringLiteral("\n中断します（ソフトリセット送信）"));
+            say(QStringLiteral("中断します（ソフトリセット送信）"));
+            // The reset is on the wire when stop() returns.
             if (streamer.running())
                 streamer.stop();
             else {

@@ -115,6 +115,12 @@ void EditorWindow::buildControls()
     Panel26->hide();
     column->addWidget(Panel26);
     connect(Panel26->Button72, &QPushButton::clicked, this, &EditorWindow::makeProgram);
+    // The engraving diameter follows the design's material size (the user may
+    // still type another): a 15 mm design engraved at 10 would come out 9.3 mm wide.
+    auto followMaterial = [this] { Panel26->setMaterialDiameter(workspace_.materialItem()); };
+    followMaterial();
+    connect(&workspace_, &Workspace::designLoaded, Panel26, followMaterial);
+    connect(&workspace_, &Workspace::materialIndexChanged, Panel26, followMaterial);
 
     Panel1 = panel(central, "Panel1");
     auto *viewport = new QVBoxLayout(Panel1);

@@ -61,6 +61,12 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     grid->addWidget(Button72, 5, 0, 1, 4);
 }
 
+void NcSettingsPanel::setMaterialDiameter(const QString &item)
+{
+    if (const std::optional<QString> d = diameterOfMaterial(item))
+        Edit3->setText(*d);
+}
+
 NcSettings NcSettingsPanel::settings() const
 {
     NcSettings s;

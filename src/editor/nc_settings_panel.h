@@ -18,6 +18,8 @@ public:
     explicit NcSettingsPanel(QWidget *parent = nullptr);
 
     NcSettings settings() const;
+    // Puts the size of a material item ("15", "角24") into the diameter field.
+    void setMaterialDiameter(const QString &item);
 
     static QString makeCaption() { return QStringLiteral("コード作成"); }
     static QString saveCaption() { return QStringLiteral("コード保存"); }

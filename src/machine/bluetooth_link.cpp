@@ -4,6 +4,8 @@
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothLocalDevice>
 #include <QBluetoothUuid>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 namespace hanko {
@@ -47,10 +49,23 @@ void BluetoothLink::close()
 {
     if (socket_.state() == QBluetoothSocket::SocketState::UnconnectedState)
         return;
-    if (wasOpen_)
+    if (wasOpen_) {
+        waitWritten(1000);
         socket_.disconnectFromService();
+    }
     else
         socket_.abort();
+}
+
+bool BluetoothLink::waitWritten(int ms)
+{
+    // The RFCOMM socket writes from its own notifier only, so the queued
+    // bytes need the event loop; user input stays queued meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (isOpen() && socket_.bytesToWrite() > 0 && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    return socket_.bytesToWrite() == 0;
 }
 
 void BluetoothLink::writeBytes(const QByteArray &bytes)

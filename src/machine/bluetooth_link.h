@@ -22,6 +22,7 @@ public:
     void open() override;
     void close() override;
     bool isOpen() const override { return socket_.state() == QBluetoothSocket::SocketState::ConnectedState; }
+    bool waitWritten(int ms) override;
     QString description() const override { return address_; }
     static bool validAddress(const QString &address);
 

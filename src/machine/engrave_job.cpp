@@ -1,46 +1,94 @@
 #include "machine/engrave_job.h"
 
 #include "document/hanko_error.h"
+#include "machine/resume_program.h"
 
 namespace hanko {
 
 EngraveJob::EngraveJob(Streamer &streamer, QObject *parent) : QObject(parent), streamer_(streamer)
 {
     connect(&streamer_, &Streamer::lineStarting, this, &EngraveJob::onLineStarting);
-    connect(&streamer_, &Streamer::lineDone, this, [this](int index, const QString &) {
-        if (!running_)
-            return;
-        ++answered_;
-        emit lineAnswered(index);
-    });
+    connect(&streamer_, &Streamer::replyReceived, this, &EngraveJob::onReply);
+    connect(&streamer_, &Streamer::statusReceived, this, &EngraveJob::onStatus);
     connect(&streamer_, &Streamer::finished, this, &EngraveJob::onFinished);
 }
 
 bool EngraveJob::start(const QStringList &program, int pauseMs, bool mirror)
 {
+    JobOptions o;
+    o.stream.pauseMs = pauseMs;
+    o.mirror = mirror;
+    return start(program, o);
+}
+
+bool EngraveJob::start(const QStringList &program, const JobOptions &options)
+{
     if (running_ || streamer_.running())
         return false;
-    total_ = estimateProgram(program);
+    if (options.startLine < 0 || options.startLine >= qMax(1, int(program.size())))
+        throw HankoError(QStringLiteral("再開する行 %1 はプログラムにありません（1〜%2行）")
+                             .arg(options.startLine + 1).arg(program.size()));
+    // Every line is read before anything is sent: one that does not read
+    // stops the job here rather than halfway through the material.
+    LineInterpreter timing;
+    timing.a = options.acceleration > 0 ? options.acceleration : 500;
+    std::vector<double> times;
+    times.reserve(size_t(program.size()));
+    for (const QString &line : program) {
+        timing.step(line);
+        times.push_back(timing.f0);
+    }
     in_ = LineInterpreter{};
-    in_.mirror = mirror;
+    in_.mirror = options.mirror;
+    in_.a = timing.a;
+    for (int i = 0; i < options.startLine; ++i)
+        in_.step(program[i]);
+    program_ = program;
+    times_ = std::move(times);
+    start_ = options.startLine;
+    preamble_ = int(options.preamble.size());
+    total_ = 0;
+    for (size_t i = size_t(start_); i < times_.size(); ++i)
+        total_ += times_[i];
     riron_ = 0;
     answered_ = 0;
-    lines_ = int(program.size());
+    nextAnswer_ = start_;
+    lines_ = int(program.size()) - start_;
     shown_.clear();
+    resumeLine_ = -1;
+    plannerUsed_ = -1;
+    answeredAtReport_ = 0;
     clock_.start();
     running_ = true;
-    if (!streamer_.start(program, pauseMs)) {
+    if (!streamer_.start(options.preamble + program.mid(start_), options.stream)) {
         running_ = false;
         return false;
     }
     return true;
 }
 
+int EngraveJob::programIndex(int streamIndex) const
+{
+    return streamIndex < preamble_ ? -1 : streamIndex - preamble_ + start_;
+}
+
 QString EngraveJob::progress() const { return progressText(total_, riron_, clock_.elapsed() / 1000.0); }
 
-void EngraveJob::onLineStarting(int index, const QString &line)
+void EngraveJob::showProgress()
+{
+    const QString text = progress();
+    if (text != shown_) {
+        shown_ = text;
+        emit progressChanged(text);
+    }
+}
+
+void EngraveJob::onLineStarting(int streamIndex, const QString &line)
 {
     if (!running_)
+        return;
+    const int index = programIndex(streamIndex);
+    if (index < 0)
         return;
     try {
         in_.step(line);
@@ -50,13 +98,34 @@ void EngraveJob::onLineStarting(int index, const QString &line)
         streamer_.stop();
         return;
     }
-    riron_ += in_.f0;
     emit lineStarting(index, in_);
-    const QString text = progress();
-    if (text != shown_) {
-        shown_ = text;
-        emit progressChanged(text);
+    if (index == start_)
+        showProgress(); // from the first line on, not only once something is answered
+}
+
+void EngraveJob::onReply(int streamIndex, const QString &)
+{
+    if (!running_)
+        return;
+    const int index = programIndex(streamIndex);
+    if (index < 0)
+        return;
+    ++answered_;
+    nextAnswer_ = index + 1;
+    riron_ += times_[size_t(index)];
+    emit lineAnswered(index);
+    showProgress();
+}
+
+void EngraveJob::onStatus(const StatusReport &report)
+{
+    if (report.plannerFree) {
+        plannerSize_ = qMax(plannerSize_, *report.plannerFree);
+        plannerUsed_ = plannerSize_ - *report.plannerFree;
+        answeredAtReport_ = answered_;
     }
+    if (running_)
+        showProgress(); // the elapsed time moves on between answers
 }
 
 void EngraveJob::onFinished(const StreamResult &result)
@@ -64,6 +133,22 @@ void EngraveJob::onFinished(const StreamResult &result)
     if (!running_)
         return;
     running_ = false;
+    if (result.status != StreamResult::Completed) {
+        int line = qMax(nextAnswer_, start_);
+        // A reset (ours, an alarm's or the controller's own) empties the
+        // planner: what it still held was answered but never cut. A dropped
+        // link leaves the controller to finish its planner by itself.
+        if (result.status != StreamResult::LinkClosed) {
+            int lost = plannerUsed_ >= 0 ? plannerUsed_ + (answered_ - answeredAtReport_)
+                                         : kGrblPlannerBlocks + 1;
+            while (line > start_ && lost > 0) {
+                --line;
+                if (movesAxis(program_[line]))
+                    --lost;
+            }
+        }
+        resumeLine_ = line < int(program_.size()) ? line : -1;
+    }
     emit finished(result);
 }
 

@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <vector>
 
 #include "machine/line_interpreter.h"
 #include "machine/machine_link.h"
@@ -9,30 +10,49 @@
 
 namespace hanko {
 
+// How a job runs.
+struct JobOptions {
+    StreamOptions stream;
+    bool mirror = false;       // "左右反転" of the path drawing
+    double acceleration = 500; // mm/s², for the time estimate (the controller's when known)
+    int startLine = 0;         // first program line to run (0-based): resuming
+    QStringList preamble;      // sent before the program's lines (homing, origin, approach)
+};
+
 // One program streamed to the engraver with its progress: every line is read
-// by the interpreter before it is sent, so the path, the theoretical time and
-// the remaining time follow the machine. The machine window and the command
+// by the interpreter before it is sent, so the path follows the machine; the
+// remaining time is the estimate of the lines not yet answered, corrected by
+// how the answered ones actually went. The machine window and the command
 // line both run their programs through one.
 class EngraveJob : public QObject {
     Q_OBJECT
 public:
     explicit EngraveJob(Streamer &streamer, QObject *parent = nullptr);
 
-    // Starts the program; false (nothing sent) when the streamer cannot start
-    // or a line does not read (HankoError from the estimate is thrown).
+    // Starts the program; false (nothing sent) when the streamer cannot start.
+    // Throws HankoError (nothing sent) when a line does not read or the start
+    // line is outside the program.
+    bool start(const QStringList &program, const JobOptions &options);
     bool start(const QStringList &program, int pauseMs, bool mirror = false);
     bool running() const { return running_; }
 
     double totalSeconds() const { return total_; }
-    // Theoretical seconds of the lines sent so far.
+    // Theoretical seconds of the program lines answered so far.
     double secondsSent() const { return riron_; }
     int linesAnswered() const { return answered_; }
     int lineCount() const { return lines_; }
+    const QStringList &program() const { return program_; }
     // "P%完了　彫刻時間：… 残り時間：…" for now.
     QString progress() const;
 
+    // Where to go on after a job that did not complete (0-based program
+    // line): the first line the controller did not answer, moved back over
+    // the moves its planner still held when the job ended (they were lost
+    // with the reset). -1 when there is nothing to resume.
+    int resumeLine() const { return resumeLine_; }
+
 signals:
-    // A line is about to be sent; the interpreter holds its move.
+    // A program line is about to be sent; the interpreter holds its move.
     void lineStarting(int index, const LineInterpreter &in);
     void lineAnswered(int index);
     // The progress text changed.
@@ -43,17 +63,33 @@ signals:
 
 private:
     void onLineStarting(int index, const QString &line);
+    void onReply(int index, const QString &reply);
+    void onStatus(const StatusReport &report);
     void onFinished(const StreamResult &result);
+    void showProgress();
+    // The program line of a stream line, or -1 for a preamble line.
+    int programIndex(int streamIndex) const;
 
     Streamer &streamer_;
     LineInterpreter in_;
     QElapsedTimer clock_;
+    QStringList program_;
+    std::vector<double> times_; // each program line's estimated seconds
+    int start_ = 0;
+    int preamble_ = 0;
     double total_ = 0;
     double riron_ = 0;
-    int answered_ = 0;
+    int answered_ = 0;   // program lines answered
+    int nextAnswer_ = 0; // first program line not answered
     int lines_ = 0;
     bool running_ = false;
     QString shown_;
+    int resumeLine_ = -1;
+    // The planner at the last status report: blocks in use, and how many
+    // lines had been answered then.
+    int plannerUsed_ = -1;
+    int plannerSize_ = 0;
+    int answeredAtReport_ = 0;
 };
 
 } // namespace hanko

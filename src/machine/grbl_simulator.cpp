@@ -1,5 +1,6 @@
 #include "machine/grbl_simulator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "machine/line_interpreter.h"
@@ -7,7 +8,6 @@
 namespace hanko {
 
 namespace {
-constexpr double kAcceleration = 500;
 
 // GRBL 1.1's defaults, with homing enabled and the rates of a small engraver.
 const char *const kDefaults[][2] = {
@@ -29,6 +29,7 @@ GrblSimulator::GrblSimulator(bool realTime, QObject *parent) : QObject(parent), 
         settings_.insert(QByteArray(kv[0]).toInt(), kv[1]);
     moveTimer_.setSingleShot(true);
     moveTimer_.setTimerType(Qt::PreciseTimer);
+    clock_.start();
     connect(&moveTimer_, &QTimer::timeout, this, &GrblSimulator::moveDone);
 }
 
@@ -51,22 +52,67 @@ void GrblSimulator::receive(const QByteArray &bytes)
             say(statusReport());
             continue;
         case '!':
+            if (!moves_.isEmpty() && !hold_ && !homing_) {
+                hold_ = true;
+                heldAtMs_ = double(clock_.nsecsElapsed()) / 1e6;
+                moveTimer_.stop();
+            }
+            continue;
         case '~':
-            continue; // feed hold and resume: nothing to hold here
-        case '\r':
-        case '\n':
+            if (hold_) {
+                hold_ = false;
+                moveStartMs_ += double(clock_.nsecsElapsed()) / 1e6 - heldAtMs_;
+                scheduleMove();
+            }
+            continue;
+        default:
+            break;
+        }
+        // Everything else goes through the receive buffer, which has room
+        // for one byte less than its size.
+        if (rxBytes() >= kRxBuffer - 1) {
+            ++rxOverflows_;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
             lines_.append(overflow_ ? QByteArray("\x01") : input_);
             input_.clear();
             overflow_ = false;
-            continue;
-        default:
-            if (input_.size() >= kMaxLine)
-                overflow_ = true;
-            else
-                input_.append(c);
+        } else if (input_.size() >= kMaxLine) {
+            overflow_ = true;
+        } else {
+            input_.append(c);
         }
+        rxPeak_ = qMax(rxPeak_, rxBytes());
     }
     pump();
+}
+
+int GrblSimulator::rxBytes() const
+{
+    int n = int(input_.size());
+    for (const QByteArray &line : lines_)
+        n += int(line.size()) + 1;
+    return n;
+}
+
+double GrblSimulator::acceleration() const
+{
+    double a = 0;
+    for (int key : {120, 121, 122}) {
+        const double v = settings_.value(key).toDouble();
+        if (v > 0 && (a == 0 || v < a))
+            a = v;
+    }
+    return a > 0 ? a : 500;
+}
+
+bool GrblSimulator::setSetting(int key, const QByteArray &value)
+{
+    if (!settings_.contains(key))
+        return false;
+    settings_[key] = value;
+    return true;
 }
 
 void GrblSimulator::pump()
@@ -264,6 +310,10 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
         return refused(GrblError::UndefinedFeedRate);
     if ((moves || dwell) && realTime_ && moves_.size() >= kPlannerBlocks)
         return waiting();
+    // GRBL switches the spindle only once the planned motion is done, and
+    // answers the line then.
+    if (spindle >= 0 && realTime_ && !moves_.isEmpty())
+        return waiting();
 
     if (hasF)
         feed_ = f;
@@ -288,7 +338,7 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
         const double dx = to[0] - target_[0], dy = to[1] - target_[1], dz = to[2] - target_[2];
         const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
         const double rate = mode == 0 ? settings_.value(110).toDouble() : feed_;
-        queueMove(d > 0 ? segmentTime(d, rate, kAcceleration) : 0, to);
+        queueMove(d > 0 ? segmentTime(d, rate, acceleration()) : 0, to);
     }
     if (dwell && p > 0)
         queueMove(p, target_);
@@ -304,26 +354,59 @@ void GrblSimulator::queueMove(double seconds, const double target[3])
             mpos_[a] = target[a];
         return;
     }
+    if (moves_.isEmpty())
+        moveStartMs_ = double(clock_.nsecsElapsed()) / 1e6;
     moves_.append(Move{seconds, {target[0], target[1], target[2]}});
-    if (!moveTimer_.isActive())
-        moveTimer_.start(int(std::lround(seconds * 1000)));
+    scheduleMove();
+}
+
+// Moves end at fixed times from the first one's start, so that timer delays
+// on a busy machine do not add up to motion the program does not have.
+void GrblSimulator::scheduleMove()
+{
+    if (moves_.isEmpty() || hold_)
+        return;
+    const double now = double(clock_.nsecsElapsed()) / 1e6;
+    const double end = moveStartMs_ + moves_.first().seconds * 1000;
+    moveTimer_.start(int(std::max(0.0, std::ceil(end - now))));
 }
 
 void GrblSimulator::moveDone()
 {
-    if (moves_.isEmpty())
-        return;
-    const Move done = moves_.takeFirst();
-    for (int a = 0; a < 3; ++a)
-        mpos_[a] = done.target[a];
-    if (homing_) {
-        homing_ = false;
-        alarm_ = false;
-        say("ok");
+    const double now = double(clock_.nsecsElapsed()) / 1e6;
+    bool finished = false;
+    while (!moves_.isEmpty() && !hold_) {
+        const double end = moveStartMs_ + moves_.first().seconds * 1000;
+        if (end > now + 0.01)
+            break;
+        const Move done = moves_.takeFirst();
+        motionSeconds_ += done.seconds;
+        moveStartMs_ = end;
+        for (int a = 0; a < 3; ++a)
+            mpos_[a] = done.target[a];
+        finished = true;
+        if (homing_) {
+            homing_ = false;
+            alarm_ = false;
+            say("ok");
+        }
     }
-    if (!moves_.isEmpty())
-        moveTimer_.start(int(std::lround(moves_.first().seconds * 1000)));
-    pump();
+    scheduleMove();
+    if (finished)
+        pump();
+}
+
+void GrblSimulator::position(double out[3]) const
+{
+    for (int a = 0; a < 3; ++a)
+        out[a] = mpos_[a];
+    if (moves_.isEmpty() || !realTime_)
+        return;
+    const Move &m = moves_.first();
+    const double at = hold_ ? heldAtMs_ : double(clock_.nsecsElapsed()) / 1e6;
+    const double share = m.seconds > 0 ? std::clamp((at - moveStartMs_) / (m.seconds * 1000), 0.0, 1.0) : 1.0;
+    for (int a = 0; a < 3; ++a)
+        out[a] += (m.target[a] - mpos_[a]) * share;
 }
 
 void GrblSimulator::softReset()
@@ -335,6 +418,7 @@ void GrblSimulator::softReset()
     moves_.clear();
     moveTimer_.stop();
     homing_ = false;
+    hold_ = false;
     for (int a = 0; a < 3; ++a)
         target_[a] = mpos_[a];
     motion_ = 0;
@@ -360,11 +444,19 @@ QByteArray GrblSimulator::settingsText() const
     return text;
 }
 
-QByteArray GrblSimulator::statusReport() const
+QByteArray GrblSimulator::statusReport()
 {
-    const char *state = alarm_ ? "Alarm" : homing_ ? "Home" : moves_.isEmpty() ? "Idle" : "Run";
-    return "<" + QByteArray(state) + "|MPos:" + num(mpos_[0]) + "," + num(mpos_[1]) + "," + num(mpos_[2]) +
-           "|FS:" + QByteArray::number(moves_.isEmpty() ? 0 : feed_) + "," + QByteArray::number(speed_) + ">";
+    const char *state = alarm_ ? "Alarm" : homing_ ? "Home" : hold_ ? "Hold:0" : moves_.isEmpty() ? "Idle" : "Run";
+    double at[3];
+    position(at);
+    QByteArray r = "<" + QByteArray(state) + "|MPos:" + num(at[0]) + "," + num(at[1]) + "," + num(at[2]) + "|Bf:" +
+                   QByteArray::number(qMax(0, int(kPlannerBlocks - moves_.size()))) + "," +
+                   QByteArray::number(kRxBuffer - 1 - rxBytes()) + "|FS:" +
+                   QByteArray::number(moves_.isEmpty() || hold_ ? 0 : feed_) + "," + QByteArray::number(speed_);
+    // Like GRBL, the work offset comes now and then, not in every report.
+    if (reports_++ % 10 == 0)
+        r += "|WCO:" + num(offset_[0]) + "," + num(offset_[1]) + "," + num(offset_[2]);
+    return r + ">";
 }
 
 } // namespace hanko

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "machine/grbl_codes.h"
+#include "machine/grbl_status.h"
 
 namespace hanko {
 
@@ -16,8 +17,11 @@ namespace hanko {
 // real GRBL it starts locked until "$H" (or "$X").
 //
 // Instant mode answers every line at once. Real-time mode plays each move for
-// as long as the line interpreter's trapezoid model says and, like GRBL's
-// planner, answers "ok" as soon as a move fits into its 15-block buffer.
+// as long as the line interpreter's trapezoid model says (at the acceleration
+// of $120..$122) and, like GRBL's planner, answers "ok" as soon as a move fits
+// into its 15-block buffer. Like GRBL it has a 128-byte receive buffer: bytes
+// beyond it are lost, and counted, so that a test sees a host that overflows it.
+// "?" answers a status report, "!" holds the motion and "~" resumes it.
 class GrblSimulator : public QObject {
     Q_OBJECT
 public:
@@ -40,10 +44,20 @@ public:
     int linesExecuted() const { return executed_; }
     int resets() const { return resets_; }
     bool busy() const { return !moves_.isEmpty(); }
+    bool held() const { return hold_; }
+    // Bytes lost because the receive buffer was full.
+    int rxOverflows() const { return rxOverflows_; }
+    // The most bytes the receive buffer held at once.
+    int rxPeak() const { return rxPeak_; }
+    // Seconds of motion played so far (real-time mode).
+    double motionSeconds() const { return motionSeconds_; }
+    // Changes a setting as "$N=V" would (tests); true when N is a setting.
+    bool setSetting(int key, const QByteArray &value);
 
-    static constexpr int kPlannerBlocks = 15;
+    static constexpr int kPlannerBlocks = kGrblPlannerBlocks;
     static constexpr int kMaxLine = 80;
     static constexpr double kHomingSeconds = 2.0;
+    static constexpr int kRxBuffer = 128;
 
 signals:
     void reply(const QByteArray &bytes);
@@ -68,9 +82,13 @@ private:
     Status dollar(const QByteArray &block);
     void queueMove(double seconds, const double target[3]);
     void moveDone();
+    void scheduleMove();
+    int rxBytes() const;
+    double acceleration() const;
+    void position(double out[3]) const;
     void say(const QByteArray &text) { emit reply(text + "\r\n"); }
     QByteArray settingsText() const;
-    QByteArray statusReport() const;
+    QByteArray statusReport();
 
     bool realTime_;
     QByteArray input_;
@@ -78,6 +96,14 @@ private:
     bool overflow_ = false;
     QList<Move> moves_;
     QTimer moveTimer_;
+    QElapsedTimer clock_;
+    double moveStartMs_ = 0; // when the first move of moves_ started (clock_ ms)
+    double heldAtMs_ = 0;
+    bool hold_ = false;
+    int rxOverflows_ = 0;
+    int rxPeak_ = 0;
+    int reports_ = 0;
+    double motionSeconds_ = 0;
     QMap<int, QByteArray> settings_;
 
     double mpos_[3] = {0, 0, 0};   // where the tool is (last finished move)

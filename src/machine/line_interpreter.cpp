@@ -64,30 +64,34 @@ void LineInterpreter::step(const QString &s)
     f0 = segmentTime(d, f2, a);
 }
 
+QPointF pathPoint(double x, double y, int side, const PathView &view)
+{
+    const double h = side;
+    const double h2 = view.sizeMm == 0 ? 10 : view.sizeMm;
+    const double c = -view.angleDeg * 3.1415928 / 180;
+    const double sc = std::sin(c), cc = std::cos(c);
+    const double xr = x * cc - y * sc;
+    const double yr = x * sc + y * cc;
+    // Through the pixel's centre, so a straight cut stays one crisp pixel wide.
+    return QPointF(roundEven(-xr * h / h2 + h / 2) + 0.5, roundEven(-yr * h / h2 + h / 2) + 0.5);
+}
+
 void drawSegment(QImage &path, const LineInterpreter &in, const PathView &view)
 {
     if (!in.cutting() || path.isNull())
         return;
-    const double h = path.height();
-    const double h2 = view.sizeMm == 0 ? 10 : view.sizeMm;
-    const double c = -view.angleDeg * 3.1415928 / 180;
-    const double sc = std::sin(c), cc = std::cos(c);
-    auto pixel = [&](double x, double y) {
-        const double xr = x * cc - y * sc;
-        const double yr = x * sc + y * cc;
-        // Through the pixel's centre, so a straight cut stays one crisp pixel wide.
-        return QPointF(roundEven(-xr * h / h2 + h / 2) + 0.5, roundEven(-yr * h / h2 + h / 2) + 0.5);
-    };
+    auto pixel = [&](double x, double y) { return pathPoint(x, y, path.height(), view); };
     QPainter p(&path);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor::fromRgba(in.colour), 1, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(pixel(in.px0, in.py0), pixel(in.px1, in.py1));
 }
 
-double estimateProgram(const QStringList &lines, QImage *path, const PathView &view, bool mirror)
+double estimateProgram(const QStringList &lines, QImage *path, const PathView &view, bool mirror, double a)
 {
     LineInterpreter in;
     in.mirror = mirror;
+    in.a = a;
     double total = 0;
     for (const QString &line : lines) {
         in.step(line);

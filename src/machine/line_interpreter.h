@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -34,12 +35,17 @@ struct PathView {
     double angleDeg = 0; // "彫刻角度"
 };
 
+// Where a point of the work (mm) lies on a square path bitmap of the side
+// given: through the pixel's centre.
+QPointF pathPoint(double x, double y, int side, const PathView &view);
+
 // Draws the segment just interpreted (when it cuts) on the path bitmap.
 void drawSegment(QImage &path, const LineInterpreter &in, const PathView &view);
 
-// The preview's dry run: the total time in seconds; draws on path when given.
+// The preview's dry run: the total time in seconds at the acceleration a
+// (mm/s²); draws on path when given.
 double estimateProgram(const QStringList &lines, QImage *path = nullptr, const PathView &view = {},
-                       bool mirror = false);
+                       bool mirror = false, double a = 500.0);
 
 // "彫刻時間：M分S秒 " (the preview's status line).
 QString estimateText(double totalSeconds);

@@ -28,6 +28,12 @@ public:
     void sendLine(const QString &text);
     // GRBL's soft reset: the single byte 24, no CR.
     void sendReset();
+    // Real-time bytes ("?", "!", "~", 24): no CR, never part of a line.
+    void sendRealtime(const QByteArray &bytes) { writeBytes(bytes); }
+    // Waits, without running the event loop, until what was written has left
+    // for the peer; false if that took longer than ms. close() does this too,
+    // so that a stop reaches the controller before the link goes.
+    virtual bool waitWritten(int ms) = 0;
 
     LineReader &reader() { return reader_; }
 

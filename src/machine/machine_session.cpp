@@ -17,6 +17,22 @@ MachineSession::MachineSession(QObject *parent) : QObject(parent)
             settingsSent_ = true;
     });
     connect(&streamer_, &Streamer::finished, this, &MachineSession::onStreamFinished);
+    connect(&streamer_, &Streamer::statusReceived, this, [this] {
+        if (stage_ == Stage::Settings)
+            heardBack_ = true;
+    });
+}
+
+std::optional<double> MachineSession::acceleration() const
+{
+    std::optional<double> least;
+    for (int key : {120, 121, 122}) {
+        bool ok = false;
+        const double v = settings_.value(key).toDouble(&ok);
+        if (ok && v > 0 && (!least || v < *least))
+            least = v;
+    }
+    return least;
 }
 
 MachineSession::~MachineSession()
@@ -72,9 +88,22 @@ void MachineSession::onOpened()
     emit log(QStringLiteral("SocketConnect : %1").arg(clock_.elapsed()));
     clock_.restart();
     stage_ = Stage::Settings;
-    settingsSent_ = false;
     settingsLogged_ = 0;
-    if (!streamer_.start({QStringLiteral("$$")}, 0))
+    heardBack_ = false;
+    retried_ = false;
+    settings_.clear();
+    // Whatever came before we asked anything is not an answer to us.
+    streamer_.discardInput();
+    askSettings();
+}
+
+void MachineSession::askSettings()
+{
+    settingsSent_ = false;
+    StreamOptions o;
+    o.pauseMs = 0;
+    o.silenceMs = settingsTimeoutMs;
+    if (!streamer_.start({QStringLiteral("$$")}, o))
         onFailed(QStringLiteral("接続が切れました"));
 }
 
@@ -90,8 +119,18 @@ void MachineSession::onFailed(const QString &message)
 
 void MachineSession::onReceived(const QString &line)
 {
+    if (stage_ != Stage::Settings || !settingsSent_)
+        return;
+    heardBack_ = true;
+    if (line.startsWith(QLatin1Char('$'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int key = eq > 1 ? line.mid(1, eq - 1).toInt(&ok) : 0;
+        if (ok && settings_.size() < 1000)
+            settings_.insert(key, line.mid(eq + 1).trimmed());
+    }
     // The first three lines of the settings listing are kept in the log.
-    if (stage_ != Stage::Settings || !settingsSent_ || settingsLogged_ >= 3)
+    if (settingsLogged_ >= 3)
         return;
     ++settingsLogged_;
     emit log(QStringLiteral("CR -> ") + line);
@@ -104,6 +143,21 @@ void MachineSession::onStreamFinished(const StreamResult &result)
         return;
     if (result.status == StreamResult::LinkClosed || result.status == StreamResult::Stopped) {
         onFailed(result.message);
+        return;
+    }
+    if (result.status == StreamResult::Reset && !retried_) {
+        // A board that restarts when its port opens prints its banner after
+        // our question was lost: ask once more.
+        retried_ = true;
+        askSettings();
+        return;
+    }
+    if (!heardBack_ || result.status == StreamResult::Silent) {
+        const QString message = QStringLiteral("機械から応答がありません（接続先と通信速度を確かめてください）");
+        stage_ = Stage::Idle;
+        emit log(message);
+        disconnectLink();
+        emit connectFailed(message);
         return;
     }
     for (; settingsLogged_ < 3; ++settingsLogged_) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QMap>
+#include <optional>
 #include <QObject>
 #include <QTimer>
 #include <memory>
@@ -11,7 +13,8 @@ namespace hanko {
 
 // One engraver connection: the link, its streamer and the connect sequence
 // ("$$", three replies logged, a short settle). The window and the command
-// line drive the engraver through it.
+// line drive the engraver through it. A port on which nothing answers the
+// settings query does not count as connected.
 class MachineSession : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +33,14 @@ public:
     // Closes the link (a stream in progress ends).
     void disconnectLink();
 
+    // The controller's settings from its "$$" listing ("$120" -> "10.000").
+    const QMap<int, QString> &controllerSettings() const { return settings_; }
+    // The acceleration the controller uses (the least of $120..$122, mm/s²),
+    // when it told us.
+    std::optional<double> acceleration() const;
+
     int settleMs = 500;
+    int settingsTimeoutMs = 3000; // silence that fails the connect
 
 signals:
     void log(const QString &line);
@@ -52,7 +62,11 @@ private:
     QElapsedTimer clock_;
     QTimer settle_;
     bool settingsSent_ = false;
+    bool heardBack_ = false;
+    bool retried_ = false;
     int settingsLogged_ = 0;
+    QMap<int, QString> settings_;
+    void askSettings();
 };
 
 } // namespace hanko

@@ -59,4 +59,9 @@ QString mountingLine(const Origin &origin)
     return QStringLiteral("G92 X-") + origin.x + QStringLiteral(" Y-") + origin.y + QStringLiteral("Z") + origin.z;
 }
 
+QStringList mountingProgram(const Origin &origin)
+{
+    return {QStringLiteral("$H"), mountingLine(origin), QStringLiteral("G0 X0 Y0"), QStringLiteral("G0 Z0")};
+}
+
 } // namespace hanko

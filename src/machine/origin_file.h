@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace hanko {
@@ -28,5 +29,9 @@ std::optional<Origin> loadOrigin();
 
 // "G92 X-20 Y-20Z1": the current position becomes the work position (-x, -y, z).
 QString mountingLine(const Origin &origin);
+
+// Material mounting ("印材取り付け"): home, declare the origin, move over it
+// and lower the tool onto the material.
+QStringList mountingProgram(const Origin &origin);
 
 } // namespace hanko

@@ -11,6 +11,24 @@ namespace hanko {
 PtySimulator::PtySimulator(bool realTime, QObject *parent) : QObject(parent), sim_(realTime)
 {
     connect(&sim_, &GrblSimulator::reply, this, &PtySimulator::writeMaster);
+    delay_.setSingleShot(true);
+    delay_.setTimerType(Qt::PreciseTimer);
+    connect(&delay_, &QTimer::timeout, this, &PtySimulator::release);
+    clock_.start();
+}
+
+void PtySimulator::release()
+{
+    const qint64 now = clock_.elapsed();
+    while (!delayed_.isEmpty() && delayed_.first().due <= now) {
+        const Delayed d = delayed_.takeFirst();
+        if (d.toController)
+            sim_.receive(d.bytes);
+        else
+            writeNow(d.bytes);
+    }
+    if (!delayed_.isEmpty())
+        delay_.start(int(delayed_.first().due - now));
 }
 
 PtySimulator::~PtySimulator() { hangUp(); }
@@ -37,7 +55,13 @@ void PtySimulator::readMaster()
     for (;;) {
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n > 0) {
-            sim_.receive(QByteArray(buf, int(n)));
+            if (latencyMs_ > 0) {
+                delayed_.append({clock_.elapsed() + latencyMs_, QByteArray(buf, int(n)), true});
+                if (!delay_.isActive())
+                    delay_.start(latencyMs_);
+            } else {
+                sim_.receive(QByteArray(buf, int(n)));
+            }
             continue;
         }
         // Nothing more for now. The slave side stays open here, so the master
@@ -47,6 +71,17 @@ void PtySimulator::readMaster()
 }
 
 void PtySimulator::writeMaster(const QByteArray &bytes)
+{
+    if (latencyMs_ > 0) {
+        delayed_.append({clock_.elapsed() + latencyMs_, bytes, false});
+        if (!delay_.isActive())
+            delay_.start(latencyMs_);
+        return;
+    }
+    writeNow(bytes);
+}
+
+void PtySimulator::writeNow(const QByteArray &bytes)
 {
     qsizetype done = 0;
     while (master_ >= 0 && done < bytes.size()) {

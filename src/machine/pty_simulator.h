@@ -1,6 +1,9 @@
 #pragma once
 #include <QObject>
+#include <QElapsedTimer>
+#include <QList>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 #include "machine/grbl_simulator.h"
@@ -26,10 +29,25 @@ public:
     void hangUp();
     // Sends the banner, as a controller does when its port is opened.
     void powerOn() { sim_.powerOn(); }
+    // Delays the bytes of each direction by this much, as a radio link or a
+    // USB adapter does (benchmarks).
+    void setLatency(int ms) { latencyMs_ = ms; }
 
 private:
     void readMaster();
     void writeMaster(const QByteArray &bytes);
+    void writeNow(const QByteArray &bytes);
+    // Bytes held back by the latency, in order, with when each may go.
+    struct Delayed {
+        qint64 due;
+        QByteArray bytes;
+        bool toController;
+    };
+    void release();
+    QList<Delayed> delayed_;
+    QTimer delay_;
+    QElapsedTimer clock_;
+    int latencyMs_ = 0;
 
     GrblSimulator sim_;
     int master_ = -1;

@@ -1,5 +1,6 @@
 #include "machine/serial_link.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace hanko {
@@ -30,6 +31,9 @@ void SerialLink::open()
         QTimer::singleShot(0, this, [this, message] { emit failed(message); });
         return;
     }
+    // What the controller printed before we opened (its banner, replies meant
+    // for an earlier program) would be taken for answers to our first lines.
+    port_.clear(QSerialPort::Input);
     QTimer::singleShot(0, this, [this] {
         if (port_.isOpen())
             emit opened();
@@ -40,8 +44,21 @@ void SerialLink::close()
 {
     if (!port_.isOpen())
         return;
+    waitWritten(1000);
     port_.close();
     emit closed();
+}
+
+bool SerialLink::waitWritten(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (port_.isOpen() && port_.bytesToWrite() > 0) {
+        const int left = ms - int(clock.elapsed());
+        if (left <= 0 || !port_.waitForBytesWritten(left))
+            return port_.bytesToWrite() == 0;
+    }
+    return true;
 }
 
 void SerialLink::writeBytes(const QByteArray &bytes)

@@ -13,6 +13,7 @@ public:
     void open() override;
     void close() override;
     bool isOpen() const override { return port_.isOpen(); }
+    bool waitWritten(int ms) override;
     QString description() const override;
 
 protected:

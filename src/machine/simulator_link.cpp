@@ -41,6 +41,9 @@ void SimulatorLink::close()
     emit closed();
 }
 
+// The bytes are already on their way through the event loop.
+bool SimulatorLink::waitWritten(int) { return true; }
+
 void SimulatorLink::writeBytes(const QByteArray &bytes)
 {
     if (!open_)

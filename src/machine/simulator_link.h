@@ -13,6 +13,7 @@ public:
     void open() override;
     void close() override;
     bool isOpen() const override { return open_; }
+    bool waitWritten(int ms) override;
     QString description() const override;
     GrblSimulator &simulator() { return sim_; }
 

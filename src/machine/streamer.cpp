@@ -4,14 +4,24 @@
 
 namespace hanko {
 
+namespace {
+// Lines kept from the controller while nothing streams (its chatter after a reset).
+constexpr size_t kMaxIdleLines = 1000;
+
+bool isHoming(const QString &line) { return line.trimmed().compare(QLatin1String("$H"), Qt::CaseInsensitive) == 0; }
+} // namespace
+
 Streamer::Streamer(QObject *parent) : QObject(parent)
 {
     replyTimer_.setSingleShot(true);
     pauseTimer_.setSingleShot(true);
     pauseTimer_.setTimerType(Qt::PreciseTimer);
     readTimer_.setSingleShot(true);
+    silence_.setSingleShot(true);
     connect(&replyTimer_, &QTimer::timeout, this, &Streamer::onReplyTimeout);
     connect(&pauseTimer_, &QTimer::timeout, this, &Streamer::onPauseDone);
+    connect(&silence_, &QTimer::timeout, this, &Streamer::onSilence);
+    connect(&poll_, &QTimer::timeout, this, &Streamer::poll);
     connect(&readTimer_, &QTimer::timeout, this, [this] {
         if (!readingOne_)
             return;
@@ -27,10 +37,21 @@ void Streamer::setLink(MachineLink *link)
     if (running())
         finish(StreamResult::LinkClosed, QStringLiteral("接続が切れたため中止しました"));
     link_ = link;
-    outstanding_.clear();
+    forgetInFlight();
+    idleLines_.clear();
+    tracker_.clear();
+    statusSeen_ = false;
+    holding_ = false;
+    poll_.stop();
     if (link) {
         connect(link, &MachineLink::lineReady, this, &Streamer::onLinesReady);
         connect(link, &MachineLink::closed, this, &Streamer::onLinkClosed);
+        connect(link, &MachineLink::opened, this, [this] {
+            if (statusIntervalMs > 0)
+                poll_.start(statusIntervalMs);
+        });
+        if (link->isOpen() && statusIntervalMs > 0)
+            poll_.start(statusIntervalMs);
     }
 }
 
@@ -55,164 +76,360 @@ bool Streamer::isReply(const QString &line)
 
 bool Streamer::start(const QStringList &lines, int pauseMs)
 {
+    StreamOptions o;
+    o.pauseMs = pauseMs;
+    return start(lines, o);
+}
+
+bool Streamer::start(const QStringList &lines, const StreamOptions &options)
+{
     if (running() || !link_ || !link_->isOpen())
         return false;
     readingOne_ = false;
     readTimer_.stop();
     lines_ = lines;
+    options_ = options;
+    options_.pauseMs = qMax(0, options.pauseMs);
+    options_.rxBufferBytes = qMax(2, options.rxBufferBytes);
     next_ = 0;
-    pauseMs_ = qMax(0, pauseMs);
+    waitingReply_ = false;
+    pausedLine_ = -1;
     result_ = StreamResult{};
     result_.lines = int(lines.size());
-    phase_ = Pausing; // running, nothing awaited yet
-    for (int &i : outstanding_)
-        i = -1; // still owed by an earlier stream
+    phase_ = Sending;
+    for (InFlight &f : inFlight_)
+        f.index = -1; // still owed by an earlier stream
     // What the controller said before now is logged, and may settle what an
     // earlier stream still waited for, but cannot stop this one.
+    std::deque<QString> before;
+    before.swap(idleLines_);
     while (const std::optional<QString> line = link_->reader().takeLine())
-        handleLine(*line, true);
-    sendNext();
+        before.push_back(*line);
+    for (const QString &line : before)
+        handleLine(line, true);
+    feedWatchdog();
+    pump();
     return true;
 }
 
-void Streamer::sendNext()
+void Streamer::pump()
 {
-    if (next_ >= lines_.size()) {
-        if (outstanding_.empty()) {
-            finish(StreamResult::Completed);
-        } else {
-            phase_ = Draining;
-            replyTimer_.start(replyTimeoutMs);
-        }
+    if (phase_ != Sending || !link_)
         return;
+    const bool lineMode = options_.mode == StreamMode::Line;
+    // Line mode: the next line waits for this one's reply (or timeout) and pause.
+    if (lineMode && (waitingReply_ || pausedLine_ >= 0))
+        return;
+    while (next_ < lines_.size()) {
+        const int bytes = int(lines_.at(next_).toLatin1().size()) + 1;
+        // A line longer than the buffer still goes, alone.
+        if (!inFlight_.empty() && bytesInFlight_ + bytes > options_.rxBufferBytes - 1)
+            return;
+        send(next_++);
+        if (phase_ != Sending || lineMode)
+            return;
     }
-    const QString line = lines_.at(next_);
-    emit lineStarting(next_, line);
+    if (inFlight_.empty())
+        allAnswered();
+    else
+        phase_ = Draining;
+}
+
+void Streamer::send(int index)
+{
+    const QString line = lines_.at(index);
+    emit lineStarting(index, line);
     if (phase_ == Idle || !link_)
         return; // a handler stopped us
-    phase_ = WaitingReply;
-    outstanding_.push_back(next_);
+    const bool homing = isHoming(line);
+    const int bytes = int(line.toLatin1().size()) + 1;
+    inFlight_.push_back({index, bytes, homing});
+    bytesInFlight_ += bytes;
     ++result_.sent;
-    // The controller answers "$H" only when the homing cycle is over.
-    const bool homing = line.trimmed().compare(QLatin1String("$H"), Qt::CaseInsensitive) == 0;
-    replyTimer_.start(homing ? qMax(replyTimeoutMs, homingTimeoutMs) : replyTimeoutMs);
+    if (options_.mode == StreamMode::Line) {
+        waitingReply_ = true;
+        // The controller answers "$H" only when the homing cycle is over.
+        replyTimer_.start(homing ? qMax(replyTimeoutMs, homingTimeoutMs) : replyTimeoutMs);
+    }
+    if (!silence_.isActive() || homing)
+        feedWatchdog();
     link_->sendLine(line);
+}
+
+void Streamer::feedWatchdog()
+{
+    const bool expecting = phase_ == AwaitingRest || (phase_ != Idle && !inFlight_.empty());
+    if (!expecting) {
+        silence_.stop();
+        return;
+    }
+    int limit = options_.silenceMs;
+    for (const InFlight &f : inFlight_)
+        if (f.homing)
+            limit = qMax(limit, homingTimeoutMs);
+    silence_.start(limit);
 }
 
 void Streamer::onLinesReady()
 {
-    if (!link_)
-        return;
-    while (phase_ != Idle || readingOne_) {
+    // A handler may drop the link (a message box's own event loop lets the user disconnect).
+    while (link_) {
         const std::optional<QString> line = link_->reader().takeLine();
         if (!line)
             return;
-        if (phase_ == Idle) {
+        if (const std::optional<StatusReport> report = parseStatusReport(*line)) {
+            handleLine(*line, false);
+            continue;
+        }
+        if (phase_ != Idle) {
+            handleLine(*line, false);
+            continue;
+        }
+        if (readingOne_) {
             // "受信": one line, logged as it is.
             readingOne_ = false;
             readTimer_.stop();
             emit received(*line);
             emit traffic(replyLogText(*line));
-            return;
+            continue;
         }
-        handleLine(*line, false);
+        // Kept for "受信" and for the next stream, which logs them.
+        idleLines_.push_back(*line);
+        if (idleLines_.size() > kMaxIdleLines)
+            idleLines_.pop_front();
+        if (line->startsWith(QLatin1String("Grbl ")))
+            forgetInFlight(); // the controller restarted: what it owed is gone
     }
 }
 
 void Streamer::handleLine(const QString &line, bool stale)
 {
-    emit received(line);
-    emit traffic(replyLogText(line));
-    if (stale) {
-        if (isReply(line) && !outstanding_.empty())
-            outstanding_.pop_front();
+    if (const std::optional<StatusReport> report = parseStatusReport(line)) {
+        tracker_.take(*report);
+        statusSeen_ = true;
+        if (report->state != MachineState::Hold && report->state != MachineState::Door)
+            holding_ = false;
+        emit statusReceived(*report);
+        if (stale)
+            return;
+        feedWatchdog();
+        if (phase_ == AwaitingRest && atRest(report->state))
+            finish(StreamResult::Completed);
         return;
     }
+    emit received(line);
+    emit traffic(replyLogText(line));
+    if (line.startsWith(QLatin1String("Grbl "))) {
+        // The controller restarted: nothing it owed will be answered.
+        forgetInFlight();
+        if (!stale && running())
+            finish(StreamResult::Reset, QStringLiteral("機械がリセットされたため中止しました"));
+        return;
+    }
+    if (stale) {
+        if (isReply(line) && !inFlight_.empty()) {
+            bytesInFlight_ -= inFlight_.front().bytes;
+            inFlight_.pop_front();
+        }
+        return;
+    }
+    if (phase_ != Idle)
+        feedWatchdog();
     if (line.startsWith(QLatin1String("ALARM:"))) {
         result_.alarm = parseGrblAlarm(line);
         emit problem(line);
+        forgetInFlight();
         finish(StreamResult::Alarm, QStringLiteral("機械がアラームを出したため中止しました（%1）").arg(line));
         return;
     }
-    if (!isReply(line) || outstanding_.empty())
+    if (isReply(line))
+        onReply(line);
+}
+
+void Streamer::onReply(const QString &line)
+{
+    if (inFlight_.empty())
         return;
-    const int index = outstanding_.front();
-    outstanding_.pop_front();
-    if (index >= 0) {
+    const InFlight f = inFlight_.front();
+    inFlight_.pop_front();
+    bytesInFlight_ -= f.bytes;
+    if (f.index >= 0) {
+        result_.answered = f.index + 1;
+        const bool error = line.startsWith(QLatin1String("error:"));
         if (line == QLatin1String("ok"))
             ++result_.oks;
-        else if (line.startsWith(QLatin1String("error:"))) {
+        else if (error) {
             ++result_.errors;
             result_.lastError = parseGrblError(line);
-            emit problem(QStringLiteral("%1行目「%2」: %3").arg(index + 1).arg(lines_.value(index), line));
+            emit problem(QStringLiteral("%1行目「%2」: %3").arg(f.index + 1).arg(lines_.value(f.index), line));
         }
-        emit replyReceived(index, line);
+        emit replyReceived(f.index, line);
+        if (phase_ == Idle)
+            return;
+        if (error && options_.mode == StreamMode::Fast) {
+            // Lines behind it are already in the controller: stop them too.
+            result_.errorLine = f.index;
+            if (link_ && link_->isOpen()) {
+                link_->sendRealtime(QByteArray("!\x18", 2));
+                link_->waitWritten(1000);
+            }
+            forgetInFlight();
+            finish(StreamResult::Error, QStringLiteral("%1行目「%2」でエラー（%3）が返ったため停止しました")
+                                            .arg(f.index + 1).arg(lines_.value(f.index), line));
+            return;
+        }
+        if (options_.mode == StreamMode::Line && waitingReply_ && f.index == next_ - 1) {
+            waitingReply_ = false;
+            replyTimer_.stop();
+            pausedLine_ = f.index;
+            pauseTimer_.start(options_.pauseMs);
+        } else if (options_.mode == StreamMode::Fast) {
+            lineFinished(f.index);
+            if (phase_ == Idle)
+                return;
+        }
     }
-    if (!outstanding_.empty()) {
-        // Late answers are coming in: the controller is catching up, give it time.
-        if (phase_ == WaitingReply || phase_ == Draining)
-            replyTimer_.start(replyTimeoutMs);
+    if (phase_ == Draining && inFlight_.empty())
+        allAnswered();
+    else
+        pump();
+}
+
+void Streamer::lineFinished(int index) { emit lineDone(index, lines_.value(index)); }
+
+void Streamer::allAnswered()
+{
+    if (phase_ == Idle)
+        return;
+    if (!statusSeen_ || statusIntervalMs <= 0 || !link_) {
+        finish(StreamResult::Completed);
         return;
     }
-    if (phase_ == WaitingReply) {
-        replyTimer_.stop();
-        phase_ = Pausing;
-        pauseTimer_.start(pauseMs_);
-    } else if (phase_ == Draining) {
-        finish(StreamResult::Completed);
-    }
+    // Answered is not done: GRBL says "ok" when a move enters its planner.
+    phase_ = AwaitingRest;
+    feedWatchdog();
+    poll();
 }
 
 void Streamer::onReplyTimeout()
 {
-    if (phase_ == WaitingReply) {
-        // No (complete) reply in time: log what came and go on, as the line
-        // may still be answered later.
-        ++result_.timeouts;
-        emit traffic(replyLogText(link_ ? link_->reader().takePartial() : QString()));
-        phase_ = Pausing;
-        pauseTimer_.start(pauseMs_);
-    } else if (phase_ == Draining) {
-        finish(StreamResult::Completed);
-    }
+    if (!waitingReply_ || phase_ == Idle)
+        return;
+    // No (complete) reply in time: log what came and go on, as the line may
+    // still be answered later; the buffer count keeps the controller safe.
+    ++result_.timeouts;
+    emit traffic(replyLogText(link_ ? link_->reader().takePartial() : QString()));
+    waitingReply_ = false;
+    pausedLine_ = next_ - 1;
+    pauseTimer_.start(options_.pauseMs);
 }
 
 void Streamer::onPauseDone()
 {
-    if (phase_ != Pausing)
+    if (pausedLine_ < 0 || phase_ == Idle)
         return;
-    emit lineDone(next_, lines_.at(next_));
-    if (phase_ != Pausing)
+    const int index = pausedLine_;
+    pausedLine_ = -1;
+    lineFinished(index);
+    if (phase_ == Idle)
         return;
-    ++next_;
-    sendNext();
+    if (phase_ == Sending)
+        pump();
+    else if (phase_ == Draining && inFlight_.empty())
+        allAnswered();
+}
+
+void Streamer::onSilence()
+{
+    if (phase_ == Idle)
+        return;
+    const int seconds = (silence_.interval() + 999) / 1000;
+    // Whatever the controller still does, it is told to stop before we leave it.
+    if (link_ && link_->isOpen()) {
+        link_->sendRealtime(QByteArray("!\x18", 2));
+        link_->waitWritten(1000);
+    }
+    forgetInFlight();
+    finish(StreamResult::Silent,
+           QStringLiteral("機械から%1秒間応答がないため中止しました（%2/%3行応答済み）").arg(seconds).arg(result_.answered).arg(result_.lines));
+}
+
+void Streamer::poll()
+{
+    if (statusIntervalMs <= 0 || !link_ || !link_->isOpen())
+        return;
+    link_->sendRealtime(QByteArray(1, '?'));
 }
 
 void Streamer::stop()
 {
-    if (link_ && link_->isOpen())
-        link_->sendReset();
+    if (link_ && link_->isOpen()) {
+        // Hold first so that the reset finds the tool decelerating, then reset;
+        // both must be on the wire before anyone closes the link.
+        link_->sendRealtime(QByteArray("!\x18", 2));
+        link_->waitWritten(1000);
+    }
     // After a reset the controller forgets what it had; nothing more will be answered.
-    outstanding_.clear();
+    forgetInFlight();
+    holding_ = false;
     if (running())
         finish(StreamResult::Stopped, QStringLiteral("停止しました"));
+}
+
+void Streamer::hold()
+{
+    if (!link_ || !link_->isOpen())
+        return;
+    link_->sendRealtime(QByteArray(1, '!'));
+    holding_ = true;
+}
+
+void Streamer::resume()
+{
+    if (!link_ || !link_->isOpen())
+        return;
+    link_->sendRealtime(QByteArray(1, '~'));
+    holding_ = false;
 }
 
 void Streamer::readOne()
 {
     if (running() || !link_)
         return;
+    if (!idleLines_.empty()) {
+        const QString line = idleLines_.front();
+        idleLines_.pop_front();
+        emit received(line);
+        emit traffic(replyLogText(line));
+        return;
+    }
     readingOne_ = true;
     readTimer_.start(replyTimeoutMs);
     onLinesReady();
 }
 
-void Streamer::onLinkClosed()
+void Streamer::discardInput()
 {
-    outstanding_.clear();
+    idleLines_.clear();
     if (link_)
         link_->reader().clear();
+}
+
+void Streamer::forgetInFlight()
+{
+    inFlight_.clear();
+    bytesInFlight_ = 0;
+    waitingReply_ = false;
+}
+
+void Streamer::onLinkClosed()
+{
+    forgetInFlight();
+    if (link_)
+        link_->reader().clear();
+    poll_.stop();
     readingOne_ = false;
+    holding_ = false;
     if (running())
         finish(StreamResult::LinkClosed, QStringLiteral("接続が切れたため中止しました"));
 }
@@ -222,10 +439,13 @@ void Streamer::finish(StreamResult::Status status, const QString &message)
     phase_ = Idle;
     replyTimer_.stop();
     pauseTimer_.stop();
+    silence_.stop();
+    waitingReply_ = false;
+    pausedLine_ = -1;
     lines_.clear();
     result_.status = status;
     result_.message = message;
-    if (status == StreamResult::Completed && result_.timeouts > 0 && result_.oks + result_.errors < result_.sent)
+    if (status == StreamResult::Completed && result_.oks + result_.errors < result_.sent)
         result_.message = QStringLiteral("応答のなかった行があります（%1行）").arg(result_.sent - result_.oks - result_.errors);
     const StreamResult r = result_;
     emit finished(r);

@@ -8,19 +8,46 @@
 #include <optional>
 
 #include "machine/grbl_codes.h"
+#include "machine/grbl_status.h"
 
 namespace hanko {
 
 class MachineLink;
 
+// How lines go to the controller.
+enum class StreamMode {
+    Line, // "1行ずつ": send, wait for the reply (or its timeout), pause, next
+    Fast, // "高速": keep the controller's receive buffer full (character counting)
+};
+
+// GRBL's serial receive buffer; one byte less than this may be unanswered at a time.
+constexpr int kDefaultRxBufferBytes = 128;
+
+struct StreamOptions {
+    StreamMode mode = StreamMode::Line;
+    int pauseMs = 10;                             // line mode: pause after each line
+    int rxBufferBytes = kDefaultRxBufferBytes;    // the controller's receive buffer
+    int silenceMs = 10000; // neither a reply nor a status report for this long ends the stream
+};
+
 struct StreamResult {
-    enum Status { Completed, Stopped, Alarm, LinkClosed };
+    enum Status {
+        Completed,
+        Stopped,    // stop(), or a line that did not read
+        Alarm,      // the controller raised an alarm
+        LinkClosed, // the link went away
+        Error,      // fast mode: an "error:" reply stopped the stream
+        Silent,     // the controller stopped answering
+        Reset,      // the controller restarted by itself
+    };
     Status status = Completed;
     int lines = 0;    // lines in the stream
     int sent = 0;     // lines sent
     int oks = 0;      // "ok" replies
     int errors = 0;   // "error:" replies
-    int timeouts = 0; // lines whose reply did not come in time
+    int timeouts = 0; // line mode: lines whose reply did not come within the reply timeout
+    int answered = 0; // lines answered, from the first: the next to run is this index
+    int errorLine = -1; // index of the line whose "error:" stopped the stream
     QString message;  // for the user when the stream did not complete
     std::optional<GrblError> lastError; // of the last "error:" reply
     std::optional<GrblAlarm> alarm;     // that ended the stream
@@ -28,14 +55,17 @@ struct StreamResult {
     bool allOk() const { return status == Completed && oks == lines && sent == lines; }
 };
 
-// Sends lines one at a time: send, wait for the reply (up to the reply
-// timeout), pause, next. Everything happens in timer and link callbacks, so
-// the caller's event loop keeps running and stop() acts at once.
+// Sends lines to the controller and matches its replies to them, in order
+// (late replies included). Never more unanswered bytes are in flight than the
+// controller's receive buffer holds, in either mode. Everything happens in
+// timer and link callbacks, so the caller's event loop keeps running and
+// stop() acts at once.
 //
-// Replies are matched to lines in order, including replies that came late
-// after a timeout, so the count of "ok"s and errors stays true. GRBL's
-// informational lines ("[...]", "<...>", "$n=...", the banner) are logged but
-// are not replies; "ALARM:" ends the stream.
+// While the link is open it asks for a status report ("?") every
+// statusIntervalMs. A stream ends when every line is answered and, if the
+// controller answers status requests, it reports itself at rest: a controller
+// still moving is still engraving. GRBL's informational lines ("[...]", "<...>",
+// "$n=...", the banner) are not replies; "ALARM:" ends the stream.
 class Streamer : public QObject {
     Q_OBJECT
 public:
@@ -46,16 +76,31 @@ public:
 
     // Starts streaming; false (and nothing sent) when a stream is running or
     // the link is not open.
+    bool start(const QStringList &lines, const StreamOptions &options);
     bool start(const QStringList &lines, int pauseMs);
-    // Soft reset at once and an end to the stream in progress.
+    // Feed hold and soft reset at once, written out before this returns, and
+    // an end to the stream in progress.
     void stop();
+    // Feed hold ("!") and resume ("~"); the stream goes on after a resume.
+    void hold();
+    void resume();
+    bool holding() const { return holding_; }
     bool running() const { return phase_ != Idle; }
+    const StreamOptions &options() const { return options_; }
 
     // Takes one reply line (waiting up to the reply timeout) into the traffic log.
     void readOne();
+    // Forgets what the controller said so far (bytes that predate a connect).
+    void discardInput();
 
-    int replyTimeoutMs = 1000;
-    int homingTimeoutMs = 30000; // "$H"
+    // What the status reports said so far on this link.
+    const StatusTracker &status() const { return tracker_; }
+    // Whether the controller has answered a status request on this link.
+    bool answersStatus() const { return statusSeen_; }
+
+    int replyTimeoutMs = 1000;  // line mode
+    int homingTimeoutMs = 30000; // "$H": GRBL is silent until the cycle ends
+    int statusIntervalMs = 200;  // 0: never ask
 
     // The traffic log's form of a reply: "RX:" replies keep what follows the
     // marker less its last character ("0" if that is empty), others get ">>".
@@ -65,33 +110,56 @@ public:
 signals:
     void lineStarting(int index, const QString &line); // about to be sent
     void replyReceived(int index, const QString &reply);
-    void lineDone(int index, const QString &line); // replied (or timed out) and paused
-    void received(const QString &line);            // every line from the controller
+    void lineDone(int index, const QString &line); // line mode: replied (or timed out) and paused; fast: replied
+    void received(const QString &line);            // every line from the controller but status reports
+    void statusReceived(const StatusReport &report);
     void traffic(const QString &text);              // for the traffic log
     void problem(const QString &text);              // an error or alarm reply, for the status line
     void finished(const StreamResult &result);
 
 private:
-    enum Phase { Idle, WaitingReply, Pausing, Draining };
-    void sendNext();
+    enum Phase { Idle, Sending, Draining, AwaitingRest };
+    struct InFlight {
+        int index; // -1: owed by an earlier stream
+        int bytes;
+        bool homing;
+    };
+    void pump();
+    void send(int index);
     void onLinesReady();
     void handleLine(const QString &line, bool stale);
+    void onReply(const QString &line);
     void onReplyTimeout();
     void onPauseDone();
+    void onSilence();
     void onLinkClosed();
+    void poll();
+    void feedWatchdog();
+    void lineFinished(int index);
+    void allAnswered();
+    void forgetInFlight();
     void finish(StreamResult::Status status, const QString &message = {});
 
     QPointer<MachineLink> link_;
     QStringList lines_;
+    StreamOptions options_;
     int next_ = 0;
-    int pauseMs_ = 0;
     Phase phase_ = Idle;
-    std::deque<int> outstanding_; // lines sent and not answered yet (-1: from an earlier stream)
+    bool waitingReply_ = false; // line mode: the last line sent is awaited
+    int pausedLine_ = -1;       // line mode: the line whose pause runs
+    std::deque<InFlight> inFlight_;
+    int bytesInFlight_ = 0;
     StreamResult result_;
+    StatusTracker tracker_;
+    bool statusSeen_ = false;
+    bool holding_ = false;
     QTimer replyTimer_;
     QTimer pauseTimer_;
     QTimer readTimer_; // readOne()
+    QTimer silence_;
+    QTimer poll_;
     bool readingOne_ = false;
+    std::deque<QString> idleLines_; // said while no stream ran, kept for readOne() and the next start
 };
 
 } // namespace hanko

@@ -1,5 +1,7 @@
 #include "machine/tcp_link.h"
 
+#include <QElapsedTimer>
+
 namespace hanko {
 
 TcpLink::TcpLink(const QString &host, quint16 port, QObject *parent) : MachineLink(parent), host_(host), port_(port)
@@ -29,8 +31,22 @@ void TcpLink::open() { socket_.connectToHost(host_, port_); }
 
 void TcpLink::close()
 {
-    if (socket_.state() != QAbstractSocket::UnconnectedState)
-        socket_.disconnectFromHost();
+    if (socket_.state() == QAbstractSocket::UnconnectedState)
+        return;
+    waitWritten(1000);
+    socket_.disconnectFromHost();
+}
+
+bool TcpLink::waitWritten(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (isOpen() && socket_.bytesToWrite() > 0) {
+        const int left = ms - int(clock.elapsed());
+        if (left <= 0 || !socket_.waitForBytesWritten(left))
+            return socket_.bytesToWrite() == 0;
+    }
+    return true;
 }
 
 void TcpLink::writeBytes(const QByteArray &bytes)

@@ -13,6 +13,7 @@ public:
     void open() override;
     void close() override;
     bool isOpen() const override { return socket_.state() == QAbstractSocket::ConnectedState; }
+    bool waitWritten(int ms) override;
     QString description() const override;
 
 protected:

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "document/hanko_error.h"
+#include "document/material_size.h"
+#include "nc/nc_number.h"
 
 namespace hanko {
 
@@ -49,6 +51,24 @@ const QStringList &angle()
     return l;
 }
 } // namespace ncItems
+
+std::optional<QString> diameterOfMaterial(const QString &item)
+{
+    if (!materialFromItem(item))
+        return std::nullopt;
+    return item.startsWith(QStringLiteral("角")) ? item.mid(1) : item;
+}
+
+std::optional<QString> diameterOfSide(int side)
+{
+    const int index = itemIndexForSide(side);
+    if (index >= 0)
+        return diameterOfMaterial(materialItems().at(index));
+    // The 20-pixel margin on each side at 20 pixels a millimetre.
+    if (side <= 40)
+        return std::nullopt;
+    return generalNumber((side - 40) / 20.0);
+}
 
 double parseDiameter(const QString &text)
 {

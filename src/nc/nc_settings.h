@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace hanko {
 
@@ -32,6 +33,12 @@ const QStringList &angle();        // ComboBox12
 } // namespace ncItems
 
 inline QString diameterLabel() { return QStringLiteral("印材直径"); }
+
+// The diameter text that engraves a design at its material's size: the size
+// of a material item ("15" for "15", "24" for "角24"), or for a design file of
+// another side what that side spans; nullopt when neither gives a size.
+std::optional<QString> diameterOfMaterial(const QString &item);
+std::optional<QString> diameterOfSide(int side);
 
 // The diameter in mm; throws HankoError naming the field and the text unless
 // it is a finite positive number.

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QPushButton>
 
 #include "sources/design_file.h"
 
@@ -22,6 +23,16 @@ QString startingPoint(const QString &suggested)
         return dataDir();
     return suggested;
 }
+
+bool yesNoBox(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
+    QPushButton *yes = box.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole));
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 QString openDialog(QWidget *parent, const QString &suggested)
 {
     return QFileDialog::getOpenFileName(parent, QStringLiteral("開く"), startingPoint(suggested),
@@ -48,6 +59,11 @@ Dialogs::MessageFn &Dialogs::message()
     static MessageFn fn = showBox;
     return fn;
 }
+Dialogs::QuestionFn &Dialogs::question()
+{
+    static QuestionFn fn = yesNoBox;
+    return fn;
+}
 Dialogs::FileFn &Dialogs::openFile()
 {
     static FileFn fn = openDialog;
@@ -66,6 +82,7 @@ Dialogs::ChoiceFn &Dialogs::choice()
 void Dialogs::restoreDefaults()
 {
     message() = showBox;
+    question() = yesNoBox;
     openFile() = openDialog;
     saveFile() = saveDialog;
     choice() = askBox;

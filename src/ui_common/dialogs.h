@@ -13,11 +13,14 @@ namespace hanko::ui {
 struct Dialogs {
     using MessageFn = std::function<void(QWidget *parent, QMessageBox::Icon icon, const QString &text)>;
     using FileFn = std::function<QString(QWidget *parent, const QString &suggested)>;
+    using QuestionFn = std::function<bool(QWidget *parent, const QString &text)>;
 
     // A question with the given buttons; the index of the one chosen, -1 when closed.
     using ChoiceFn = std::function<int(QWidget *parent, const QString &text, const QStringList &buttons)>;
 
     static MessageFn &message();
+    // A yes/no question ("はい" / "いいえ"); true for yes.
+    static QuestionFn &question();
     static FileFn &openFile();
     static FileFn &saveFile();
     static ChoiceFn &choice();
@@ -34,5 +37,6 @@ inline int ask(QWidget *parent, const QString &text, const QStringList &buttons)
 {
     return Dialogs::choice()(parent, text, buttons);
 }
+inline bool ask(QWidget *parent, const QString &text) { return Dialogs::question()(parent, text); }
 
 } // namespace hanko::ui

@@ -18,6 +18,7 @@ namespace setting {
 inline const SettingKey<QString> shopHttp{"shop/http", {}};   // HANKO_SHOP_HTTP, --shop
 inline const SettingKey<QString> shopHttps{"shop/https", {}}; // HANKO_SHOP_HTTPS, --shop
 inline const SettingKey<int> serialBaudRate{"machine/serialBaudRate", 115200}; // HANKO_SERIAL_BAUD, serial:PORT@BAUD
+inline const SettingKey<int> rxBufferBytes{"machine/rxBufferBytes", 128}; // the controller's receive buffer; --buffer
 } // namespace setting
 
 // The program's settings file, ~/.config/hanko/hanko.ini.

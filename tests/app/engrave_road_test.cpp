@@ -57,7 +57,7 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         MachineWindow *m = t.find<MachineWindow>();
         ASSERT_TRUE(m->isVisible());
         EXPECT_TRUE(editor->isHidden());
-        EXPECT_EQ(m->inzai_size->text(), QStringLiteral("10"));
+        EXPECT_EQ(m->inzai_size->text(), *diameterOfMaterial(t.workspace().materialItem()));
 
         const int sim = m->ComboBox1->findText(QStringLiteral("シミュレータ"));
         ASSERT_GE(sim, 0);

@@ -11,6 +11,7 @@
 
 #include "editor/canvas_widget.h"
 #include "editor/editor_window.h"
+#include "document/material_size.h"
 #include "editor/nc_settings_panel.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
@@ -87,7 +88,10 @@ protected:
 TEST_F(NcWindow, PanelHasThePanelItemsAndDefaults)
 {
     EXPECT_EQ(panel->objectName(), QStringLiteral("Panel26"));
-    EXPECT_EQ(panel->settings(), NcSettings{});
+    // The panel's defaults, with the diameter of the design's material.
+    NcSettings expected;
+    expected.diameter = *diameterOfMaterial(workspace->materialItem());
+    EXPECT_EQ(panel->settings(), expected);
     EXPECT_EQ(panel->Button72->text(), QStringLiteral("コード作成"));
     EXPECT_EQ(panel->ComboBox12->count(), 8);
     EXPECT_EQ(panel->ComboBox10->itemText(7), QStringLiteral("500"));
@@ -242,4 +246,23 @@ TEST_F(NcWindow, ClosingTheEditorRendersTheImpression)
     EXPECT_FALSE(doc.previewmode);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(navigator.calls.size(), 1);
+}
+
+TEST_F(NcWindow, DiameterFollowsTheDesignsMaterialSize)
+{
+    const struct {
+        const char *item;
+        const char *diameter;
+    } rows[] = {{"15", "15"}, {"13.5", "13.5"}, {"角24", "24"}, {"角10.5", "10.5"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.item);
+        workspace->setMaterialIndex(materialItemIndex(QString::fromUtf8(r.item)));
+        EXPECT_EQ(panel->Edit3->text(), QString::fromUtf8(r.diameter));
+    }
+    // The user may still type any value; it stays until the design's size changes again.
+    panel->Edit3->setText(QStringLiteral("23.7"));
+    EXPECT_EQ(panel->settings().diameter, QStringLiteral("23.7"));
+    open(designFile(false)); // a 10 mm design
+    EXPECT_EQ(workspace->materialItem(), QStringLiteral("10"));
+    EXPECT_EQ(panel->Edit3->text(), QStringLiteral("10"));
 }

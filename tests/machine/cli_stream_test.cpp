@@ -2,8 +2,15 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <csignal>
+#include <pty.h>
+#include <unistd.h>
 
 #include "machine/line_interpreter.h"
+#include "machine/origin_file.h"
+#include "machine/resume_program.h"
 #include "machine/pty_simulator.h"
 #include "machine_test_util.h"
 #include "test_support.h"
@@ -71,4 +78,155 @@ TEST(CliStream, StreamsThroughAPseudoTerminalWithTheSerialLink)
     EXPECT_EQ(pty.simulator().linesExecuted(), program().size() + 2); // with "$$" and "$H"
     EXPECT_DOUBLE_EQ(pty.simulator().workX(), 0);
     EXPECT_FALSE(pty.simulator().spindleOn());
+}
+
+namespace {
+// Runs "hanko stream" against a simulator of this process behind a pseudo-terminal.
+struct CliRun {
+    explicit CliRun(bool realTime) : pty(realTime) { EXPECT_TRUE(pty.start()); }
+    void start(const QStringList &args)
+    {
+        p.start(QStringLiteral(HANKO_BINARY), QStringList{"stream"} + args +
+                                                  QStringList{"--device", "serial:" + pty.portName() + "@115200"});
+    }
+    bool wait(int ms = 60000)
+    {
+        // The simulator lives in this process: keep its event loop running.
+        const bool ended = test::waitFor([&] { return p.state() == QProcess::NotRunning; }, ms);
+        log = QString::fromUtf8(p.readAllStandardError());
+        return ended;
+    }
+    PtySimulator pty;
+    QProcess p;
+    QString log;
+};
+} // namespace
+
+TEST(CliStream, FastModeMountingAndStartLine)
+{
+    const QStringList lines = program();
+    const QString path = writeProgram("job.nc", lines);
+    {
+        SCOPED_TRACE("fast mode, no mounting: the controller's own coordinates");
+        CliRun run(false);
+        run.start({path, "--mode", "fast"});
+        ASSERT_TRUE(run.wait());
+        EXPECT_EQ(run.p.exitCode(), 0) << run.log.toStdString();
+        EXPECT_EQ(run.pty.simulator().linesExecuted(), lines.size() + 2);
+        EXPECT_DOUBLE_EQ(run.pty.simulator().machineX() - run.pty.simulator().workX(), 0);
+    }
+    saveOrigin({QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("1")});
+    {
+        SCOPED_TRACE("--mount: the origin of homeposition.dat");
+        CliRun run(false);
+        run.start({path, "--mount"});
+        ASSERT_TRUE(run.wait());
+        EXPECT_EQ(run.p.exitCode(), 0) << run.log.toStdString();
+        EXPECT_EQ(run.pty.simulator().linesExecuted(), lines.size() + 1 + 4); // "$$" and the mounting
+        EXPECT_DOUBLE_EQ(run.pty.simulator().machineX() - run.pty.simulator().workX(), 12);
+        EXPECT_DOUBLE_EQ(run.pty.simulator().machineY() - run.pty.simulator().workY(), 14);
+    }
+    {
+        SCOPED_TRACE("--start-line: homing, the origin again, the approach and the rest");
+        const int n = 30;
+        const QStringList preamble = resumePreamble(lines, n - 1, loadOrigin(), false);
+        CliRun run(false);
+        run.start({path, "--start-line", QString::number(n), "--mode", "fast"});
+        ASSERT_TRUE(run.wait());
+        EXPECT_EQ(run.p.exitCode(), 0) << run.log.toStdString();
+        EXPECT_EQ(run.pty.simulator().linesExecuted(), 2 + preamble.size() + lines.size() - (n - 1));
+        EXPECT_DOUBLE_EQ(run.pty.simulator().machineX() - run.pty.simulator().workX(), 12);
+        EXPECT_DOUBLE_EQ(run.pty.simulator().workX(), 0);
+    }
+    QByteArray out, err;
+    for (const QStringList &bad : {QStringList{"--mode", "slow"}, {"--start-line", "0"}, {"--accel", "-1"},
+                                   {"--buffer", "1"}})
+        EXPECT_EQ(test::runHanko(QStringList{"stream", path, "--device", "sim"} + bad, &out, &err), 2)
+            << bad.join(' ').toStdString();
+    EXPECT_EQ(test::runHanko({"stream", path, "--device", "sim", "--start-line", "9999"}, &out, &err), 1);
+}
+
+TEST(CliStream, CtrlCResetsTheControllerBeforeTheProgramExits)
+{
+    const QString path = writeProgram("long.nc", test::sampleProgram(200, 2.0, 0.05));
+    CliRun run(true);
+    run.start({path, "--mode", "fast"});
+    ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().linesExecuted() > 40; }, 30000));
+    ASSERT_TRUE(run.pty.simulator().busy());
+    ::kill(pid_t(run.p.processId()), SIGINT);
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.p.exitCode(), 1);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("中断します"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("--start-line "))) << run.log.toStdString();
+    // The reset was on the wire before the port closed: the machine stands.
+    ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().resets() >= 1; }, 5000));
+    EXPECT_FALSE(run.pty.simulator().busy());
+}
+
+TEST(CliStream, BangAndTildeOnTheTerminalHoldAndResume)
+{
+    // The program's keyboard is a terminal of this test.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const QString path = writeProgram("job.nc", test::sampleProgram(12, 0.5, 0.1));
+    CliRun run(true);
+    run.p.setStandardInputFile(QString::fromLocal8Bit(name));
+    run.start({path, "--mode", "fast"});
+    ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().linesExecuted() > 12 && run.pty.simulator().busy(); }, 30000));
+    ASSERT_EQ(::write(master, "!", 1), 1);
+    ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().held(); }, 5000));
+    test::spin(300);
+    EXPECT_EQ(run.p.state(), QProcess::Running); // held, not ended
+    ASSERT_EQ(::write(master, "~", 1), 1);
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.p.exitCode(), 0) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("一時停止しました"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("一時停止中 X"))) << run.log.toStdString(); // state on the progress line
+    ::close(master);
+    ::close(slave);
+}
+
+TEST(CliStream, ADroppedLinkIsReportedOnALineOfItsOwn)
+{
+    // A Wi-Fi bridge that answers "ok" to every line and drops the
+    // connection in the middle of the program.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int lines = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&lines, peer] {
+            const QByteArray bytes = peer->readAll();
+            for (char c : bytes) {
+                if (c != '\r')
+                    continue;
+                peer->write("ok\r\n");
+                if (++lines == 40)
+                    peer->disconnectFromHost();
+            }
+        });
+    });
+    const QString path = writeProgram("long.nc", test::sampleProgram(200, 2.0, 0.05));
+    QProcess p;
+    p.start(QStringLiteral(HANKO_BINARY),
+            {"stream", path, "--device", QStringLiteral("tcp:127.0.0.1:%1").arg(server.serverPort()), "--pause", "0"});
+    ASSERT_TRUE(test::waitFor([&] { return p.state() == QProcess::NotRunning; }, 60000));
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1);
+    const qsizetype at = log.indexOf(QStringLiteral("接続が切れ"));
+    ASSERT_GT(at, 0) << log.toStdString();
+    EXPECT_EQ(log[at - 1], QLatin1Char('\n')) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("%完了　彫刻時間："))) << log.toStdString();
+}
+
+TEST(CliEstimate, TakesTheMachinesAcceleration)
+{
+    const QString path = writeProgram("job.nc", program());
+    QByteArray out, err;
+    ASSERT_EQ(test::runHanko({"estimate", path, "--accel", "10"}, &out, &err), 0) << err.constData();
+    const double total = estimateProgram(program(), nullptr, {}, false, 10);
+    EXPECT_EQ(QString::fromUtf8(out), totalText(total) + '\n' + estimateText(total) + '\n');
+    EXPECT_GT(total, 2 * estimateProgram(program()));
+    EXPECT_EQ(test::runHanko({"estimate", path, "--accel", "fast"}, &out, &err), 2);
 }

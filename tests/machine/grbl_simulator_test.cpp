@@ -116,3 +116,41 @@ TEST(GrblSimulator, RealTimeMovesTakeTheirTimeAndResetStopsThem)
     EXPECT_FALSE(c.sim.busy());
     EXPECT_EQ(c.sim.resets(), 1);
 }
+
+TEST(GrblSimulator, TheReceiveBufferOverflowsAndHoldFreezesTheMotion)
+{
+    Console c(true);
+    c.sim.powerOn();
+    c.sim.receive("$X\rF60\r");
+    // The planner fills; what follows waits in the 128-byte buffer, and what
+    // does not fit is lost, as on the real controller.
+    QByteArray moves;
+    for (int i = 1; i <= 15; ++i)
+        moves += "G1 X" + QByteArray::number(i) + "\r";
+    c.sim.receive(moves);
+    EXPECT_EQ(c.sim.rxOverflows(), 0);
+    c.sim.receive("G1 X16" + QByteArray(54, ' ') + "\r"); // 61 bytes
+    c.sim.receive("G1 X17" + QByteArray(54, ' ') + "\r");
+    EXPECT_EQ(c.sim.rxOverflows(), 0);
+    EXPECT_EQ(c.sim.rxPeak(), 122);
+    c.sim.receive("G1 X18\r"); // 5 of its 7 bytes fit
+    EXPECT_EQ(c.sim.rxPeak(), GrblSimulator::kRxBuffer - 1);
+    EXPECT_EQ(c.sim.rxOverflows(), 2);
+    // Status reports say so, and the real-time bytes never enter the buffer.
+    QList<QByteArray> report = c.send("?");
+    ASSERT_EQ(report.size(), 1);
+    EXPECT_TRUE(report[0].startsWith("<Run|MPos:")) << report[0].constData();
+    EXPECT_TRUE(report[0].contains("|Bf:0,0|")) << report[0].constData();
+    EXPECT_TRUE(report[0].contains("|WCO:0.000,0.000,0.000")) << report[0].constData();
+    // Feed hold: the tool stops where it is until "~".
+    c.sim.receive("!");
+    EXPECT_TRUE(c.sim.held());
+    report = c.send("?");
+    EXPECT_TRUE(report.value(0).startsWith("<Hold:0|")) << report.value(0).constData();
+    const QByteArray at = report.value(0).mid(report.value(0).indexOf("MPos:"), 24);
+    test::spin(150);
+    EXPECT_TRUE(c.send("?").value(0).contains(at));
+    c.sim.receive("~");
+    EXPECT_FALSE(c.sim.held());
+    EXPECT_TRUE(test::waitFor([&] { return !c.send("?").value(0).contains(at); }, 3000));
+}

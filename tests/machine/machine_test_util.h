@@ -6,6 +6,11 @@
 #include <functional>
 
 #include "machine/machine_link.h"
+#include "machine/pty_simulator.h"
+#include "machine/serial_link.h"
+#include "machine/streamer.h"
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace hanko::test {
 
@@ -58,7 +63,10 @@ public:
     std::function<QByteArray(const QString &line)> respond = [](const QString &) { return QByteArray("ok\r\n"); };
     QStringList sent;
     int resets = 0;
+    int holds = 0, resumes = 0, polls = 0;
     int delayMs = 0;
+    // The answer to "?"; none by default (a controller without status reports).
+    std::function<QByteArray()> status;
 
     void open() override
     {
@@ -75,17 +83,35 @@ public:
     bool isOpen() const override { return open_; }
     QString description() const override { return QStringLiteral("script"); }
     void deliver(const QByteArray &bytes) { bytesArrived(bytes); }
+    bool waitWritten(int) override { return true; }
 
 protected:
     void writeBytes(const QByteArray &bytes) override
     {
-        if (bytes == QByteArray(1, char(24))) {
-            ++resets;
+        if (!bytes.endsWith('\r')) {
+            // Real-time bytes.
+            for (char c : bytes) {
+                if (c == 24)
+                    ++resets;
+                else if (c == '!')
+                    ++holds;
+                else if (c == '~')
+                    ++resumes;
+                else if (c == '?') {
+                    ++polls;
+                    if (status)
+                        later(status());
+                }
+            }
             return;
         }
         const QString line = QString::fromLatin1(bytes).chopped(1);
         sent << line;
-        const QByteArray reply = respond(line);
+        later(respond(line));
+    }
+
+    void later(const QByteArray &reply)
+    {
         if (reply.isEmpty())
             return;
         QTimer::singleShot(delayMs, this, [this, reply] {
@@ -97,5 +123,45 @@ protected:
 private:
     bool open_ = false;
 };
+
+// The simulated controller on a pseudo-terminal, reached through the USB
+// serial link exactly as a real port is.
+struct PtyRig {
+    explicit PtyRig(bool realTime = false) : pty(realTime)
+    {
+        EXPECT_TRUE(pty.start());
+        link = std::make_unique<SerialLink>(pty.portName(), 115200);
+        QObject::connect(link.get(), &MachineLink::opened, [this] { opened = true; });
+        link->open();
+        EXPECT_TRUE(waitFor([this] { return opened; }));
+        streamer.setLink(link.get());
+        QObject::connect(&streamer, &Streamer::finished, [this](const StreamResult &r) {
+            result = r;
+            ++finishedCount;
+        });
+        QObject::connect(&streamer, &Streamer::lineDone, [this](int i, const QString &) { done << i; });
+    }
+    bool run(const QStringList &lines, int pauseMs = 0, int ms = 20000)
+    {
+        StreamOptions o;
+        o.pauseMs = pauseMs;
+        return run(lines, o, ms);
+    }
+    bool run(const QStringList &lines, const StreamOptions &options, int ms = 20000)
+    {
+        const int before = finishedCount;
+        if (!streamer.start(lines, options))
+            return false;
+        return waitFor([&] { return finishedCount > before; }, ms);
+    }
+    PtySimulator pty;
+    std::unique_ptr<SerialLink> link;
+    Streamer streamer;
+    StreamResult result;
+    int finishedCount = 0;
+    QList<int> done;
+    bool opened = false;
+};
+
 
 } // namespace hanko::test

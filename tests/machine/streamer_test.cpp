@@ -3,8 +3,6 @@
 #include "document/hanko_error.h"
 
 #include "machine/machine_session.h"
-#include "machine/pty_simulator.h"
-#include "machine/serial_link.h"
 #include "machine/streamer.h"
 #include "machine_test_util.h"
 
@@ -12,44 +10,8 @@ using namespace hanko;
 using test::ScriptedLink;
 using test::sampleProgram;
 using test::waitFor;
+using test::PtyRig;
 
-namespace {
-
-// The simulated controller on a pseudo-terminal, reached through the USB
-// serial link exactly as a real port is.
-struct PtyRig {
-    explicit PtyRig(bool realTime = false) : pty(realTime)
-    {
-        EXPECT_TRUE(pty.start());
-        link = std::make_unique<SerialLink>(pty.portName(), 115200);
-        QObject::connect(link.get(), &MachineLink::opened, [this] { opened = true; });
-        link->open();
-        EXPECT_TRUE(waitFor([this] { return opened; }));
-        streamer.setLink(link.get());
-        QObject::connect(&streamer, &Streamer::finished, [this](const StreamResult &r) {
-            result = r;
-            ++finishedCount;
-        });
-        QObject::connect(&streamer, &Streamer::lineDone, [this](int i, const QString &) { done << i; });
-    }
-    bool run(const QStringList &lines, int pauseMs = 0, int ms = 20000)
-    {
-        const int before = finishedCount;
-        if (!streamer.start(lines, pauseMs))
-            return false;
-        return waitFor([&] { return finishedCount > before; }, ms);
-    }
-    PtySimulator pty;
-    std::unique_ptr<SerialLink> link;
-    Streamer streamer;
-    StreamResult result;
-    int finishedCount = 0;
-    QList<int> done;
-    bool opened = false;
-};
-
-
-} // namespace
 
 TEST(Streaming, RunsAWholeProgramThroughAPseudoTerminal)
 {
@@ -112,7 +74,8 @@ TEST(Streaming, KeepsInStepWithARealTimeControllerWhosePlannerIsFull)
     ASSERT_TRUE(rig.run(moves));
     EXPECT_TRUE(rig.result.allOk());
     EXPECT_EQ(rig.result.timeouts, 0);
-    EXPECT_TRUE(rig.pty.simulator().busy()); // the last moves are still in the planner
+    // Answered is not done: the stream ends when the planner has run dry.
+    EXPECT_FALSE(rig.pty.simulator().busy());
 }
 
 TEST(Streaming, ALinkClosedMidStreamEndsItWithAMessage)

@@ -64,11 +64,19 @@ TEST(NcCli, WritesTheProgramOfTheCoreForEverySetting)
     // As on a server: Qt would note the missing runtime folder, which is not for the user.
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     qunsetenv("XDG_RUNTIME_DIR");
-    for (const QString &design : {framed, frameless}) {
+    const std::pair<QString, const char *> designs[] = {{framed, "9"}, {frameless, "13.5"}};
+    for (const auto &[design, size] : designs) {
         QByteArray out, err;
+        // Without --diameter the design is engraved at its material's size.
+        NcSettings atSize;
+        atSize.diameter = QString::fromLatin1(size);
         ASSERT_EQ(test::runHanko({"nc", design}, &out, &err), 0) << err.toStdString();
         EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-        EXPECT_EQ(out, expectedProgram(design, {}));
+        EXPECT_EQ(out, expectedProgram(design, atSize));
+        // A diameter given is used as given.
+        QByteArray given;
+        ASSERT_EQ(test::runHanko({"nc", design, "--diameter", "10"}, &given, &err), 0) << err.toStdString();
+        EXPECT_EQ(given, expectedProgram(design, {}));
         EXPECT_TRUE(out.startsWith("S850\r\nF500\r\nG0 Z1\r\nM3\r\n(1honbori-1)\r\n"));
         EXPECT_TRUE(out.endsWith("G0 Z1\r\nG0 X0Y0\r\nM5\r\n"));
 

@@ -10,11 +10,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSerialPortInfo>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "document/hanko_error.h"
 #include "document/rounding.h"
 #include "machine/origin_file.h"
+#include "machine/resume_program.h"
 #include "machine/ui/path_image.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
@@ -27,6 +29,8 @@ namespace {
 const QString kMount = QStringLiteral("印材取り付け");
 const QString kBladeUp = QStringLiteral("刃UP");
 const QString kSimulator = QStringLiteral("シミュレータ");
+const QString kHold = QStringLiteral("一時停止");
+const QString kResume = QStringLiteral("再開");
 
 template <class T> T *named(QWidget *, const char *name, T *w) { return ui::named(w, name); }
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
@@ -49,6 +53,7 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     : TaskWindow(workspace, navigator), session_(workspace.machine()), job_(session_.streamer())
 {
     setupWindow(this, "FormTyokoku", QStringLiteral("彫刻(BlueTooth接続)"), 447, 480);
+    updateTitle();
     bmp1 = QImage(400, 400, QImage::Format_ARGB32);
     bmp1.fill(0xFF000000);
     buildControls();
@@ -64,10 +69,28 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
         badLine_ = true;
     });
     connect(&job_, &EngraveJob::finished, this, &MachineWindow::onStreamFinished);
+    connect(&job_, &EngraveJob::progressChanged, this, &MachineWindow::showJobText);
+    connect(&s, &Streamer::statusReceived, this, &MachineWindow::onStatus);
+    // A new program has its own time and nothing of the old one to resume.
+    connect(&workspace_, &Workspace::programChanged, this, [this] {
+        Edit41->clear();
+        const QString shown = Label4->text();
+        if (!session_.streamer().running() &&
+            (shown.startsWith(QStringLiteral("彫刻時間：")) || shown.contains(QStringLiteral("%完了"))))
+            Label4->clear();
+        // The same program made again can still go on where it broke off.
+        if (workspace_.program() != job_.program())
+            offerResume(-1);
+    });
     connect(&s, &Streamer::lineDone, this, &MachineWindow::onLineDone);
     connect(&s, &Streamer::traffic, this, &MachineWindow::traffic);
     connect(&s, &Streamer::problem, this, &MachineWindow::onProblem);
-    connect(&detector_, &BluetoothDetector::log, this, &MachineWindow::log);
+    connect(&detector_, &BluetoothDetector::log, this, [this](const QString &line) {
+        log(line);
+        // Why nothing was found is for the user, not only for the hidden log.
+        if (!line.contains(QLatin1String(" : ")))
+            detectorNote_ = line;
+    });
     connect(&detector_, &BluetoothDetector::finished, this, &MachineWindow::devicesFound);
 
     // Creation: the origin as last saved, then the devices.
@@ -117,7 +140,11 @@ void MachineWindow::buildControls()
 
     Label4 = named(this, "Label4", new QLabel(this));
     Label4->setMinimumHeight(20);
+    Label4->setWordWrap(true);
     root->addWidget(Label4);
+    Label5 = named(this, "Label5", new QLabel(this));
+    Label5->setMinimumHeight(18);
+    root->addWidget(Label5);
 
     auto row = [&](const char *name) {
         QWidget *p = panel(this, name);
@@ -168,17 +195,36 @@ void MachineWindow::buildControls()
     Panel6 = p6;
     Button6 = button(Panel6, "Button6", QStringLiteral("彫刻"));
     Button8 = button(Panel6, "Button8", QStringLiteral("停止"));
+    ButtonHold = button(Panel6, "ButtonHold", kHold);
+    Label6 = named(Panel6, "Label6", new QLabel(QStringLiteral("送信方式"), Panel6));
+    soshin_hoshiki = named(Panel6, "soshin_hoshiki", new QComboBox(Panel6));
+    soshin_hoshiki->addItem(QStringLiteral("1行ずつ"), int(StreamMode::Line));
+    soshin_hoshiki->addItem(QStringLiteral("高速"), int(StreamMode::Fast));
+    soshin_hoshiki->setToolTip(QStringLiteral("1行ずつ: 応答を待って次の行を送ります\n高速: 機械の受信バッファを満たし続けます"));
     Label2 = named(Panel6, "Label2", new QLabel(QStringLiteral("彫刻角度"), Panel6));
     kakudo = edit(Panel6, "kakudo", QStringLiteral("0"));
     CheckBox1 = named(Panel6, "CheckBox1", new QCheckBox(QStringLiteral("左右反転"), Panel6));
     Edit41 = edit(Panel6, "Edit41", QString(), 120);
     Button11 = button(Panel6, "Button11", QStringLiteral("プレビュー"));
-    for (QWidget *w : std::initializer_list<QWidget *>{Button6, Button8, Label2, kakudo, CheckBox1, Edit41})
+    for (QWidget *w : std::initializer_list<QWidget *>{Button6, Button8, ButtonHold, Label6, soshin_hoshiki, Label2,
+                                                       kakudo, CheckBox1, Edit41})
         h6->addWidget(w);
     for (QWidget *w : std::initializer_list<QWidget *>{Label2, kakudo, CheckBox1, Edit41})
         w->hide();
     h6->addStretch();
     h6->addWidget(Button11);
+
+    auto [p7, h7] = row("Panel7");
+    Panel7 = p7;
+    ButtonResume = button(Panel7, "ButtonResume", QStringLiteral("途中から再開"));
+    resume_line = named(Panel7, "resume_line", new QSpinBox(Panel7));
+    resume_line->setMinimum(1);
+    resume_line->setSuffix(QStringLiteral(" 行目から"));
+    h7->addWidget(new QLabel(QStringLiteral("中断した彫刻:"), Panel7));
+    h7->addWidget(ButtonResume);
+    h7->addWidget(resume_line);
+    h7->addStretch();
+    Panel7->hide();
 
     auto [p8, h8] = row("Panel8");
     Panel8 = p8;
@@ -205,6 +251,8 @@ void MachineWindow::buildControls()
     connect(Button4, &QPushButton::clicked, this, &MachineWindow::mountOrRaiseBlade);
     connect(Button6, &QPushButton::clicked, this, &MachineWindow::engrave);
     connect(Button8, &QPushButton::clicked, this, &MachineWindow::stopMachine);
+    connect(ButtonHold, &QPushButton::clicked, this, &MachineWindow::holdOrResume);
+    connect(ButtonResume, &QPushButton::clicked, this, &MachineWindow::resumeFromLine);
     connect(Button11, &QPushButton::clicked, this, &MachineWindow::previewProgram);
     connect(Button7, &QPushButton::clicked, this, &MachineWindow::checkLinePause);
     connect(Button1, &QPushButton::clicked, this, &MachineWindow::sendQueue);
@@ -280,17 +328,37 @@ void MachineWindow::showEvent(QShowEvent *e)
     // Coming back to the window never resumes an old queue.
     if (!session_.streamer().running())
         soshin_naiyo->clear();
+    if (resumeAt_ >= 0 && !session_.streamer().running())
+        Label4->setText(QStringLiteral("前回の彫刻は途中で中断されました。「途中から再開」で%1行目から続けられます")
+                            .arg(resumeAt_ + 1));
+}
+
+bool MachineWindow::mayLeave()
+{
+    if (!session_.streamer().running() || !programJob_)
+        return true;
+    return ask(this, QStringLiteral("彫刻中です。機械を停止して閉じますか？"));
 }
 
 void MachineWindow::closeEvent(QCloseEvent *e)
 {
-    // A job must not keep running with no window left to stop it.
-    if (session_.streamer().running()) {
-        leaving_ = true;
-        session_.streamer().stop();
-        leaving_ = false;
+    if (!mayLeave()) {
+        e->ignore();
+        return;
     }
+    // A job must not keep running with no window left to stop it.
+    leaving_ = true;
+    if (session_.streamer().running())
+        session_.streamer().stop();
+    session_.disconnectLink();
+    leaving_ = false;
+    updateControls();
     TaskWindow::closeEvent(e);
+}
+
+void MachineWindow::updateTitle()
+{
+    setWindowTitle(usbMode_ ? QStringLiteral("彫刻(USB接続)") : QStringLiteral("彫刻(BlueTooth接続)"));
 }
 
 // ---- devices and connection ----
@@ -298,13 +366,16 @@ void MachineWindow::closeEvent(QCloseEvent *e)
 void MachineWindow::detectDevices()
 {
     ComboBox1->clear();
+    detectorNote_.clear();
     if (usbMode_) {
         listSerialPorts();
         return;
     }
     ComboBox1->addItem(kSimulator, QStringLiteral("sim:realtime"));
-    if (!detector_.running())
+    if (!detector_.running()) {
+        Label4->setText(QStringLiteral("Bluetooth機器を探しています…"));
         detector_.start();
+    }
 }
 
 void MachineWindow::devicesFound(const QList<PairedDevice> &devices)
@@ -315,8 +386,17 @@ void MachineWindow::devicesFound(const QList<PairedDevice> &devices)
         ComboBox1->addItem(d.name.isEmpty() ? d.address : d.name, QStringLiteral("bt:") + d.address);
         ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
     }
-    if (devices.isEmpty())
-        log(QStringLiteral("ペアリング済みのBluetooth機器がありません（シミュレータは使えます）"));
+    QString text;
+    if (devices.isEmpty()) {
+        text = QStringLiteral("ペアリング済みのBluetooth機器がありません（シミュレータは使えます）");
+        if (!detectorNote_.isEmpty())
+            text = detectorNote_ + QStringLiteral("。") + text;
+    } else {
+        text = QStringLiteral("ペアリング済みのBluetooth機器: %1台").arg(devices.size());
+    }
+    log(text);
+    if (!session_.busy())
+        Label4->setText(text);
 }
 
 void MachineWindow::listSerialPorts()
@@ -332,12 +412,16 @@ void MachineWindow::listSerialPorts()
     if (!ports.isEmpty())
         ComboBox1->setCurrentIndex(ComboBox1->count() - 2);
     log(QStringLiteral("SerialPortsCount : %1 (%2bps)").arg(ports.size()).arg(baud));
+    if (!session_.busy())
+        Label4->setText(ports.isEmpty() ? QStringLiteral("USBシリアルポートが見つかりません（シミュレータは使えます）")
+                                        : QStringLiteral("USBシリアルポート: %1個（%2bps）").arg(ports.size()).arg(baud));
 }
 
 void MachineWindow::toggleUsbMode()
 {
     usbMode_ = !usbMode_;
     Button15->setText(usbMode_ ? QStringLiteral("BT通信") : QStringLiteral("USB通信"));
+    updateTitle();
     detectDevices();
 }
 
@@ -357,6 +441,7 @@ void MachineWindow::connectMachine()
     try {
         session_.connectTo(parseDevice(device));
         Label4->setText(QStringLiteral("接続中…"));
+        Label5->clear();
     } catch (const HankoError &e) {
         fail(this, e.message());
     }
@@ -374,6 +459,7 @@ void MachineWindow::onConnected()
 void MachineWindow::onConnectFailed(const QString &message)
 {
     Label4->setText(message);
+    Label5->clear();
     updateControls();
     warn(this, QStringLiteral("接続できませんでした: ") + message);
 }
@@ -381,6 +467,8 @@ void MachineWindow::onConnectFailed(const QString &message)
 void MachineWindow::onLinkClosed()
 {
     updateControls();
+    Image1->setTool(std::nullopt);
+    Label5->clear();
     // During a stream the stream's own end reports it.
     if (!session_.streamer().running() && !leaving_) {
         Label4->setText(QStringLiteral("接続が切れました"));
@@ -395,12 +483,23 @@ void MachineWindow::leave()
         session_.streamer().stop();
     session_.disconnectLink();
     leaving_ = false;
+    Image1->setTool(std::nullopt);
+    Label5->clear();
     updateControls();
     navigator_.showEditor(this);
 }
 
-void MachineWindow::disconnectMachine() { leave(); }
-void MachineWindow::closeWindow() { leave(); }
+void MachineWindow::disconnectMachine()
+{
+    if (mayLeave())
+        leave();
+}
+
+void MachineWindow::closeWindow()
+{
+    if (mayLeave())
+        leave();
+}
 
 // ---- origin ----
 
@@ -442,7 +541,18 @@ void MachineWindow::checkLinePause()
     soshin_wait0->setText(QString::number(ms));
 }
 
-bool MachineWindow::beginStream(const QStringList &lines, bool showProgress)
+JobOptions MachineWindow::jobOptions() const
+{
+    JobOptions o;
+    o.stream.mode = StreamMode(soshin_hoshiki->currentData().toInt());
+    o.stream.pauseMs = soshin_wait0->text().toInt();
+    o.stream.rxBufferBytes = workspace_.settings().value(setting::rxBufferBytes);
+    o.mirror = CheckBox1->isChecked();
+    o.acceleration = session_.acceleration().value_or(500);
+    return o;
+}
+
+bool MachineWindow::beginStream(const QStringList &lines, const QString &caption, JobOptions options, bool program)
 {
     if (session_.busy()) {
         inform(this, QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"));
@@ -454,28 +564,51 @@ bool MachineWindow::beginStream(const QStringList &lines, bool showProgress)
     }
     if (soshin_wait0->text().isEmpty())
         checkLinePause();
+    options.stream.pauseMs = soshin_wait0->text().toInt();
     soshin_naiyo->clear();
     soshin_naiyo->addItems(lines);
     bmp1.fill(0xFFFFFFFF);
-    Image1->update();
     lastProblem_.clear();
     badLine_ = false;
-    showProgress_ = showProgress;
+    streamCaption_ = caption;
+    showProgress_ = caption.isEmpty();
     soshin_gyobango->setText(QStringLiteral("0"));
     bool started = false;
     try {
-        started = job_.start(lines, soshin_wait0->text().toInt(), CheckBox1->isChecked());
+        // What was cut before the resumed line stays in the picture.
+        if (options.startLine > 0)
+            estimateProgram(lines.mid(0, options.startLine), &bmp1, view(), options.mirror);
+        programJob_ = program;
+        started = job_.start(lines, options);
     } catch (const HankoError &e) {
         // A line that cannot be read is refused before anything reaches the machine.
+        programJob_ = false;
+        Image1->update();
         fail(this, e.message());
         return false;
     }
+    Image1->update();
     if (!started) {
+        programJob_ = false;
         warn(this, QStringLiteral("送信を始められませんでした"));
         return false;
     }
+    if (program)
+        offerResume(-1);
+    if (!caption.isEmpty())
+        Label4->setText(caption);
     updateControls();
     return true;
+}
+
+void MachineWindow::showJobText()
+{
+    if (!job_.running())
+        return;
+    QString text = showProgress_ ? job_.progress() : streamCaption_;
+    if (!lastProblem_.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("　")) + lastProblem_;
+    Label4->setText(text);
 }
 
 void MachineWindow::onLineStarting(int index, const LineInterpreter &in)
@@ -483,10 +616,19 @@ void MachineWindow::onLineStarting(int index, const LineInterpreter &in)
     soshin_naiyo->setCurrentRow(index);
     drawSegment(bmp1, in, view());
     Image1->update();
-    QString text = showProgress_ ? job_.progress() : QString();
-    if (!lastProblem_.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("　")) + lastProblem_;
-    Label4->setText(text);
+}
+
+void MachineWindow::onStatus(const StatusReport &report)
+{
+    const StatusTracker &t = session_.streamer().status();
+    Label5->setText(statusText(t));
+    if (const std::optional<StatusReport::Axes> w = t.workPosition()) {
+        // The drawing negates X read from the lines when mirrored; the tool follows it.
+        const double x = CheckBox1->isChecked() ? -(*w)[0] : (*w)[0];
+        Image1->setTool(pathPoint(x, (*w)[1], bmp1.height(), view()));
+    }
+    const bool held = report.state == MachineState::Hold || session_.streamer().holding();
+    ButtonHold->setText(held ? kResume : kHold);
 }
 
 void MachineWindow::onLineDone(int, const QString &line)
@@ -503,30 +645,65 @@ void MachineWindow::onProblem(const QString &text)
     Label4->setText(Label4->text().isEmpty() ? text : Label4->text() + QStringLiteral("　") + text);
 }
 
+void MachineWindow::offerResume(int line)
+{
+    resumeAt_ = line;
+    Panel7->setVisible(line >= 0);
+    if (line >= 0) {
+        resume_line->setMaximum(qMax(1, int(job_.program().size())));
+        resume_line->setValue(line + 1);
+    }
+    updateControls();
+}
+
 void MachineWindow::onStreamFinished(const StreamResult &r)
 {
     const bool badLine = badLine_;
+    const bool program = programJob_;
+    // "原点復帰中…" becomes "原点復帰が終わりました".
+    QString doneText = streamCaption_;
+    if (doneText.endsWith(QStringLiteral("中…")))
+        doneText = doneText.chopped(2) + QStringLiteral("が終わりました");
+    else if (!doneText.isEmpty())
+        doneText = QStringLiteral("終わりました");
     badLine_ = false;
+    programJob_ = false;
+    streamCaption_.clear();
     soshin_gyobango->setText(QStringLiteral("0"));
+    ButtonHold->setText(kHold);
+    if (program)
+        offerResume(r.status == StreamResult::Completed ? -1 : job_.resumeLine());
     updateControls();
     if (leaving_)
         return;
+    const QString resumeHint = resumeAt_ >= 0 && program
+                                   ? QStringLiteral("\n「途中から再開」で%1行目から続けられます").arg(resumeAt_ + 1)
+                                   : QString();
     switch (r.status) {
     case StreamResult::Completed:
         if (r.errors > 0)
             warn(this, QStringLiteral("%1行でエラーが返りました（%2）").arg(r.errors).arg(lastProblem_));
         else if (!r.message.isEmpty())
             Label4->setText(Label4->text() + QStringLiteral("　") + r.message);
+        else if (program)
+            Label4->setText(job_.progress() + QStringLiteral("　彫刻が終わりました"));
+        else
+            Label4->setText(doneText);
         break;
     case StreamResult::Stopped:
-        Label4->setText(lastProblem_.isEmpty() ? r.message : lastProblem_ + QStringLiteral("　") + r.message);
+        Label4->setText((lastProblem_.isEmpty() ? r.message : lastProblem_ + QStringLiteral("　") + r.message) +
+                        (resumeAt_ >= 0 && program ? QStringLiteral("（「途中から再開」で%1行目から）").arg(resumeAt_ + 1)
+                                                   : QString()));
         if (badLine)
             fail(this, lastProblem_);
         break;
     case StreamResult::Alarm:
     case StreamResult::LinkClosed:
+    case StreamResult::Error:
+    case StreamResult::Silent:
+    case StreamResult::Reset:
         Label4->setText(r.message);
-        fail(this, r.message + QStringLiteral("（%1/%2行送信済み）").arg(r.sent).arg(r.lines));
+        fail(this, r.message + QStringLiteral("（%1/%2行送信済み）").arg(r.sent).arg(r.lines) + resumeHint);
         break;
     }
 }
@@ -536,7 +713,7 @@ void MachineWindow::sendQueue()
     QStringList lines;
     for (int i = 0; i < soshin_naiyo->count(); ++i)
         lines << soshin_naiyo->item(i)->text();
-    beginStream(lines, true);
+    beginStream(lines, QString(), jobOptions(), false);
 }
 
 void MachineWindow::readOneReply()
@@ -550,26 +727,50 @@ void MachineWindow::stopMachine()
 {
     session_.streamer().stop();
     soshin_naiyo->clear();
+    ButtonHold->setText(kHold);
+}
+
+void MachineWindow::holdOrResume()
+{
+    if (!session_.isOpen())
+        return;
+    Streamer &s = session_.streamer();
+    const std::optional<StatusReport> &last = s.status().last();
+    if (s.holding() || (last && last->state == MachineState::Hold)) {
+        s.resume();
+        ButtonHold->setText(kHold);
+    } else {
+        s.hold();
+        ButtonHold->setText(kResume);
+    }
+}
+
+std::optional<Origin> MachineWindow::originFields()
+{
+    const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
+    for (const QString *v : {&o.x, &o.y, &o.z})
+        if (!validOriginValue(*v)) {
+            warn(this, QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
+            return std::nullopt;
+        }
+    return o;
 }
 
 void MachineWindow::homeMachine()
 {
-    if (beginStream({QStringLiteral("$H")}, false))
+    if (beginStream({QStringLiteral("$H")}, QStringLiteral("原点復帰中…"), {}, false))
         Button4->setText(kMount);
 }
 
 void MachineWindow::mountOrRaiseBlade()
 {
     if (Button4->text() == kMount) {
-        const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
-        for (const QString *v : {&o.x, &o.y, &o.z})
-            if (!validOriginValue(*v)) {
-                warn(this, QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
-                return;
-            }
-        if (beginStream({QStringLiteral("$H"), mountingLine(o), QStringLiteral("G0 X0 Y0"), QStringLiteral("G0 Z0")}, false))
+        const std::optional<Origin> o = originFields();
+        if (!o)
+            return;
+        if (beginStream(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {}, false))
             Button4->setText(kBladeUp);
-    } else if (beginStream({QStringLiteral("G0 Z0.5")}, false)) {
+    } else if (beginStream({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃UP中…"), {}, false)) {
         Button4->setText(kMount);
     }
 }
@@ -582,7 +783,7 @@ void MachineWindow::engrave()
         return;
     }
     if (session_.busy() || !session_.isOpen()) {
-        beginStream(program, true); // says why not
+        beginStream(program, QString(), jobOptions(), true); // says why not
         return;
     }
     Button4->setText(kMount);
@@ -590,7 +791,35 @@ void MachineWindow::engrave()
     bmp1.fill(0xFF000000);
     Panel2->hide();
     Panel1->show();
-    beginStream(program, true);
+    beginStream(program, QString(), jobOptions(), true);
+}
+
+void MachineWindow::resumeFromLine()
+{
+    if (resumeAt_ < 0)
+        return;
+    const QStringList program = job_.program();
+    if (program != workspace_.program()) {
+        warn(this, QStringLiteral("NCコードが作り直されたため、中断した彫刻は再開できません"));
+        offerResume(-1);
+        return;
+    }
+    const std::optional<Origin> o = originFields();
+    if (!o)
+        return;
+    JobOptions options = jobOptions();
+    options.startLine = resume_line->value() - 1;
+    try {
+        // Homing first: after a reset the controller's position and origin are gone.
+        options.preamble = resumePreamble(program, options.startLine, *o, true);
+    } catch (const HankoError &e) {
+        fail(this, e.message());
+        return;
+    }
+    Button4->setText(kMount);
+    Panel2->hide();
+    Panel1->show();
+    beginStream(program, QString(), options, true);
 }
 
 void MachineWindow::previewProgram()
@@ -608,7 +837,7 @@ void MachineWindow::previewProgram()
     soshin_gyobango->setText(QStringLiteral("0"));
     double total = 0;
     try {
-        total = estimateProgram(program, &bmp1, view(), CheckBox1->isChecked());
+        total = estimateProgram(program, &bmp1, view(), CheckBox1->isChecked(), session_.acceleration().value_or(500));
     } catch (const HankoError &e) {
         Image1->update();
         fail(this, e.message());
@@ -624,14 +853,16 @@ void MachineWindow::updateControls()
     const bool streaming = session_.streamer().running();
     const bool busy = session_.busy();
     const bool open = session_.isOpen();
-    for (QPushButton *b : {Button6, Button13, Button4, Button1})
+    for (QPushButton *b : {Button6, Button13, Button4, Button1, ButtonResume})
         b->setEnabled(open && !busy);
     Button5->setEnabled(open && !busy);
+    ButtonHold->setEnabled(open);
     Button11->setEnabled(!streaming);
     Button12->setEnabled(!busy);
     Button3->setEnabled(!busy);
     Button15->setEnabled(!busy);
     ComboBox1->setEnabled(!busy);
+    soshin_hoshiki->setEnabled(!streaming);
     Button8->setEnabled(true); // stop always sends the reset, even when nothing streams
 }
 

@@ -6,6 +6,7 @@
 #include "machine/engrave_job.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
+#include "machine/origin_file.h"
 #include "ui_common/task_window.h"
 
 class QCheckBox;
@@ -14,13 +15,16 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 namespace hanko::ui {
 
 class PathImage;
 
-// The engraving machine link ("彫刻(BlueTooth接続)"): connection, material
-// mounting, preview and the engraving stream with its progress and path.
+// The engraving machine link ("彫刻(BlueTooth接続)", "彫刻(USB接続)" in USB
+// mode): connection, material mounting, preview and the engraving stream
+// with its progress, the machine's live state and position, hold and resume,
+// and resuming a broken-off job from a line.
 class MachineWindow : public TaskWindow {
     Q_OBJECT
 public:
@@ -44,7 +48,11 @@ public:
     void homeMachine();        // "機械原点" ($H)
     void mountOrRaiseBlade();  // "印材取り付け" / "刃UP"
     void engrave();            // "彫刻": streams the workspace's program
-    void stopMachine();        // "停止": soft reset at once
+    void stopMachine();        // "停止": feed hold and soft reset at once
+    void holdOrResume();       // "一時停止" / "再開"
+    void resumeFromLine();     // "途中から再開": the program again from resume_line
+    // The line "途中から再開" offers (0-based), -1 when none.
+    int resumeLine() const { return resumeAt_; }
     void previewProgram();     // "プレビュー": the path and the estimated time
     void checkLinePause();     // "ウエイト時間計算"
     void sendQueue();          // "送信": streams the lines of the send list
@@ -66,6 +74,13 @@ public:
               *soshin_wait = nullptr, *soshin_wait0 = nullptr, *soshin_gyobango = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QLineEdit *inzai_size = nullptr; // material diameter in mm, written by the editor's code command
+    QLabel *Label5 = nullptr;          // the machine's state and work position
+    QLabel *Label6 = nullptr;          // "送信方式"
+    QComboBox *soshin_hoshiki = nullptr; // "1行ずつ" / "高速"
+    QPushButton *ButtonHold = nullptr;   // "一時停止" / "再開"
+    QWidget *Panel7 = nullptr;           // resuming: shown after a job broke off
+    QPushButton *ButtonResume = nullptr; // "途中から再開"
+    QSpinBox *resume_line = nullptr;     // 1-based line to resume at
 
 protected:
     void returnFromClose() override;
@@ -80,12 +95,22 @@ private:
     void log(const QString &line);
     void traffic(const QString &line);
     // Starts streaming the lines as the send queue; false (with a message) when
-    // it cannot. showProgress: the label follows the job's progress.
-    bool beginStream(const QStringList &lines, bool showProgress);
+    // it cannot. With a caption the status line says it ("原点復帰中…"), else
+    // it follows the job's progress; program: the workspace's program runs.
+    bool beginStream(const QStringList &lines, const QString &caption, JobOptions options, bool program);
     void onLineStarting(int index, const LineInterpreter &in);
     void onLineDone(int index, const QString &line);
     void onProblem(const QString &text);
     void onStreamFinished(const StreamResult &result);
+    void onStatus(const StatusReport &report);
+    void showJobText();
+    void updateTitle();
+    JobOptions jobOptions() const;
+    // The engraving origin of Edit1..Edit3; nullopt (after saying why) when one is not a number.
+    std::optional<Origin> originFields();
+    void offerResume(int line);
+    // Asks before a running job is given up; true when the window may go.
+    bool mayLeave();
     void onConnected();
     void onConnectFailed(const QString &message);
     void onLinkClosed();
@@ -101,7 +126,11 @@ private:
     BluetoothDetector detector_;
     QImage bmp1;
     QString lastProblem_;
+    QString streamCaption_; // what a short stream does ("原点復帰中…"), or empty for a program
+    QString detectorNote_;  // why detection found nothing
     bool showProgress_ = false;
+    bool programJob_ = false; // the running job is the workspace's program
+    int resumeAt_ = -1;
     bool leaving_ = false;
     bool badLine_ = false; // the stream was stopped at a line that does not read
     bool usbMode_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <optional>
 
 namespace hanko::ui {
 
@@ -9,6 +10,14 @@ class PathImage : public QWidget {
     Q_OBJECT
 public:
     PathImage(const QImage &bitmap, QWidget *parent = nullptr) : QWidget(parent), bitmap_(bitmap) {}
+
+    // Where the tool is, in bitmap pixels (drawn as a cross); none to hide it.
+    void setTool(std::optional<QPointF> at)
+    {
+        tool_ = at;
+        update();
+    }
+    std::optional<QPointF> tool() const { return tool_; }
 
 signals:
     void doubleClicked();
@@ -19,6 +28,7 @@ protected:
 
 private:
     const QImage &bitmap_;
+    std::optional<QPointF> tool_;
 };
 
 } // namespace hanko::ui

@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <pty.h>
+#include <unistd.h>
 
 #include "machine/origin_file.h"
 #include "machine/simulator_link.h"
@@ -45,12 +48,16 @@ protected:
         w->ComboBox1->setItemData(i, QStringLiteral("sim"));
         w->ComboBox1->setCurrentIndex(i);
     }
-    void connectSimulator()
+    void connectSimulator(bool realTime = false)
     {
-        chooseInstantSimulator();
+        if (!realTime)
+            chooseInstantSimulator();
+        else
+            w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(QStringLiteral("シミュレータ")));
         w->session().settleMs = 10;
         w->connectMachine();
-        ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy() && traffic().contains(">>ok"); }));
+        ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy() && traffic().contains(">>ok"); },
+                            30000));
     }
     GrblSimulator &simulator() { return static_cast<SimulatorLink *>(w->session().link())->simulator(); }
     QStringList items(QListWidget *l) const
@@ -267,5 +274,145 @@ TEST_F(MachineWindowTest, ClosingReturnsToTheEditorAndEndsTheLink)
     w->show();
     w->close();
     EXPECT_EQ(navigator.calls, QStringList({QStringLiteral("showEditor"), QStringLiteral("showEditor")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(MachineWindowTest, TitleAndDetectionResultsShowWhatTheUserHas)
+{
+    w->show();
+    // Without a Bluetooth adapter the user reads why the list holds only the simulator.
+    ASSERT_TRUE(waitFor([&] { return items(w->Memo1).contains(QStringLiteral("PairedDevicesCount : 0")); }, 9000));
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("ペアリング済みのBluetooth機器がありません")))
+        << w->Label4->text().toStdString();
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("Bluetooth"))) << w->Label4->text().toStdString();
+    w->toggleUsbMode();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("彫刻(USB接続)"));
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("USBシリアルポート"))) << w->Label4->text().toStdString();
+    w->toggleUsbMode();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("彫刻(BlueTooth接続)"));
+    EXPECT_EQ(w->soshin_hoshiki->count(), 2);
+    EXPECT_EQ(w->soshin_hoshiki->currentText(), QStringLiteral("1行ずつ"));
+    EXPECT_EQ(w->soshin_hoshiki->itemText(1), QStringLiteral("高速"));
+    EXPECT_FALSE(w->Panel7->isVisible()); // nothing to resume
+}
+
+TEST_F(MachineWindowTest, APortThatNeverAnswersLeavesTheWindowDisconnected)
+{
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    w->show();
+    w->ComboBox1->addItem(QStringLiteral("silent"), QStringLiteral("serial:") + QString::fromLocal8Bit(name));
+    w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
+    w->session().settingsTimeoutMs = 300;
+    w->connectMachine();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !messages.isEmpty(); }, 10000));
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("応答がありません"))) << messages.last().toStdString();
+    EXPECT_FALSE(w->session().isOpen());
+    EXPECT_FALSE(w->Button6->isEnabled());
+    EXPECT_FALSE(w->Button4->isEnabled());
+    EXPECT_TRUE(w->Button12->isEnabled());
+    ::close(master);
+    ::close(slave);
+}
+
+TEST_F(MachineWindowTest, ProgressFromTheFirstLineAndShortCommandsSayWhatTheyDo)
+{
+    workspace->setProgram(program(), NcSettings{});
+    w->show();
+    connectSimulator();
+    // The machine's state and position come without asking.
+    ASSERT_TRUE(waitFor([&] { return w->Label5->text().startsWith(QStringLiteral("待機中 X")); }, 5000))
+        << w->Label5->text().toStdString();
+    EXPECT_TRUE(w->Image1->tool().has_value());
+    // No preview: the progress is there from the first line.
+    w->engrave();
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("%完了　彫刻時間："))) << w->Label4->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("彫刻が終わりました"))) << w->Label4->text().toStdString();
+    // A new program starts without the old one's estimate.
+    w->previewProgram();
+    EXPECT_FALSE(w->Edit41->text().isEmpty());
+    workspace->setProgram(test::sampleProgram(3), NcSettings{});
+    EXPECT_TRUE(w->Edit41->text().isEmpty());
+    EXPECT_TRUE(w->Label4->text().isEmpty());
+    // Mounting shows what it does, not the program's progress.
+    w->mountOrRaiseBlade();
+    EXPECT_EQ(w->Label4->text(), QStringLiteral("印材取り付け中…"));
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
+    EXPECT_FALSE(w->Label4->text().contains(QStringLiteral("%完了")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
+{
+    const QStringList job = test::sampleProgram(8, 0.5, 0.1);
+    workspace->setProgram(job, NcSettings{});
+    w->show();
+    connectSimulator(true);
+    w->soshin_hoshiki->setCurrentIndex(1); // fast
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && w->soshin_gyobango->text().toInt() > 12; }, 30000));
+    w->holdOrResume();
+    EXPECT_EQ(w->ButtonHold->text(), QStringLiteral("再開"));
+    ASSERT_TRUE(waitFor([&] { return simulator().held() && w->Label5->text().startsWith(QStringLiteral("一時停止中")); }))
+        << w->Label5->text().toStdString();
+    EXPECT_TRUE(w->session().streamer().running());
+    w->holdOrResume();
+    EXPECT_EQ(w->ButtonHold->text(), QStringLiteral("一時停止"));
+    EXPECT_TRUE(waitFor([&] { return !simulator().held(); }));
+
+    // Stopped in the middle: the window offers to go on from before what the reset lost.
+    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() > 22; }, 30000));
+    w->stopMachine();
+    ASSERT_TRUE(w->Panel7->isVisible());
+    const int line = w->resumeLine();
+    ASSERT_GE(line, 0);
+    EXPECT_EQ(w->resume_line->value(), line + 1);
+    ASSERT_TRUE(waitFor([&] { return simulator().alarmed(); })); // reset in motion: position lost
+    w->resumeFromLine();
+    EXPECT_TRUE(w->session().streamer().running());
+    EXPECT_FALSE(w->Panel7->isVisible());
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 60000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(traffic().contains(QStringLiteral("G92 X-20 Y-20Z1")));
+    EXPECT_FALSE(simulator().alarmed());
+    EXPECT_DOUBLE_EQ(simulator().workX(), 0);
+    EXPECT_DOUBLE_EQ(simulator().workZ(), 1);
+    EXPECT_FALSE(simulator().spindleOn());
+    EXPECT_EQ(w->resumeLine(), -1);
+}
+
+TEST_F(MachineWindowTest, LeavingDuringAJobAsksAndTheWindowRemembersTheBreak)
+{
+    workspace->setProgram(test::sampleProgram(40, 0.5, 0.1), NcSettings{});
+    QStringList questions;
+    bool answer = false;
+    Dialogs::question() = [&](QWidget *, const QString &text) {
+        questions << text;
+        return answer;
+    };
+    w->show();
+    connectSimulator(true);
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() > 5; }, 30000));
+    w->closeWindow();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->session().streamer().running());
+    EXPECT_TRUE(navigator.calls.isEmpty());
+    // The title bar's close asks as well.
+    w->close();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(w->isVisible());
+    answer = true;
+    w->closeWindow();
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_FALSE(w->session().streamer().running());
+    EXPECT_FALSE(w->session().isOpen());
+    EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showEditor")});
+    EXPECT_GE(w->resumeLine(), 0);
+    w->show();
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("中断されました"))) << w->Label4->text().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }

@@ -1,0 +1,21 @@
+#pragma once
+#include <QStringList>
+#include <optional>
+
+#include "machine/origin_file.h"
+
+namespace hanko {
+
+// The lines that bring the machine from wherever a job was broken off back to
+// where line `start` (0-based) of the program begins: homing when asked, the
+// engraving origin when given, the spindle and feed in force at that line, a
+// lift to the program's safe height, a move above the point and a feed down
+// to the depth the tool had there. Sent before program.mid(start), they make
+// the rest of the job run as it would have. Throws HankoError for a line
+// before `start` that does not read or a start outside the program.
+QStringList resumePreamble(const QStringList &program, int start, const std::optional<Origin> &origin, bool home);
+
+// Whether a line moves an axis (the controller plans one block for it).
+bool movesAxis(const QString &line);
+
+} // namespace hanko
