@@ -44,7 +44,7 @@ TEST(StreamFaults, StopReachesTheControllerEvenWhenTheLinkClosesAtOnce)
     {
         PtyRig rig(true);
         ASSERT_TRUE(rig.run({QStringLiteral("$H")}, 0, 10000));
-        ASSERT_TRUE(rig.streamer.start(shortMoves(40), StreamOptions{}));
+        ASSERT_TRUE(rig.streamer.start(shortMoves(400), StreamOptions{})); // long enough to be caught moving
         ASSERT_TRUE(waitFor([&] { return rig.pty.simulator().busy(); }));
         rig.streamer.stop();
         rig.link->close();
