@@ -11,41 +11,15 @@ namespace {
 const char *const kUsage = "usage: hanko preview DESIGN.png -o IMPRESSION.png\n"
                            "Writes the seal impression of a design file without its margin (PNG, or BMP for .bmp).\n";
 
-int usageError(const QString &message)
-{
-    err() << "hanko preview: " << message << '\n' << kUsage;
-    return 2;
-}
 } // namespace
 
 int runPreview(const QStringList &args)
 {
-    QString design, output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-            out() << kUsage;
-            return 0;
-        }
-        if (arg == QStringLiteral("-o")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("-o needs a file name"));
-            output = args[++i];
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return usageError(QStringLiteral("unknown option ") + arg);
-        } else if (design.isEmpty()) {
-            design = arg;
-        } else {
-            return usageError(QStringLiteral("one design file only"));
-        }
-    }
-    if (design.isEmpty())
-        return usageError(QStringLiteral("no design file"));
-    if (output.isEmpty())
-        return usageError(QStringLiteral("no output file (-o)"));
-    SealDocument doc;
-    if (!readDesignFile("preview", design, doc))
-        return 1;
+    DesignToFile job;
+    if (const auto status = readDesignToFile("preview", kUsage, args, job))
+        return *status;
+    SealDocument &doc = job.doc;
+    const QString &output = job.output;
     preview(doc, false);
     try {
         writeImageAtomically(impressionImage(doc), output);

@@ -16,41 +16,15 @@ const char *const kUsage = "usage: hanko print DESIGN.png -o PROOF.pdf\n"
                            "Writes the page that the printer gets: the seal impression at its true size,\n"
                            "20 mm from the top-left corner of an A4 page, at 600 dpi.\n";
 
-int usageError(const QString &message)
-{
-    err() << "hanko print: " << message << '\n' << kUsage;
-    return 2;
-}
 } // namespace
 
 int runPrint(const QStringList &args)
 {
-    QString design, output;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-            out() << kUsage;
-            return 0;
-        }
-        if (arg == QStringLiteral("-o")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("-o needs a file name"));
-            output = args[++i];
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return usageError(QStringLiteral("unknown option ") + arg);
-        } else if (design.isEmpty()) {
-            design = arg;
-        } else {
-            return usageError(QStringLiteral("one design file only"));
-        }
-    }
-    if (design.isEmpty())
-        return usageError(QStringLiteral("no design file"));
-    if (output.isEmpty())
-        return usageError(QStringLiteral("no output file (-o)"));
-    SealDocument doc;
-    if (!readDesignFile("print", design, doc))
-        return 1;
+    DesignToFile job;
+    if (const auto status = readDesignToFile("print", kUsage, args, job))
+        return *status;
+    SealDocument &doc = job.doc;
+    const QString &output = job.output;
     preview(doc, false);
     // Written beside the target and renamed, so a failed run leaves no half PDF.
     const QString partial = output + QStringLiteral(".part");
