@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "document/hanko_error.h"
 #include "document/rounding.h"
 #include "editor/canvas_widget.h"
 #include "editor/drawer.h"
@@ -264,7 +265,13 @@ void EditorWindow::chooseThicken()
 void EditorWindow::pasteFromClipboard()
 {
     commitFloatingSelection();
-    const QImage picture = QGuiApplication::clipboard()->image();
+    QImage picture;
+    try {
+        picture = clipboardPicture(QGuiApplication::clipboard()->mimeData());
+    } catch (const HankoError &e) {
+        inform(this, e.message());
+        return;
+    }
     if (picture.isNull()) {
         inform(this, QStringLiteral("クリップボードに画像がありません"));
         return;

@@ -223,6 +223,10 @@ GrblSimulator::Status GrblSimulator::dollar(const QByteArray &block)
     return refused(GrblError::InvalidStatement);
 }
 
+// A G or M word names a command only as a small whole number; anything else
+// (a fraction, a number beyond int) is a command GRBL does not have.
+static bool isCommandNumber(double value) { return value >= 0 && value <= 999 && value == std::floor(value); }
+
 GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
 {
     int motion = -1, distance = -1, spindle = -1;
@@ -242,7 +246,7 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
             return refused(GrblError::BadNumberFormat);
         switch (letter) {
         case 'G': {
-            if (value != std::floor(value))
+            if (!isCommandNumber(value))
                 return refused(GrblError::UnsupportedCommand);
             const int code = int(value);
             if (code == 0 || code == 1) {
@@ -261,9 +265,9 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
             break;
         }
         case 'M': {
-            const int code = int(value);
-            if (value != code)
+            if (!isCommandNumber(value))
                 return refused(GrblError::UnsupportedCommand);
+            const int code = int(value);
             if (code == 3 || code == 4 || code == 5 || code == 2 || code == 30)
                 spindle = code;
             else if (code != 8 && code != 9)

@@ -1,6 +1,7 @@
 #include "machine/line_interpreter.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "document/hanko_error.h"
@@ -10,6 +11,9 @@ namespace hanko {
 
 double segmentTime(double d, double feed, double a)
 {
+    // The controller refuses a negative feed: the line takes no time.
+    if (feed < 0)
+        return 0;
     const double t1 = feed / 60 / a;
     const double l1 = 0.5 * a * t1 * t1 * 2;
     if (l1 >= d)
@@ -131,8 +135,10 @@ QString progressText(double total, double riron, double zissoku)
         p = riron / total;
         r = riron > 0 ? total * (1 - p) * zissoku / riron : total * (1 - p);
     }
+    // An estimate that cancels to almost nothing must not make the share absurd.
     if (!std::isfinite(p))
         p = 1;
+    p = std::clamp(p, 0.0, 1.0);
     return QString::number(static_cast<long long>(roundEven(p * 100))) + QStringLiteral("%完了　彫刻時間：") +
            minutesSeconds(zissoku) + QStringLiteral(" 残り時間：") + minutesSeconds(r);
 }

@@ -6,7 +6,8 @@
 
 namespace hanko {
 
-// Time in seconds of a straight move of d mm at feed mm/min, accelerating and
+// Time in seconds of a straight move of d mm at feed mm/min (none at a
+// negative feed, which the controller refuses), accelerating and
 // braking at a mm/s²: a triangle when the move is too short to reach the feed,
 // else a trapezoid.
 double segmentTime(double d, double feed, double a = 500.0);

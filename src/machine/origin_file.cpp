@@ -54,9 +54,21 @@ std::optional<Origin> loadOrigin()
     return o;
 }
 
+// "-" + text as one number: "20" gives "-20", "-3" gives "3" (not "--3",
+// which the controller refuses, leaving the old origin in force).
+static QString negated(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('-')))
+        return t.mid(1);
+    if (t.startsWith(QLatin1Char('+')))
+        return QLatin1Char('-') + t.mid(1);
+    return QLatin1Char('-') + text;
+}
+
 QString mountingLine(const Origin &origin)
 {
-    return QStringLiteral("G92 X-") + origin.x + QStringLiteral(" Y-") + origin.y + QStringLiteral("Z") + origin.z;
+    return QStringLiteral("G92 X") + negated(origin.x) + QStringLiteral(" Y") + negated(origin.y) + QStringLiteral("Z") + origin.z;
 }
 
 QStringList mountingProgram(const Origin &origin)

@@ -11,7 +11,11 @@ QStringList readProgramLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw HankoError(QStringLiteral("%1 を読み込めません: %2").arg(path, file.errorString()));
-    const QByteArray data = file.readAll();
+    return splitProgramLines(file.readAll());
+}
+
+QStringList splitProgramLines(const QByteArray &data)
+{
     QStringList lines;
     qsizetype start = 0;
     while (start < data.size()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QStringList>
 
 namespace hanko {
@@ -6,5 +7,7 @@ namespace hanko {
 // The lines of an NC program file (CR LF or LF), without their line ends; the
 // empty piece after the last line end is not a line. Throws HankoError.
 QStringList readProgramLines(const QString &path);
+// The same split of a program's bytes (Latin-1).
+QStringList splitProgramLines(const QByteArray &data);
 
 } // namespace hanko

@@ -9,10 +9,10 @@
 
 #include "machine/grbl_codes.h"
 #include "machine/grbl_status.h"
+#include "machine/machine_link.h"
 
 namespace hanko {
 
-class MachineLink;
 
 // How lines go to the controller.
 enum class StreamMode {

@@ -1,9 +1,13 @@
 #include "shapes/clipboard_format.h"
 
+#include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QtEndian>
 
+#include "document/hanko_error.h"
 #include "shapes/raster_common.h"
+#include "sources/bounded_image.h"
 
 namespace hanko {
 
@@ -58,9 +62,34 @@ QByteArray bmpFileFromDib(const QByteArray &block)
 
 QImage readDib(const QByteArray &block)
 {
-    QImage img;
-    img.loadFromData(bmpFileFromDib(block), "BMP");
-    return img;
+    // Another program's block may claim any size: the bounded reader looks
+    // at the header before it decodes.
+    try {
+        return readPictureData(bmpFileFromDib(block), "BMP", QStringLiteral("clipboard"));
+    } catch (const HankoError &) {
+        return {};
+    }
+}
+
+QImage clipboardPicture(const QMimeData *mime)
+{
+    if (!mime)
+        return {};
+    // Put there by this program: already a picture, nothing to decode.
+    if (mime->hasFormat(QStringLiteral("application/x-qt-image")))
+        return qvariant_cast<QImage>(mime->imageData());
+    QStringList formats = mime->formats().filter(QRegularExpression(QStringLiteral("^image/")));
+    // Lossless forms first, as other programs offer several.
+    for (const char *preferred : {"image/bmp", "image/png"}) {
+        if (formats.removeAll(QLatin1String(preferred)))
+            formats.prepend(QLatin1String(preferred));
+    }
+    for (const QString &format : formats) {
+        const QByteArray data = mime->data(format);
+        if (!data.isEmpty())
+            return readPictureData(data, {}, QStringLiteral("クリップボードの画像"));
+    }
+    return {};
 }
 
 void pasteIntoSelection(SealDocument &doc, const QImage &picture)

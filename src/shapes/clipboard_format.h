@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QImage>
 
+class QMimeData;
+
 #include "document/seal_document.h"
 
 namespace hanko {
@@ -16,8 +18,13 @@ QByteArray dibBlock(const QImage &bitmap);
 // header, then the block.
 QByteArray bmpFileFromDib(const QByteArray &block);
 
-// Decodes a clipboard block; a null image when it is not one.
+// Decodes a clipboard block; a null image when it is not one or claims more
+// than kMaxPicturePixels (refused from its header, before decoding).
 QImage readDib(const QByteArray &block);
+
+// The picture on the clipboard, read with the same bound: a null image when
+// there is none; throws HankoError when it cannot be read or is too large.
+QImage clipboardPicture(const QMimeData *mime);
 
 // Pastes a picture as the new floating selection: stretched to the design,
 // its ink lifted into BmpAry3 and BmpAry4 and shown on the overlay. A picture

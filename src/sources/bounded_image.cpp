@@ -1,5 +1,6 @@
 #include "sources/bounded_image.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -13,12 +14,10 @@ QSize imageHeaderSize(const QString &path)
     return reader.canRead() ? reader.size() : QSize();
 }
 
-QImage readPicture(const QString &path)
+namespace {
+
+QImage readBounded(QImageReader &reader, const QString &name)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (!QFileInfo(path).isFile())
-        throw HankoError(QStringLiteral("ファイルが見つかりません: %1").arg(path));
-    QImageReader reader(path);
     reader.setAutoTransform(true); // camera photos stand the right way up
     if (!reader.canRead())
         throw HankoError(QStringLiteral("画像として読み込めないファイルです: %1").arg(name));
@@ -44,6 +43,26 @@ QImage readPicture(const QString &path)
     if (std::max(image.width(), image.height()) > kMaxPictureSide)
         image = image.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+QImage readPicture(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile())
+        throw HankoError(QStringLiteral("ファイルが見つかりません: %1").arg(path));
+    QImageReader reader(path);
+    return readBounded(reader, name);
+}
+
+QImage readPictureData(const QByteArray &data, const QByteArray &format, const QString &name)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    return readBounded(reader, name);
 }
 
 } // namespace hanko

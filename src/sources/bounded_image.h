@@ -21,4 +21,8 @@ QSize imageHeaderSize(const QString &path);
 // truncated or larger than kMaxPicturePixels.
 QImage readPicture(const QString &path);
 
+// The same for a picture held in memory (the clipboard's): format as Qt names
+// it ("BMP", "PNG"), empty to guess from the bytes; name for the messages.
+QImage readPictureData(const QByteArray &data, const QByteArray &format, const QString &name);
+
 } // namespace hanko

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -321,4 +323,32 @@ TEST_F(EditorTools, CopyAndPasteRoundTripThroughTheClipboard)
     editor.commitSelection();
     EXPECT_EQ(ink(), 1600 * 2); // the pasted copy 40 cells to the right, beside the original
     EXPECT_EQ(doc().BmpAry1.at(125, 100), 1);
+}
+
+TEST_F(EditorTools, AnotherProgramsPictureIsReadWithinBounds)
+{
+    auto offer = [](const QImage &picture) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        auto *mime = new QMimeData; // as another program offers it: encoded bytes only
+        mime->setData(QStringLiteral("image/png"), png);
+        QApplication::clipboard()->setMimeData(mime);
+    };
+    QImage small(20, 20, QImage::Format_RGB32);
+    small.fill(Qt::black);
+    offer(small);
+    editor.pasteFromClipboard();
+    EXPECT_TRUE(editor.selectionFloating());
+    EXPECT_TRUE(messages.texts.isEmpty());
+    editor.commitSelection();
+
+    QImage huge(8000, 5000, QImage::Format_Mono); // 40 megapixels
+    huge.fill(0);
+    offer(huge);
+    editor.pasteFromClipboard();
+    EXPECT_FALSE(editor.selectionFloating());
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts.first().contains(QStringLiteral("大きすぎます"))) << messages.texts.first().toStdString();
 }

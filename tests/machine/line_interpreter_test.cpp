@@ -140,6 +140,9 @@ TEST(TimeTexts, EstimateAndProgressLines)
         {800, 100, 100, "12%完了　彫刻時間：1分40秒 残り時間：11分40秒"},
         // A program without moves has nothing left.
         {0, 0, 0.2, "100%完了　彫刻時間：0分0秒 残り時間：0分0秒"},
+        // An estimate that cancels to almost nothing: the share stays a share.
+        {1e-300, 1e-300, 0.5, "100%完了　彫刻時間：0分0秒 残り時間：0分0秒"},
+        {1e-300, 0, 0.5, "0%完了　彫刻時間：0分0秒 残り時間：0分0秒"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(progressText(c.total, c.riron, c.zissoku), QString::fromUtf8(c.text)) << c.text;
@@ -154,4 +157,15 @@ TEST(Estimate, SumsTheSegmentTimesOfAProgram)
     const double expected = segmentTime(1, 500) + segmentTime(10, 1000) + segmentTime(1.5, 300) +
                             segmentTime(10, 300) + segmentTime(1.5, 300);
     EXPECT_NEAR(estimateProgram(program), expected, 1e-9);
+}
+
+TEST(Estimate, ANegativeFeedTakesNoTime)
+{
+    // The controller refuses the second line; it must not cancel the first one's time.
+    const QStringList program = {QStringLiteral("G01 X10 F300"), QStringLiteral("G01 X0 F-300"),
+                                 QStringLiteral("G01 X1e-40 F300")};
+    const double total = estimateProgram(program);
+    EXPECT_NEAR(total, segmentTime(10, 300) + segmentTime(1e-40, 300), 1e-9);
+    EXPECT_EQ(segmentTime(10, -300), 0);
+    EXPECT_TRUE(progressText(total, total, total).startsWith(QStringLiteral("100%完了"))) << total;
 }

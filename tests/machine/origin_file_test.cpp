@@ -32,6 +32,9 @@ TEST(OriginFile, SavesThreeCrLfLinesAndReadsThemBack)
     ASSERT_TRUE(o.has_value());
     EXPECT_EQ(mountingLine(*o), QStringLiteral("G92 X-15 Y-25Z0.5"));
     EXPECT_EQ(mountingLine(Origin{}), QStringLiteral("G92 X-20 Y-20Z1"));
+    // A signed offset still makes one number the controller reads.
+    EXPECT_EQ(mountingLine({QStringLiteral("-3"), QStringLiteral("+2.5"), QStringLiteral("-1")}),
+              QStringLiteral("G92 X3 Y-2.5Z-1"));
     // Files written by hand with LF only are read too.
     writeRaw("12.5\n20\n1\n");
     EXPECT_EQ(loadOrigin()->x, QStringLiteral("12.5"));

@@ -54,6 +54,34 @@ TEST(Clipboard, TheBitmapBlockAndItsFileHeader)
     EXPECT_TRUE(readDib(QByteArray("no bitmap")).isNull());
 }
 
+namespace {
+// A one-bit block of another program: a 40-byte header and rows padded to 4 bytes.
+QByteArray monoBlock(int w, int h, bool withPixels)
+{
+    QByteArray b(40 + 8, '\0');
+    qToLittleEndian<quint32>(40, b.data());
+    qToLittleEndian<qint32>(w, b.data() + 4);
+    qToLittleEndian<qint32>(h, b.data() + 8);
+    qToLittleEndian<quint16>(1, b.data() + 12);
+    qToLittleEndian<quint16>(1, b.data() + 14);
+    qToLittleEndian<quint32>(2, b.data() + 32); // two colours: black, white
+    b[44] = b[45] = b[46] = char(0xFF);
+    if (withPixels)
+        b.append(QByteArray(qsizetype((w + 31) / 32 * 4) * h, '\0'));
+    return b;
+}
+} // namespace
+
+TEST(Clipboard, ABlockIsSizedFromItsHeaderBeforeDecoding)
+{
+    const QImage read = readDib(monoBlock(4000, 4000, true)); // 16 megapixels: taken
+    EXPECT_EQ(read.size(), QSize(4000, 4000));
+    EXPECT_EQ(read.pixel(0, 0), 0xFF000000u);
+    EXPECT_TRUE(readDib(monoBlock(8000, 5000, true)).isNull());      // 40 megapixels
+    EXPECT_TRUE(readDib(monoBlock(100000, 100000, false)).isNull()); // a header and nothing else
+    EXPECT_TRUE(readDib(monoBlock(-5, 3, true)).isNull());
+}
+
 TEST(Clipboard, PastedInkFloatsAndCommits)
 {
     SealDocument doc;
