@@ -55,7 +55,7 @@ public:
     // A client that sends nothing (or reads nothing of the answer) for the
     // idle time is dropped; no connection lives longer than the request time,
     // so a client trickling a byte at a time cannot hold one either. Both
-    // apply to connections accepted after the call.
+    // apply to connections accepted after the call; 10 s and 30 s unless set.
     void setIdleTimeout(int ms) { idleMs_ = ms; }
     void setRequestTimeout(int ms) { requestMs_ = ms; }
     int idleTimeout() const { return idleMs_; }
