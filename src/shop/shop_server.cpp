@@ -23,7 +23,9 @@ namespace hanko {
 namespace {
 
 const QByteArray kCookieName = "hanko_cart";
-constexpr int kIdleMs = 30000;
+// What Qt may buffer for one socket between two reads; the request itself is
+// bounded by the parser's limits.
+constexpr qint64 kSocketReadBuffer = 64 * 1024;
 
 HttpResponse textResponse(int status, const QString &text)
 {
@@ -45,6 +47,7 @@ const char *reason(int status)
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
@@ -215,89 +218,74 @@ quint16 ShopServer::port() const { return server_->serverPort(); }
 QString ShopServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 QString ShopServer::errorString() const { return server_->errorString(); }
 
+// One accepted connection's state; a child of its socket, gone with it.
+class ShopConnection : public QObject {
+public:
+    explicit ShopConnection(QTcpSocket *socket) : QObject(socket) {}
+    QByteArray buffer;
+    bool answered = false;
+    QTimer idle, whole;
+};
+
 void ShopServer::accept()
 {
     while (QTcpSocket *s = server_->nextPendingConnection()) {
+        if (open_ >= kMaxConnections) {
+            refuse(s);
+            continue;
+        }
+        ++open_;
+        connect(s, &QObject::destroyed, this, [this] { --open_; });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-        connect(s, &QTcpSocket::readyRead, this, [this, s] { readFrom(s); });
-        // A client that stalls loses its connection.
-        auto *idle = new QTimer(s);
-        idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, s, &QTcpSocket::abort);
-        idle->start(kIdleMs);
+        s->setReadBufferSize(kSocketReadBuffer);
+        auto *c = new ShopConnection(s);
+        for (QTimer *t : {&c->idle, &c->whole}) {
+            t->setSingleShot(true);
+            connect(t, &QTimer::timeout, s, &QTcpSocket::abort);
+        }
+        c->idle.start(idleMs_);
+        c->whole.start(requestMs_);
+        connect(s, &QTcpSocket::readyRead, c, [this, s, c] {
+            c->idle.start(idleMs_);
+            readFrom(s, c);
+        });
+        // Once answered, the client only has to read: silence there counts too.
+        connect(s, &QTcpSocket::bytesWritten, c, [this, c] { c->idle.start(idleMs_); });
         if (s->bytesAvailable() > 0)
-            readFrom(s);
+            readFrom(s, c);
     }
 }
 
-void ShopServer::readFrom(QTcpSocket *socket)
+void ShopServer::refuse(QTcpSocket *socket)
 {
-    if (socket->property("answered").toBool()) {
+    // Written and flushed before closing; a client whose request has already
+    // arrived may see the reset first, which is as good a refusal.
+    HttpResponse r = textResponse(503, QStringLiteral("Service Unavailable: too many connections"));
+    r.headers.append({QByteArray("Retry-After"), QByteArray("1")});
+    socket->write(serializeResponse(r));
+    socket->flush();
+    socket->abort();
+    socket->deleteLater();
+}
+
+void ShopServer::readFrom(QTcpSocket *socket, ShopConnection *c)
+{
+    if (c->answered) {
         socket->readAll();
         return;
     }
-    QByteArray buf = socket->property("buffer").toByteArray() + socket->readAll();
-    auto answer = [socket](const HttpResponse &r) {
-        socket->setProperty("answered", true);
-        socket->setProperty("buffer", QByteArray());
-        socket->write(serializeResponse(r));
-        socket->disconnectFromHost();
-    };
-    const qsizetype end = buf.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (buf.size() > kMaxHeaderBytes)
-            answer(badRequest(QStringLiteral("header too large")));
-        else
-            socket->setProperty("buffer", buf);
+    c->buffer += socket->readAll();
+    const HttpParse p = parseHttpRequest(c->buffer);
+    if (p.kind == HttpParse::Incomplete)
         return;
-    }
-    if (end > kMaxHeaderBytes) {
-        answer(badRequest(QStringLiteral("header too large")));
-        return;
-    }
-    HttpRequest req;
-    const QList<QByteArray> lines = buf.left(end).split('\n');
-    const QList<QByteArray> first = lines.first().trimmed().split(' ');
-    if (first.size() != 3 || !first[2].startsWith("HTTP/1.") || !first[1].startsWith('/')) {
-        answer(badRequest(QStringLiteral("malformed request line")));
-        return;
-    }
-    req.method = first[0];
-    const qsizetype q = first[1].indexOf('?');
-    req.path = q < 0 ? first[1] : first[1].left(q);
-    req.query = q < 0 ? QByteArray() : first[1].mid(q + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            answer(badRequest(QStringLiteral("malformed header")));
-            return;
-        }
-        req.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    if (req.headers.contains("transfer-encoding")) {
-        answer(badRequest(QStringLiteral("chunked bodies are not accepted")));
-        return;
-    }
-    qsizetype length = 0;
-    if (req.headers.contains("content-length")) {
-        const QByteArray v = req.headers.value("content-length");
-        if (!isDigits(v, 9)) {
-            answer(badRequest(QStringLiteral("bad Content-Length")));
-            return;
-        }
-        length = v.toLongLong();
-        if (length > kMaxBodyBytes) {
-            answer(badRequest(QStringLiteral("body too large")));
-            return;
-        }
-    }
-    if (buf.size() - (end + 4) < length) {
-        socket->setProperty("buffer", buf);
-        return;
-    }
-    req.body = buf.mid(end + 4, length);
-    answer(handle(req));
+    c->answered = true;
+    c->buffer = QByteArray();
+    const HttpResponse r = p.kind == HttpParse::Bad
+                               ? textResponse(p.status, QString::fromLatin1(reason(p.status)) +
+                                                            QStringLiteral(": ") + p.reason)
+                               : handle(p.request);
+    socket->write(serializeResponse(r));
+    socket->disconnectFromHost();
 }
 
 HttpResponse ShopServer::handle(const HttpRequest &r)

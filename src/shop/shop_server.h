@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 
+#include "shop/http_request.h"
 #include "shop/shop_catalogue.h"
 
 class QTcpServer;
@@ -13,11 +14,7 @@ class QTcpSocket;
 
 namespace hanko {
 
-struct HttpRequest {
-    QByteArray method, path, query;
-    QHash<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-};
+class ShopConnection;
 
 struct HttpResponse {
     int status = 200;
@@ -28,7 +25,9 @@ struct HttpResponse {
 
 // The local shop: answers the name image, offer list, order form, order and
 // cart requests over plain HTTP, on 127.0.0.1 only. Orders are kept as files
-// under the orders folder. Single-threaded: it runs in the caller's event loop.
+// under the orders folder. Single-threaded: it runs in the caller's event loop,
+// so no client may hold it: connections are limited in number, in silence and
+// in total time, and each buffers no more than one request within the limits.
 class ShopServer : public QObject {
     Q_OBJECT
 public:
@@ -46,8 +45,23 @@ public:
     // every path is reachable from a test as well as from a socket).
     HttpResponse handle(const HttpRequest &request);
 
-    static constexpr qsizetype kMaxHeaderBytes = 16 * 1024;
-    static constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+    static constexpr qsizetype kMaxHeaderBytes = kMaxHttpHeadBytes;
+    static constexpr qsizetype kMaxBodyBytes = kMaxHttpBodyBytes;
+    // Connections open at once. One more is answered 503 and closed at once
+    // rather than queued: a browser shows the answer instead of hanging, and a
+    // flood costs nothing that lasts.
+    static constexpr int kMaxConnections = 64;
+
+    // A client that sends nothing (or reads nothing of the answer) for the
+    // idle time is dropped; no connection lives longer than the request time,
+    // so a client trickling a byte at a time cannot hold one either. Both
+    // apply to connections accepted after the call; 10 s and 30 s unless set.
+    void setIdleTimeout(int ms) { idleMs_ = ms; }
+    void setRequestTimeout(int ms) { requestMs_ = ms; }
+    int idleTimeout() const { return idleMs_; }
+    int requestTimeout() const { return requestMs_; }
+    // Connections being served now (accepted, not yet closed).
+    int openConnections() const { return open_; }
 
 signals:
     // An order was stored (its answer carries the id in "X-Hanko-Order").
@@ -55,7 +69,8 @@ signals:
 
 private:
     void accept();
-    void readFrom(QTcpSocket *socket);
+    void refuse(QTcpSocket *socket);
+    void readFrom(QTcpSocket *socket, ShopConnection *connection);
     HttpResponse nameImage(const HttpRequest &r, bool square);
     HttpResponse inzai(const HttpRequest &r);
     HttpResponse order(const HttpRequest &r);
@@ -63,6 +78,9 @@ private:
 
     QString ordersDir_;
     QTcpServer *server_;
+    int idleMs_ = 10000;
+    int requestMs_ = 30000;
+    int open_ = 0;
 };
 
 // Writes a response as HTTP/1.1 bytes, the connection closing after it.

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "sources/bounded_image.h"
+
 namespace hanko {
 
 WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs)
@@ -52,30 +54,50 @@ WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
+    const QList<QPair<QByteArray, QByteArray>> headers = reply->rawHeaderPairs();
     delete reply;
 
-    if (tooLarge) {
+    if (!tooLarge && error != QNetworkReply::NoError) {
+        result.detail = status > 0 ? QStringLiteral("HTTP %1").arg(status) : errorText;
+        return result;
+    }
+    return decodeWebImage(status, headers, body);
+}
+
+WebImage decodeWebImage(int status, const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body)
+{
+    WebImage result;
+    if (body.size() > kWebImageMaxBytes) {
         result.status = WebImage::NotAnImage;
         result.detail = QStringLiteral("受け取ったデータが大きすぎます");
         return result;
     }
-    if (error != QNetworkReply::NoError || status >= 400) {
-        result.detail = status > 0 ? QStringLiteral("HTTP %1").arg(status) : errorText;
+    if (status >= 400) {
+        result.detail = QStringLiteral("HTTP %1").arg(status);
         return result;
     }
-    QBuffer buffer(&body);
+    QBuffer buffer;
+    buffer.setData(body);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kWebImageMaxSide || size.height() > kWebImageMaxSide)) {
+    if (size.isValid() && (size.width() > kWebImageMaxSide || size.height() > kWebImageMaxSide ||
+                           qint64(size.width()) * size.height() > kMaxPicturePixels)) {
         result.status = WebImage::NotAnImage;
         result.detail = QStringLiteral("受け取った画像が大きすぎます（%1 x %2）").arg(size.width()).arg(size.height());
         return result;
     }
     QImage image = reader.read();
     if (image.isNull()) {
+        QByteArray type;
+        for (const auto &h : headers)
+            if (h.first.compare("content-type", Qt::CaseInsensitive) == 0)
+                type = h.second.left(80);
+        QString why = reader.errorString();
+        if (!type.isEmpty() && !type.trimmed().toLower().startsWith("image/"))
+            why += QStringLiteral("、") + QString::fromLatin1(type);
         result.status = WebImage::NotAnImage;
-        result.detail = QStringLiteral("受け取ったデータは画像ではありません（%1）").arg(reader.errorString());
+        result.detail = QStringLiteral("受け取ったデータは画像ではありません（%1）").arg(why);
         return result;
     }
     result.status = WebImage::Ok;

@@ -79,6 +79,31 @@ QImage nameImage(int side, QRect stroke)
 
 WebImage fetch(const QByteArray &url) { return ReadImageFromWeb(url, 5000); }
 
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : bytes) {
+        c ^= quint8(b);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// A PNG that claims a size and holds no pixels.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    auto be = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        return be(quint32(data.size())) + type + data + be(crc32(type + data));
+    };
+    const QByteArray ihdr = be(width) + be(height) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", "x") + chunk("IEND", {});
+}
+
 } // namespace
 
 TEST(ReadImageFromWeb, RequestLineAndHeaders)
@@ -230,4 +255,45 @@ TEST(NameDesign, NoSurnameMakesNoRequest)
     EXPECT_FALSE(asked);
     EXPECT_EQ(doc.bmp1.width(), 340);
     EXPECT_TRUE(doc.waku_hanbetsu());
+}
+
+TEST(DecodeWebImage, StatusHeadersAndBody)
+{
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    const QByteArray good = png(nameImage(250, {100, 100, 10, 10}));
+    const Headers pngType{{"Content-Type", "image/png"}};
+    struct Case {
+        const char *name;
+        int status;
+        Headers headers;
+        QByteArray body;
+        WebImage::Status expected;
+        const char *detail; // a part of the detail
+    };
+    const Case cases[] = {
+        {"a name image", 200, pngType, good, WebImage::Ok, ""},
+        {"the content type is not required", 200, {{"content-type", "text/html; charset=UTF-8"}}, good, WebImage::Ok,
+         ""},
+        {"an error status with an image", 404, pngType, good, WebImage::RequestFailed, "HTTP 404"},
+        {"a server error", 500, {{"Content-Type", "text/plain"}}, "down", WebImage::RequestFailed, "HTTP 500"},
+        {"a text page", 200, {{"CONTENT-TYPE", "text/html"}}, "<html>oops</html>", WebImage::NotAnImage,
+         "text/html"},
+        {"nothing", 200, {}, {}, WebImage::NotAnImage, "画像ではありません"},
+        {"half a PNG", 200, pngType, good.left(good.size() / 2), WebImage::NotAnImage, "画像ではありません"},
+        {"a side over the limit", 200, pngType, pngHeaderOnly(kWebImageMaxSide + 1, 1), WebImage::NotAnImage,
+         "大きすぎます（8193 x 1）"},
+        {"too many pixels", 200, pngType, pngHeaderOnly(6000, 6000), WebImage::NotAnImage,
+         "大きすぎます（6000 x 6000）"},
+        {"a size whose product overflows int", 200, pngType, pngHeaderOnly(0x7FFFFFFF, 0x7FFFFFFF),
+         WebImage::NotAnImage, ""},
+        {"a body over the byte limit", 200, pngType, good + QByteArray(kWebImageMaxBytes, '\0'),
+         WebImage::NotAnImage, "データが大きすぎます"},
+    };
+    for (const Case &c : cases) {
+        const WebImage got = decodeWebImage(c.status, c.headers, c.body);
+        EXPECT_EQ(got.status, c.expected) << c.name << ": " << got.detail.toStdString();
+        EXPECT_TRUE(got.detail.contains(QString::fromUtf8(c.detail))) << c.name << ": " << got.detail.toStdString();
+        EXPECT_EQ(got.image.isNull(), c.expected != WebImage::Ok) << c.name;
+    }
+    EXPECT_EQ(decodeWebImage(200, pngType, good).image.size(), QSize(250, 250));
 }

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "shop/shop_server.h"
+#include "sources/name_request.h"
+#include "sources/web_image.h"
+
+using namespace hanko;
+
+namespace {
+
+// Runs the event loop (the server lives in this thread) until done() holds;
+// the limit is generous for a loaded machine under the sanitizers.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// A raw client that keeps what it is answered and notices being dropped.
+struct RawClient {
+    explicit RawClient(quint16 port, QByteArray send = {}) : toSend(std::move(send))
+    {
+        QObject::connect(&socket, &QTcpSocket::connected, [this] {
+            connected = true;
+            if (!toSend.isEmpty())
+                socket.write(toSend);
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { answer += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { dropped = true; });
+        QObject::connect(&socket, &QTcpSocket::errorOccurred, [this] {
+            if (socket.error() != QAbstractSocket::SocketTimeoutError)
+                dropped = true;
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    QTcpSocket socket;
+    QByteArray toSend, answer;
+    bool connected = false, dropped = false;
+};
+
+using Clients = std::vector<std::unique_ptr<RawClient>>;
+
+// Idle clients, half of them stopped in the middle of a request head.
+Clients openIdle(const ShopServer &server, int n)
+{
+    Clients out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(std::make_unique<RawClient>(server.port(),
+                                                  i % 2 ? QByteArray("GET /syotaiimage2.php?sei=") : QByteArray()));
+    return out;
+}
+
+int countIf(const Clients &clients, bool RawClient::*flag)
+{
+    return int(std::count_if(clients.begin(), clients.end(), [&](const auto &c) { return (*c).*flag; }));
+}
+
+WebImage nameImage(const ShopServer &server)
+{
+    const NameRequest r{QStringLiteral("山田"), QStringLiteral("太郎"), 0, 0, QStringLiteral("15")};
+    return ReadImageFromWeb(nameImageUrl(server.baseUrl(), r), 60000);
+}
+
+class ShopServerLoad : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen(0)); }
+    QTemporaryDir dir;
+    ShopServer server{dir.filePath(QStringLiteral("orders"))};
+};
+
+} // namespace
+
+TEST_F(ShopServerLoad, FiftyIdleConnectionsDoNotHoldUpANameImage)
+{
+    server.setIdleTimeout(300000); // nobody is dropped while the test runs
+    const Clients idle = openIdle(server, 50);
+    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == 50 && countIf(idle, &RawClient::connected) == 50; }));
+
+    const WebImage got = nameImage(server);
+    ASSERT_EQ(got.status, WebImage::Ok) << got.detail.toStdString();
+    EXPECT_EQ(got.image.size(), QSize(340, 340));
+    // The idle ones were held, not dropped to make room.
+    EXPECT_EQ(countIf(idle, &RawClient::dropped), 0);
+    EXPECT_EQ(server.openConnections(), 50);
+}
+
+TEST_F(ShopServerLoad, SilentClientsAreDroppedAfterTheIdleTime)
+{
+    server.setIdleTimeout(400);
+    QElapsedTimer clock;
+    clock.start();
+    RawClient silent(server.port());
+    RawClient halfHead(server.port(), "GET /upload/inzai2.php HTTP/1.1\r\nHost");
+    ASSERT_TRUE(waitUntil([&] { return silent.dropped && halfHead.dropped; }));
+    // Not at once: Qt's coarse timers fire at most 5 % early.
+    EXPECT_GE(clock.elapsed(), 360);
+    EXPECT_TRUE(silent.answer.isEmpty());
+    EXPECT_TRUE(halfHead.answer.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+}
+
+TEST_F(ShopServerLoad, ATricklingClientIsDroppedAtTheRequestTime)
+{
+    // Never silent for long, never done: only the request time can end it.
+    server.setIdleTimeout(300000);
+    server.setRequestTimeout(800);
+    QElapsedTimer clock;
+    clock.start();
+    RawClient slow(server.port(), "POST /upload/strtoimg2.php HTTP/1.1\r\nX: ");
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (slow.connected && !slow.dropped)
+            slow.socket.write("a");
+    });
+    drip.start(20);
+    ASSERT_TRUE(waitUntil([&] { return slow.dropped; }));
+    EXPECT_GE(clock.elapsed(), 720);
+    EXPECT_TRUE(slow.answer.isEmpty());
+}
+
+TEST_F(ShopServerLoad, ConnectionsBeyondTheLimitAreRefusedAndLeaveNothingBehind)
+{
+    server.setIdleTimeout(300000);
+    const int limit = ShopServer::kMaxConnections;
+    Clients held = openIdle(server, limit);
+    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == limit; }));
+
+    // Half of them ask at once, half only connect (as a browser's spare
+    // connection does).
+    Clients extra;
+    for (int i = 0; i < 100; ++i)
+        extra.push_back(std::make_unique<RawClient>(
+            server.port(), i % 2 ? QByteArray("GET /upload/inzai2.php HTTP/1.1\r\n\r\n") : QByteArray()));
+    int most = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        most = std::max(most, server.openConnections());
+        return countIf(extra, &RawClient::dropped) == 100;
+    }));
+    EXPECT_EQ(most, limit);
+    // A client whose request had already arrived may see the connection
+    // reset before the answer; one that sent nothing always gets it.
+    for (size_t i = 0; i < extra.size(); ++i) {
+        const QByteArray &a = extra[i]->answer;
+        if (i % 2 == 0 || !a.isEmpty()) {
+            ASSERT_TRUE(a.startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << i << ": " << a.left(80).toStdString();
+        }
+    }
+    // The refused sockets are gone, not parked: only the held ones remain.
+    EXPECT_TRUE(waitUntil([&] { return server.findChildren<QTcpSocket *>().size() == limit; }))
+        << server.findChildren<QTcpSocket *>().size();
+    EXPECT_EQ(countIf(held, &RawClient::dropped), 0);
+
+    // One slot set free serves the next request at once.
+    held.front()->socket.abort();
+    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == limit - 1; }));
+    const WebImage got = nameImage(server);
+    EXPECT_EQ(got.status, WebImage::Ok) << got.detail.toStdString();
+}
