@@ -117,10 +117,17 @@ bool GrblSimulator::setSetting(int key, const QByteArray &value)
 
 void GrblSimulator::pump()
 {
-    while (!lines_.isEmpty() && !homing_) {
-        if (!executeLine(lines_.first()))
+    while (!homing_) {
+        // Like GRBL, a line is taken out of the receive buffer before it runs:
+        // one that waits for the planner no longer takes room there.
+        if (!waiting_) {
+            if (lines_.isEmpty())
+                return;
+            waiting_ = lines_.takeFirst();
+        }
+        if (!executeLine(*waiting_))
             return;
-        lines_.removeFirst();
+        waiting_.reset();
     }
 }
 
@@ -418,6 +425,7 @@ void GrblSimulator::softReset()
     const bool moving = !moves_.isEmpty() || homing_;
     input_.clear();
     lines_.clear();
+    waiting_.reset();
     overflow_ = false;
     moves_.clear();
     moveTimer_.stop();

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 #include "machine/grbl_codes.h"
 #include "machine/grbl_status.h"
@@ -93,6 +94,7 @@ private:
     bool realTime_;
     QByteArray input_;
     QList<QByteArray> lines_; // complete lines not yet taken (the serial buffer)
+    std::optional<QByteArray> waiting_; // taken, waiting for the planner (or the end of the motion)
     bool overflow_ = false;
     QList<Move> moves_;
     QTimer moveTimer_;

@@ -2,6 +2,8 @@
 
 #include "machine/machine_link.h"
 
+#include <QRegularExpression>
+
 namespace hanko {
 
 namespace {
@@ -9,6 +11,16 @@ namespace {
 constexpr size_t kMaxIdleLines = 1000;
 
 bool isHoming(const QString &line) { return line.trimmed().compare(QLatin1String("$H"), Qt::CaseInsensitive) == 0; }
+
+bool isDwell(const QString &line)
+{
+    static const QRegularExpression dwell(QStringLiteral("G0*4(?![0-9.])"), QRegularExpression::CaseInsensitiveOption);
+    return line.contains(dwell);
+}
+
+// Reports in a row, over at least this many status intervals, before a reply is given up for lost.
+constexpr int kLostReports = 3;
+constexpr int kLostIntervals = 2;
 } // namespace
 
 Streamer::Streamer(QObject *parent) : QObject(parent)
@@ -22,6 +34,7 @@ Streamer::Streamer(QObject *parent) : QObject(parent)
     connect(&pauseTimer_, &QTimer::timeout, this, &Streamer::onPauseDone);
     connect(&silence_, &QTimer::timeout, this, &Streamer::onSilence);
     connect(&poll_, &QTimer::timeout, this, &Streamer::poll);
+    clock_.start();
     connect(&readTimer_, &QTimer::timeout, this, [this] {
         if (!readingOne_)
             return;
@@ -41,6 +54,7 @@ void Streamer::setLink(MachineLink *link)
     idleLines_.clear();
     tracker_.clear();
     statusSeen_ = false;
+    polls_ = reports_ = rxSize_ = plannerSize_ = owedReports_ = 0;
     holding_ = false;
     poll_.stop();
     if (link) {
@@ -96,6 +110,7 @@ bool Streamer::start(const QStringList &lines, const StreamOptions &options)
     pausedLine_ = -1;
     result_ = StreamResult{};
     result_.lines = int(lines.size());
+    owedReports_ = 0;
     phase_ = Sending;
     for (InFlight &f : inFlight_)
         f.index = -1; // still owed by an earlier stream
@@ -143,7 +158,7 @@ void Streamer::send(int index)
         return; // a handler stopped us
     const bool homing = isHoming(line);
     const int bytes = int(line.toLatin1().size()) + 1;
-    inFlight_.push_back({index, bytes, homing});
+    inFlight_.push_back({index, bytes, homing, isDwell(line), polls_});
     bytesInFlight_ += bytes;
     ++result_.sent;
     if (options_.mode == StreamMode::Line) {
@@ -209,10 +224,19 @@ void Streamer::handleLine(const QString &line, bool stale)
         statusSeen_ = true;
         if (report->state != MachineState::Hold && report->state != MachineState::Door)
             holding_ = false;
+        // A report nobody asked for (or a repeated one) cannot run ahead of the requests.
+        reports_ = qMin(reports_ + 1, polls_);
         emit statusReceived(*report);
         if (stale)
             return;
+        if (report->rxFree)
+            rxSize_ = qMax(rxSize_, *report->rxFree);
+        if (report->plannerFree)
+            plannerSize_ = qMax(plannerSize_, *report->plannerFree);
         feedWatchdog();
+        checkLostReplies(*report);
+        if (phase_ == Idle)
+            return;
         if (phase_ == AwaitingRest && atRest(report->state))
             finish(StreamResult::Completed);
         return;
@@ -359,6 +383,76 @@ void Streamer::poll()
     if (statusIntervalMs <= 0 || !link_ || !link_->isOpen())
         return;
     link_->sendRealtime(QByteArray(1, '?'));
+    ++polls_;
+}
+
+void Streamer::checkLostReplies(const StatusReport &report)
+{
+    if (phase_ == Idle || inFlight_.empty()) {
+        owedReports_ = 0;
+        return;
+    }
+    // The lines the controller had received when it answered: those sent
+    // before the request this report answers.
+    int covered = 0;
+    const InFlight &oldest = inFlight_.front();
+    for (const InFlight &f : inFlight_) {
+        if (f.polls >= reports_)
+            break;
+        covered += f.bytes;
+    }
+    bool owed = false;
+    if (covered > 0) {
+        const bool dry = report.state == MachineState::Idle &&
+                         (!report.plannerFree || (plannerSize_ > 0 && *report.plannerFree >= plannerSize_));
+        // GRBL takes a line out of its receive buffer before running it: one
+        // that waits for the planner, for the motion to end ("M5", "$H") or
+        // a dwell is in neither the buffer nor the replies.
+        const int running = dry && !oldest.dwell ? 0 : oldest.bytes;
+        if (report.rxFree) {
+            const int held = qMax(rxSize_, options_.rxBufferBytes - 1) - *report.rxFree;
+            owed = covered > held + running;
+        } else {
+            owed = dry && running == 0;
+        }
+    }
+    if (!owed) {
+        owedReports_ = 0;
+        return;
+    }
+    // Several reports over some time: a stray or repeated report alone is not enough.
+    if (owedReports_++ == 0)
+        owedSince_ = clock_.elapsed();
+    if (owedReports_ < kLostReports || clock_.elapsed() - owedSince_ < qint64(kLostIntervals) * statusIntervalMs)
+        return;
+    owedReports_ = 0;
+    replyLost();
+}
+
+void Streamer::replyLost()
+{
+    const InFlight f = inFlight_.front();
+    inFlight_.pop_front();
+    bytesInFlight_ -= f.bytes;
+    ++result_.lost;
+    if (options_.mode == StreamMode::Fast) {
+        // The lost reply may have been an error, and the lines behind it are
+        // already in the controller: stop as for an error.
+        if (link_ && link_->isOpen()) {
+            link_->sendRealtime(QByteArray("!\x18", 2));
+            link_->waitWritten(1000);
+        }
+        forgetInFlight();
+        finish(StreamResult::NoReply, QStringLiteral("機械からの応答が届かなかったため中止しました（%1/%2行応答済み）")
+                                          .arg(result_.answered).arg(result_.lines));
+        return;
+    }
+    // Line mode: a line without a reply costs its reply timeout and no more;
+    // the lines after it keep their own replies.
+    if (phase_ == Draining && inFlight_.empty())
+        allAnswered();
+    else
+        pump();
 }
 
 void Streamer::stop()

@@ -39,6 +39,7 @@ struct StreamResult {
         Error,      // fast mode: an "error:" reply stopped the stream
         Silent,     // the controller stopped answering
         Reset,      // the controller restarted by itself
+        NoReply,    // fast mode: a reply was lost (the controller had run every line it got)
     };
     Status status = Completed;
     int lines = 0;    // lines in the stream
@@ -46,6 +47,7 @@ struct StreamResult {
     int oks = 0;      // "ok" replies
     int errors = 0;   // "error:" replies
     int timeouts = 0; // line mode: lines whose reply did not come within the reply timeout
+    int lost = 0;     // replies given up for lost: the controller had run the line
     int answered = 0; // lines answered, from the first: the next to run is this index
     int errorLine = -1; // index of the line whose "error:" stopped the stream
     QString message;  // for the user when the stream did not complete
@@ -66,6 +68,13 @@ struct StreamResult {
 // controller answers status requests, it reports itself at rest: a controller
 // still moving is still engraving. GRBL's informational lines ("[...]", "<...>",
 // "$n=...", the banner) are not replies; "ALARM:" ends the stream.
+//
+// A reply lost on the way is told from a late one by the status reports:
+// when, over a few reports, the controller holds fewer bytes than were sent
+// before those reports' requests and still wait for a reply, it has run
+// lines whose replies will never come. Line mode then goes on as for any
+// line without a reply; fast mode stops, as the lost reply may have been an
+// error.
 class Streamer : public QObject {
     Q_OBJECT
 public:
@@ -123,6 +132,8 @@ private:
         int index; // -1: owed by an earlier stream
         int bytes;
         bool homing;
+        bool dwell; // "G4": unanswered while it waits, though the machine is at rest
+        int polls;  // status requests sent before the line
     };
     void pump();
     void send(int index);
@@ -134,6 +145,8 @@ private:
     void onSilence();
     void onLinkClosed();
     void poll();
+    void checkLostReplies(const StatusReport &report);
+    void replyLost();
     void feedWatchdog();
     void lineFinished(int index);
     void allAnswered();
@@ -152,6 +165,16 @@ private:
     StreamResult result_;
     StatusTracker tracker_;
     bool statusSeen_ = false;
+    // Status requests sent and reports received on this link: the n-th report
+    // answers the n-th request, which came after the lines sent before it.
+    int polls_ = 0;
+    int reports_ = 0;
+    int rxSize_ = 0;      // the most receive-buffer bytes reported free
+    int plannerSize_ = 0; // the most planner blocks reported free
+    // Reports in a row that show unanswered lines the controller no longer has.
+    int owedReports_ = 0;
+    qint64 owedSince_ = 0;
+    QElapsedTimer clock_;
     bool holding_ = false;
     QTimer replyTimer_;
     QTimer pauseTimer_;

@@ -134,11 +134,13 @@ TEST(GrblSimulator, TheReceiveBufferOverflowsAndHoldFreezesTheMotion)
         moves += "G1 X" + QByteArray::number(i) + "\r";
     c.sim.receive(moves);
     EXPECT_EQ(c.sim.rxOverflows(), 0);
+    // Like GRBL, the line waiting for room in the planner has left the buffer.
     c.sim.receive("G1 X16" + QByteArray(54, ' ') + "\r"); // 61 bytes
     c.sim.receive("G1 X17" + QByteArray(54, ' ') + "\r");
+    c.sim.receive("G1 X18" + QByteArray(54, ' ') + "\r");
     EXPECT_EQ(c.sim.rxOverflows(), 0);
     EXPECT_EQ(c.sim.rxPeak(), 122);
-    c.sim.receive("G1 X18\r"); // 5 of its 7 bytes fit
+    c.sim.receive("G1 X19\r"); // 5 of its 7 bytes fit
     EXPECT_EQ(c.sim.rxPeak(), GrblSimulator::kRxBuffer - 1);
     EXPECT_EQ(c.sim.rxOverflows(), 2);
     // Status reports say so, and the real-time bytes never enter the buffer.

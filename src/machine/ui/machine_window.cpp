@@ -702,6 +702,7 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
     case StreamResult::Error:
     case StreamResult::Silent:
     case StreamResult::Reset:
+    case StreamResult::NoReply:
         Label4->setText(r.message);
         fail(this, r.message + QStringLiteral("（%1/%2行送信済み）").arg(r.sent).arg(r.lines) + resumeHint);
         break;
