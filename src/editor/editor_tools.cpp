@@ -267,7 +267,9 @@ void EditorWindow::pasteFromClipboard()
     commitFloatingSelection();
     QImage picture;
     try {
-        picture = clipboardPicture(QGuiApplication::clipboard()->mimeData());
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        const QMimeData *mime = clipboard->mimeData();
+        picture = clipboardPicture(mime, clipboard->ownsClipboard() || (copied_ && mime == copied_));
     } catch (const HankoError &e) {
         inform(this, e.message());
         return;
@@ -290,6 +292,7 @@ void EditorWindow::copyToClipboard()
     data->setImageData(doc_.bmp3);
     data->setData(QStringLiteral("image/bmp"), bmpFileFromDib(dibBlock(doc_.bmp3)));
     QGuiApplication::clipboard()->setMimeData(data);
+    copied_ = data;
 }
 
 void EditorWindow::undo()

@@ -1,5 +1,7 @@
 #pragma once
 #include <QMainWindow>
+#include <QMimeData>
+#include <QPointer>
 #include <map>
 
 #include "document/seal_document.h"
@@ -189,6 +191,8 @@ private:
     int designIndex_ = 1;
     ProgramPurpose programPurpose_ = ProgramPurpose::ForMachine;
     bool nameRequestRunning_ = false;
+    // What the last copy put on the clipboard (the clipboard owns and deletes it).
+    QPointer<QMimeData> copied_;
 };
 
 } // namespace hanko::ui

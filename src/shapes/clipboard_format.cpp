@@ -71,12 +71,13 @@ QImage readDib(const QByteArray &block)
     }
 }
 
-QImage clipboardPicture(const QMimeData *mime)
+QImage clipboardPicture(const QMimeData *mime, bool ours)
 {
     if (!mime)
         return {};
-    // Put there by this program: already a picture, nothing to decode.
-    if (mime->hasFormat(QStringLiteral("application/x-qt-image")))
+    // Ours is already a picture. Another program's is decoded here, not by
+    // the platform's clipboard, which would decode any size it is given.
+    if (ours)
         return qvariant_cast<QImage>(mime->imageData());
     QStringList formats = mime->formats().filter(QRegularExpression(QStringLiteral("^image/")));
     // Lossless forms first, as other programs offer several.

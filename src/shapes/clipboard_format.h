@@ -24,7 +24,8 @@ QImage readDib(const QByteArray &block);
 
 // The picture on the clipboard, read with the same bound: a null image when
 // there is none; throws HankoError when it cannot be read or is too large.
-QImage clipboardPicture(const QMimeData *mime);
+// ours: this program put it there (then it is taken as the picture it is).
+QImage clipboardPicture(const QMimeData *mime, bool ours);
 
 // Pastes a picture as the new floating selection: stretched to the design,
 // its ink lifted into BmpAry3 and BmpAry4 and shown on the overlay. A picture
