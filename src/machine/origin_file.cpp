@@ -63,12 +63,15 @@ static QString negated(const QString &text)
         return t.mid(1);
     if (t.startsWith(QLatin1Char('+')))
         return QLatin1Char('-') + t.mid(1);
-    return QLatin1Char('-') + text;
+    return QLatin1Char('-') + t;
 }
 
 QString mountingLine(const Origin &origin)
 {
-    return QStringLiteral("G92 X") + negated(origin.x) + QStringLiteral(" Y") + negated(origin.y) + QStringLiteral("Z") + origin.z;
+    // Trimmed: blanks the controller does not skip (a no-break space) would
+    // make the whole line unreadable.
+    return QStringLiteral("G92 X") + negated(origin.x) + QStringLiteral(" Y") + negated(origin.y) + QStringLiteral("Z") +
+           origin.z.trimmed();
 }
 
 QStringList mountingProgram(const Origin &origin)

@@ -35,6 +35,9 @@ TEST(OriginFile, SavesThreeCrLfLinesAndReadsThemBack)
     // A signed offset still makes one number the controller reads.
     EXPECT_EQ(mountingLine({QStringLiteral("-3"), QStringLiteral("+2.5"), QStringLiteral("-1")}),
               QStringLiteral("G92 X3 Y-2.5Z-1"));
+    // A no-break space counts as a blank when the value is checked, so it must not reach the line.
+    EXPECT_EQ(mountingLine({QStringLiteral("\u00a0125"), QStringLiteral(" 6 "), QStringLiteral("0\u00a0")}),
+              QStringLiteral("G92 X-125 Y-6Z0"));
     // Files written by hand with LF only are read too.
     writeRaw("12.5\n20\n1\n");
     EXPECT_EQ(loadOrigin()->x, QStringLiteral("12.5"));
