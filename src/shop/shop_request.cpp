@@ -1,14 +1,13 @@
 #include "shop/shop_request.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QUrl>
 
 #include "document/hanko_error.h"
+#include "shop/http_fetch.h"
 #include "shop/shop_catalogue.h"
 
 namespace hanko {
@@ -30,46 +29,19 @@ ShopAnswer run(const QByteArray &url, const QByteArray *postBody, int timeoutMs)
     } else {
         reply = nam.get(req);
     }
-    QByteArray body;
-    bool tooLarge = false, late = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
-        if (body.size() > kShopMaxAnswerBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer timeout only notices silence; a trickling answer must end too.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-        late = true;
-        reply->abort();
-    });
-    deadline.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    if (!tooLarge && reply->isOpen())
-        body += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    ShopAnswer answer;
-    answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    answer.orderId = reply->rawHeader("X-Hanko-Order");
-    delete reply;
-
-    if (tooLarge)
+    const HttpFetch f = awaitReply(reply, kShopMaxAnswerBytes, timeoutMs);
+    if (f.tooLarge)
         throw HankoError(QStringLiteral("ショップからの応答が大きすぎます"));
-    if (late || error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+    if (f.late || f.error == QNetworkReply::OperationCanceledError || f.error == QNetworkReply::TimeoutError)
         throw HankoError(QStringLiteral("ショップが%1秒以内に応答しませんでした").arg((timeoutMs + 999) / 1000));
-    if (status >= 400)
-        throw HankoError(QStringLiteral("ショップがエラーを返しました（HTTP %1）").arg(status));
-    if (error != QNetworkReply::NoError)
-        throw HankoError(QStringLiteral("ショップに接続できませんでした（%1）").arg(errorText));
-    answer.body = std::move(body);
+    if (f.status >= 400)
+        throw HankoError(QStringLiteral("ショップがエラーを返しました（HTTP %1）").arg(f.status));
+    if (f.error != QNetworkReply::NoError)
+        throw HankoError(QStringLiteral("ショップに接続できませんでした（%1）").arg(f.errorText));
+    ShopAnswer answer;
+    answer.contentType = f.header("Content-Type");
+    answer.orderId = f.header("X-Hanko-Order");
+    answer.body = f.body;
     return answer;
 }
 

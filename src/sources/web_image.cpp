@@ -1,14 +1,13 @@
 #include "sources/web_image.h"
 
 #include <QBuffer>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
+#include "shop/http_fetch.h"
 #include "sources/bounded_image.h"
 
 namespace hanko {
@@ -29,39 +28,12 @@ WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs)
     req.setRawHeader("Pragma", "no-cache");
     req.setTransferTimeout(timeoutMs);
 
-    QNetworkReply *reply = nam.get(req);
-    QByteArray body;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
-        if (body.size() > kWebImageMaxBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer timeout only notices silence; a server that trickles its
-    // answer must not hold the window either.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    if (!tooLarge)
-        body += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    const QList<QPair<QByteArray, QByteArray>> headers = reply->rawHeaderPairs();
-    delete reply;
-
-    if (!tooLarge && error != QNetworkReply::NoError) {
-        result.detail = status > 0 ? QStringLiteral("HTTP %1").arg(status) : errorText;
+    const HttpFetch f = awaitReply(nam.get(req), kWebImageMaxBytes, timeoutMs);
+    if (!f.tooLarge && f.error != QNetworkReply::NoError) {
+        result.detail = f.status > 0 ? QStringLiteral("HTTP %1").arg(f.status) : f.errorText;
         return result;
     }
-    return decodeWebImage(status, headers, body);
+    return decodeWebImage(f.status, f.headers, f.body);
 }
 
 WebImage decodeWebImage(int status, const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body)
