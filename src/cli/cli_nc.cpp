@@ -4,6 +4,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "document/hanko_error.h"
+#include "document/output_file.h"
 #include "nc/nc_program.h"
 
 namespace hanko::cli {
@@ -117,12 +118,12 @@ int runNc(const QStringList &args)
         const QStringList program = buildNcProgram(doc, settings);
         if (output.isEmpty()) {
             out().flush();
-            QFile stdoutFile;
-            if (!stdoutFile.open(stdout, QIODevice::WriteOnly) || stdoutFile.write(ncFileBytes(program)) < 0) {
+            if (!writeOutputBytes(QStringLiteral("-"), ncFileBytes(program), nullptr)) {
                 err() << "hanko nc: cannot write to standard output\n";
                 return 1;
             }
         } else {
+            out().flush();
             writeNcFile(program, output);
         }
     } catch (const HankoError &e) {

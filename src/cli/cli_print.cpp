@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QPageSize>
 #include <QPdfWriter>
 
@@ -6,6 +5,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "document/hanko_error.h"
+#include "document/output_file.h"
 #include "nc/preview.h"
 #include "sources/impression_print.h"
 
@@ -26,22 +26,24 @@ int runPrint(const QStringList &args)
     SealDocument &doc = job.doc;
     const QString &output = job.output;
     preview(doc, false);
-    // Written beside the target and renamed, so a failed run leaves no half PDF.
-    const QString partial = output + QStringLiteral(".part");
     try {
+        OutputFile file(output);
+        const auto failure = [&] {
+            return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(output, file.errorString()));
+        };
+        if (!file.open())
+            throw failure();
         {
-            QPdfWriter pdf(partial);
+            QPdfWriter pdf(file.device());
             pdf.setResolution(kPrintDpi);
             pdf.setPageSize(QPageSize(QPageSize::A4));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setCreator(QStringLiteral("hanko"));
             paintImpressionPage(pdf, doc.bmp5);
         }
-        QFile::remove(output);
-        if (!QFile::rename(partial, output))
-            throw HankoError(QStringLiteral("ファイルを書き込めません: %1").arg(output));
+        if (!file.commit())
+            throw failure();
     } catch (const HankoError &e) {
-        QFile::remove(partial);
         err() << "hanko print: " << e.message() << '\n';
         return 1;
     }

@@ -1,9 +1,9 @@
 #include "nc/nc_program.h"
 
-#include <QSaveFile>
 #include <cmath>
 
 #include "document/hanko_error.h"
+#include "document/output_file.h"
 #include "nc/carving_plane.h"
 #include "nc/contour_pass.h"
 #include "nc/main_pass.h"
@@ -57,13 +57,13 @@ QByteArray ncFileBytes(const QStringList &lines)
 void writeNcFile(const QStringList &lines, const QString &path)
 {
     const QByteArray bytes = ncFileBytes(lines);
-    QSaveFile file(path);
+    OutputFile file(path);
     const auto failure = [&] {
         return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open())
         throw failure();
-    if (file.write(bytes) != bytes.size()) {
+    if (file.device()->write(bytes) != bytes.size()) {
         const HankoError e = failure();
         file.cancelWriting();
         throw e;

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "document/hanko_error.h"
+#include "document/output_file.h"
 #include "shop/offer_list.h"
 #include "shop/shop_catalogue.h"
 #include "shop/shop_request.h"
@@ -71,11 +71,11 @@ QString orderPagePath() { return QDir(dataDir()).filePath(QStringLiteral("test.h
 
 void writeOrderPage(const QByteArray &page, const QString &path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size() || !f.commit())
-        throw HankoError(QStringLiteral("注文ページを書き込めません: %1（%2）")
-                             .arg(QDir::toNativeSeparators(path), f.errorString()));
+    if (!OutputFile::isWrittenInPlace(path))
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    QString why;
+    if (!writeOutputBytes(path, page, &why))
+        throw HankoError(QStringLiteral("注文ページを書き込めません: %1（%2）").arg(QDir::toNativeSeparators(path), why));
 }
 
 OrderPage fetchOrderPage(const SealDocument &doc, const QString &httpsBase, const QString &sozai)

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "document/hanko_error.h"
+#include "document/output_file.h"
 #include "document/material_size.h"
 #include "sources/bounded_image.h"
 
@@ -58,10 +58,10 @@ QImage loadImageFile(const QString &path)
 void writeImageAtomically(const QImage &image, const QString &path)
 {
     const QByteArray format = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? "BMP" : "PNG";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    OutputFile file(path);
+    if (!file.open())
         throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
-    if (!image.save(&file, format.constData())) {
+    if (!image.save(file.device(), format.constData())) {
         file.cancelWriting();
         throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
     }
