@@ -30,6 +30,8 @@ void paintImpressionPage(QPagedPaintDevice &device, const QImage &impression)
     QRect target = impressionPlacement(impression.width(), dpi);
     target.translate(-paintRect.topLeft());
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // A PDF would otherwise hold the impression as a JPEG, smearing the edges of the proof.
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
     p.setBrush(Qt::black);
     p.drawImage(target, impression, QRect(0, 0, impression.width(), impression.height()));
     if (!p.end())

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QPushButton>
 
+#include "sources/bounded_image.h"
 #include "sources/design_file.h"
 
 namespace hanko::ui {
@@ -38,6 +39,11 @@ QString openDialog(QWidget *parent, const QString &suggested)
     return QFileDialog::getOpenFileName(parent, QStringLiteral("開く"), startingPoint(suggested),
                                         QStringLiteral("図案 (*.png *.bmp);;すべてのファイル (*)"));
 }
+QString pictureDialog(QWidget *parent, const QString &suggested)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("画像を開く"), startingPoint(suggested),
+                                        pictureFileFilter());
+}
 QString saveDialog(QWidget *parent, const QString &suggested)
 {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("保存"), startingPoint(suggested),
@@ -69,6 +75,11 @@ Dialogs::FileFn &Dialogs::openFile()
     static FileFn fn = openDialog;
     return fn;
 }
+Dialogs::FileFn &Dialogs::openPicture()
+{
+    static FileFn fn = pictureDialog;
+    return fn;
+}
 Dialogs::FileFn &Dialogs::saveFile()
 {
     static FileFn fn = saveDialog;
@@ -84,6 +95,7 @@ void Dialogs::restoreDefaults()
     message() = showBox;
     question() = yesNoBox;
     openFile() = openDialog;
+    openPicture() = pictureDialog;
     saveFile() = saveDialog;
     choice() = askBox;
 }

@@ -22,6 +22,8 @@ struct Dialogs {
     // A yes/no question ("はい" / "いいえ"); true for yes.
     static QuestionFn &question();
     static FileFn &openFile();
+    // A picture to import: every format the import reads.
+    static FileFn &openPicture();
     static FileFn &saveFile();
     static ChoiceFn &choice();
     static void restoreDefaults();

@@ -58,7 +58,7 @@ TEST_F(ImportRoad, PictureFromTheGuideBecomesTheEditorsDesignAndSurvivesARestart
     }
     const QString photoPath = QDir(test::dataDir()).filePath(QStringLiteral("photo.png"));
     ASSERT_TRUE(photo.save(photoPath));
-    Dialogs::openFile() = [photoPath](QWidget *, const QString &) { return photoPath; };
+    Dialogs::openPicture() = [photoPath](QWidget *, const QString &) { return photoPath; };
 
     auto *guide = table->find<GuideWindow>();
     auto *import = table->find<ImportWindow>();

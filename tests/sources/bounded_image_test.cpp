@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <libheif/heif.h>
+
 #include "document/hanko_error.h"
 #include "document/material_size.h"
 #include "image_files.h"
@@ -127,4 +129,119 @@ TEST(BoundedImage, LargePicturesAreDecodedDownToTheWorkingSide)
     const QImage s = readPicture(pathOf("small.bmp"));
     EXPECT_EQ(s.size(), QSize(40, 30));
     EXPECT_EQ(s.pixel(0, 0), 0xFFFFFFFFu);
+}
+
+namespace {
+
+// A picture whose left half is black and right half white: survives scaling and lossy codecs.
+QImage halves(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(0xFFFFFFFFu);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        std::fill(row, row + w / 2, 0xFF000000u);
+    }
+    return img;
+}
+
+void expectHalves(const QImage &read, const char *what)
+{
+    ASSERT_FALSE(read.isNull()) << what;
+    EXPECT_EQ(read.format(), QImage::Format_ARGB32) << what;
+    const int y = read.height() / 2;
+    EXPECT_LT(qGray(read.pixel(read.width() / 4, y)), 40) << what;
+    EXPECT_GT(qGray(read.pixel(3 * read.width() / 4, y)), 215) << what;
+}
+
+// A HEIC file as phones write them, encoded with libheif's HEVC encoder; empty when none is there.
+QByteArray heicOf(const QImage &picture)
+{
+    heif_context *ctx = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    QByteArray out;
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
+        const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+        heif_image *img = nullptr;
+        heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &img);
+        heif_image_add_plane(img, heif_channel_interleaved, rgba.width(), rgba.height(), 8);
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(img, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgba.height(); ++y)
+            memcpy(plane + y * stride, rgba.constScanLine(y), size_t(rgba.width()) * 4);
+        heif_encoder_set_lossy_quality(encoder, 90);
+        if (heif_context_encode_image(ctx, img, encoder, nullptr, nullptr).code == heif_error_Ok) {
+            heif_writer writer{1, [](heif_context *, const void *data, size_t size, void *userdata) {
+                                   static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data),
+                                                                               qsizetype(size));
+                                   return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                               }};
+            heif_context_write(ctx, &writer, &out);
+        }
+        heif_image_release(img);
+        heif_encoder_release(encoder);
+    }
+    heif_context_free(ctx);
+    return out;
+}
+
+} // namespace
+
+TEST(BoundedImage, PhotosComeInWhateverFormatThePhoneWrote)
+{
+    const QImage picture = halves(160, 120);
+    struct Row {
+        const char *name;
+        const char *format; // Qt's writer, or null for HEIC
+    };
+    for (const Row &r : {Row{"photo.jpg", "JPEG"}, Row{"photo.webp", "WEBP"}, Row{"photo.tiff", "TIFF"},
+                         Row{"photo.heic", nullptr}, Row{"photo-without-suffix", "JPEG"}}) {
+        const QString path = pathOf(r.name);
+        if (r.format) {
+            ASSERT_TRUE(picture.save(path, r.format)) << r.name;
+        } else {
+            const QByteArray heic = heicOf(picture);
+            ASSERT_FALSE(heic.isEmpty()) << "no HEVC encoder to make the HEIC fixture";
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(heic);
+        }
+        const QImage read = readPicture(path);
+        EXPECT_EQ(read.size(), picture.size()) << r.name;
+        expectHalves(read, r.name);
+        EXPECT_EQ(imageHeaderSize(path), picture.size()) << r.name;
+    }
+    const QString filter = pictureFileFilter();
+    for (const char *pattern : {"*.jpg", "*.jpeg", "*.heic", "*.heif", "*.webp", "*.tif", "*.tiff", "*.png", "*.bmp"})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern << " missing from " << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QStringLiteral(";;すべてのファイル (*)")));
+
+    QFile broken(pathOf("broken.heic"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(heicOf(picture).left(200));
+    broken.close();
+    EXPECT_THROW(readPicture(pathOf("broken.heic")), HankoError);
+}
+
+TEST(BoundedImage, ALargeJpegIsDecodedByEighthsNeverAtFullSize)
+{
+    // Over 32 megapixels: refused for formats that decode whole, taken from a JPEG.
+    const struct {
+        QSize size;
+        QSize decoded;
+    } rows[] = {{{8192, 4104}, {4096, 2052}}, {{5000, 3000}, {3750, 2250}}, {{3000, 4100}, {2625, 3587}}};
+    for (const auto &r : rows) {
+        const QString path = pathOf("large.jpg");
+        ASSERT_TRUE(halves(r.size.width(), r.size.height()).save(path, "JPEG", 50));
+        const QImage read = readPicture(path);
+        EXPECT_EQ(read.size(), r.decoded) << r.size.width() << "x" << r.size.height();
+        expectHalves(read, "large.jpg");
+    }
+    // The same size as a PNG is still refused before decoding.
+    const QString png = pathOf("large.png");
+    QFile f(png);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(test::pngClaiming(8192, 4104));
+    f.close();
+    EXPECT_THROW(readPicture(png), HankoError);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QPainter>
 
@@ -131,6 +132,19 @@ TEST(CliPrint, ProofPageMatchesTheImpression)
         EXPECT_NEAR(printed.top(), 472 + face.top() * scale, 2) << item;
         EXPECT_NEAR(printed.right() + 1, 472 + (face.right() + 1) * scale, 2) << item;
         EXPECT_NEAR(printed.bottom() + 1, 472 + (face.bottom() + 1) * scale, 2) << item;
+
+        // The impression goes in without lossy compression: a JPEG would smear its edges.
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        ASSERT_TRUE(images.waitForFinished(60000));
+        const QList<QByteArray> rows = images.readAllStandardOutput().split('\n');
+        ASSERT_GT(rows.size(), 3) << "pdfimages found no image";
+        for (const QByteArray &row : rows.mid(2)) {
+            const QList<QByteArray> columns = row.simplified().split(' ');
+            if (columns.size() > 8) {
+                EXPECT_NE(columns.at(8), QByteArray("jpeg")) << item << ": " << row.toStdString();
+            }
+        }
     }
     QByteArray err;
     test::writeBytes(pathOf(QStringLiteral("text.png")), "no");

@@ -101,7 +101,7 @@ bool ImportWindow::positioning() const { return !Button3->isHidden(); }
 
 bool ImportWindow::openPicture()
 {
-    const QString name = Dialogs::openFile()(this, lastPicture_);
+    const QString name = Dialogs::openPicture()(this, lastPicture_);
     if (name.isEmpty())
         return false;
     lastPicture_ = name;

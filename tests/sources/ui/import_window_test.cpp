@@ -56,7 +56,7 @@ protected:
     }
     void answerOpen(const QString &path)
     {
-        Dialogs::openFile() = [path](QWidget *, const QString &) { return path; };
+        Dialogs::openPicture() = [path](QWidget *, const QString &) { return path; };
     }
 
     Workspace workspace;
