@@ -7,17 +7,24 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 using TestApplication = QGuiApplication; // the core needs images and fonts, never widgets
 #endif
+#include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace {
 
-// Each test gets its own empty data folder; nothing touches the user's folders.
+// Each test gets its own empty data folder and settings file, and so does every
+// program it starts: nothing of the user's own folders or settings is read.
 class FreshDataDir : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo &) override
     {
         dir_ = std::make_unique<QTemporaryDir>();
+        const QString config = QDir(dir_->path()).filePath(QStringLiteral(".config"));
+        QDir().mkpath(config);
         qputenv("HANKO_DATA_DIR", dir_->path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
     }
     void OnTestEnd(const testing::TestInfo &) override { dir_.reset(); }
     std::unique_ptr<QTemporaryDir> dir_;

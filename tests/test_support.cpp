@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <QTest>
 
 #include "shapes/frames.h"
 
@@ -17,6 +18,8 @@ QString deadShopAddress()
     probe.listen(QHostAddress::LocalHost, 0);
     return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
 }
+
+bool waitFor(const std::function<bool()> &pred, int ms) { return QTest::qWaitFor(pred, ms); }
 
 int runHanko(const QStringList &args, QByteArray *stdoutData, QByteArray *stderrData, int timeoutMs)
 {

@@ -17,6 +17,11 @@ void makeEmpty(SealDocument &doc, const QString &item);
 // A loopback address where nobody listens (a port just let go).
 QString deadShopAddress();
 
+// Runs the event loop until pred holds or ms pass; returns pred's last value. The one
+// way tests wait: never a fixed sleep. The bound is generous: the browser's processes
+// are slow under the sanitizers on a busy machine.
+bool waitFor(const std::function<bool()> &pred, int ms = 120000);
+
 // Runs the hanko program with arguments; returns the exit code and fills the outputs.
 int runHanko(const QStringList &args, QByteArray *stdoutData = nullptr, QByteArray *stderrData = nullptr,
              int timeoutMs = 60000);

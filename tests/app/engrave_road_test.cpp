@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,24 +14,12 @@
 #include "editor/nc_settings_panel.h"
 #include "ui_common/dialogs.h"
 #include "machine/simulator_link.h"
+#include "test_support.h"
 #include "machine/ui/machine_window.h"
 
 using namespace hanko;
 using namespace hanko::ui;
 
-namespace {
-bool waitUntil(const std::function<bool()> &pred, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred() && clock.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return pred();
-}
-} // namespace
 
 // The whole road from the editor's code command to a finished engraving on the simulator.
 TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
@@ -65,14 +52,14 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         m->ComboBox1->setCurrentIndex(sim);
         m->session().settleMs = 10;
         m->Button12->click();
-        ASSERT_TRUE(waitUntil([&] { return m->session().isOpen() && !m->session().busy(); }, 10000));
+        ASSERT_TRUE(test::waitFor([&] { return m->session().isOpen() && !m->session().busy(); }, 10000));
         m->Button11->click();
         EXPECT_FALSE(m->Edit41->text().isEmpty());
         messages.clear();
         m->soshin_wait->setText(QStringLiteral("0"));
         m->Button7->click();
         m->Button6->click();
-        ASSERT_TRUE(waitUntil([&] { return !m->session().streamer().running(); }, 180000));
+        ASSERT_TRUE(test::waitFor([&] { return !m->session().streamer().running(); }, 180000));
         auto *simLink = static_cast<SimulatorLink *>(m->session().link());
         EXPECT_EQ(simLink->simulator().linesExecuted(), t.workspace().program().size() + 2); // plus "$$" and "$H"
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();

@@ -41,8 +41,6 @@ struct Loads {
 // order page sent by the browser, and the cart, all against the local shop.
 TEST(OrderRoad, FromTheGuideToTheCart)
 {
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
     QStringList messages;
     Dialogs::message() = [&](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
     WindowTable t;

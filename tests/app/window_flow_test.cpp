@@ -41,9 +41,6 @@ protected:
     void SetUp() override
     {
         Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
-        // The user's settings (and the browser's storage beside them) stay untouched.
-        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
     }
     void TearDown() override
     {
@@ -314,8 +311,6 @@ TEST_F(WindowFlow, TheGuidePictureSavesTheImpressionWithoutShowingTheEditor)
 
 TEST_F(WindowFlow, NameEntryOkMakesTheDesignInTheEditor)
 {
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
     WindowTable &t = start();
     editor(t)->ComboBox2->setCurrentIndex(3); // 13.5, from the name panel's size list
     guide(t)->Button2->click();

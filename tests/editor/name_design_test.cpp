@@ -26,11 +26,6 @@ const QString kReworkMessage = QStringLiteral("同じ印鑑ができないよう
 // The editor alone, taking name requests; the shop is the embedded one unless a test names another.
 class NameDesign : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
-    }
     void TearDown() override
     {
         editor.reset();

@@ -10,26 +10,10 @@
 #include "machine/serial_link.h"
 #include "machine/streamer.h"
 #include <gtest/gtest.h>
+#include "test_support.h"
 #include <memory>
 
 namespace hanko::test {
-
-// Runs the event loop until pred holds or ms pass; returns pred's last value.
-inline bool waitFor(const std::function<bool()> &pred, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (pred() || clock.elapsed() > ms)
-            loop.quit();
-    });
-    poll.start(1);
-    if (!pred())
-        loop.exec();
-    return pred();
-}
 
 // A program shaped like the generated ones: header, rows of cuts across
 // -half..half mm, an optional contour square, footer.

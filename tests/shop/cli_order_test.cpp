@@ -15,12 +15,6 @@ using namespace hanko;
 
 namespace {
 
-void isolateSettings()
-{
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
-}
-
 // A square 21 mm design with a diagonal stroke, saved as a design file.
 QString squareDesign(SealDocument &doc)
 {
@@ -45,7 +39,6 @@ QString lineAfter(const QByteArray &text, const char *prefix)
 
 TEST(CliOrder, OrdersFromTheEmbeddedShop)
 {
-    isolateSettings();
     SealDocument doc;
     const QString design = squareDesign(doc);
     QByteArray out, err;
@@ -74,7 +67,6 @@ TEST(CliOrder, OrdersFromTheEmbeddedShop)
 
 TEST(CliOrder, RefusesWhatItCannotOrder)
 {
-    isolateSettings();
     SealDocument doc;
     const QString design = squareDesign(doc);
     struct Case {
@@ -105,7 +97,6 @@ TEST(CliOrder, RefusesWhatItCannotOrder)
 
 TEST(CliOrder, TheShopServerListsOrdersAsTheyArrive)
 {
-    isolateSettings();
     SealDocument doc;
     const QString design = squareDesign(doc);
     const QString orders = QDir(test::dataDir()).filePath(QStringLiteral("shop-orders"));

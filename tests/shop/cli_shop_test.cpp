@@ -15,18 +15,9 @@
 
 using namespace hanko;
 
-namespace {
-// The user's own settings file must not steer a test: point it at the test's folder.
-void isolateSettings()
-{
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
-}
-} // namespace
 
 TEST(CliNew, NameDesignFromTheEmbeddedShop)
 {
-    isolateSettings();
     const QString out = QDir(test::dataDir()).filePath(QStringLiteral("a.png"));
     QByteArray err;
     ASSERT_EQ(test::runHanko({QStringLiteral("new"), QStringLiteral("--size"), QStringLiteral("13.5"),
@@ -62,7 +53,6 @@ TEST(CliNew, NameDesignFromTheEmbeddedShop)
 
 TEST(CliNew, SquareAndEmptyAndErrors)
 {
-    isolateSettings();
     const QString dir = test::dataDir();
     const QString sq = QDir(dir).filePath(QStringLiteral("sq.png"));
     ASSERT_EQ(test::runHanko({QStringLiteral("new"), QStringLiteral("--size"), QStringLiteral("角24"),

@@ -11,13 +11,6 @@
 using namespace hanko;
 
 namespace {
-// The user's own settings file must not steer a test: point it at the test's folder.
-void isolateSettings()
-{
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
-}
-
 struct EnvGuard {
     ~EnvGuard()
     {
@@ -42,7 +35,6 @@ TEST(ShopSettings, BaseAddresses)
 TEST(ShopSettings, EnvironmentAndSchemes)
 {
     EnvGuard guard;
-    isolateSettings();
     qunsetenv("HANKO_SHOP_HTTP");
     qunsetenv("HANKO_SHOP_HTTPS");
     EXPECT_FALSE(configuredShopAddresses(SettingsStore()).configured());
@@ -70,7 +62,6 @@ TEST(ShopSettings, EnvironmentAndSchemes)
 TEST(ShopSettings, NothingConfiguredStartsTheLocalShopOnLoopback)
 {
     EnvGuard guard;
-    isolateSettings();
     qunsetenv("HANKO_SHOP_HTTP");
     qunsetenv("HANKO_SHOP_HTTPS");
     ShopEndpoint shop;
@@ -84,7 +75,6 @@ TEST(ShopSettings, NothingConfiguredStartsTheLocalShopOnLoopback)
 TEST(ShopSettings, SettingsFileUnderTheEnvironment)
 {
     EnvGuard guard;
-    isolateSettings();
     qunsetenv("HANKO_SHOP_HTTP");
     qunsetenv("HANKO_SHOP_HTTPS");
     {

@@ -26,13 +26,6 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The settings file in the test's own folder.
-void isolateSettings()
-{
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
-}
-
 } // namespace
 
 TEST(Workspace, OpeningDesignFilesTellsTheWindowsWhatCameIn)
@@ -146,7 +139,6 @@ TEST(Workspace, TheImpressionFollowsTheTransformMode)
 
 TEST(SettingsStore, TypedValuesWithTheirFallbacks)
 {
-    isolateSettings();
     qunsetenv("HANKO_SERIAL_BAUD");
     SettingsStore store;
     EXPECT_EQ(store.value(setting::serialBaudRate), 115200);

@@ -17,21 +17,6 @@
 
 namespace hanko::test {
 
-// Runs the event loop until the condition holds or the time is up (the
-// browser's own processes are slow under the sanitizers on a busy machine).
-inline bool waitFor(const std::function<bool()> &done, int ms = 120000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 // The page's HTML as the browser holds it now.
 inline QString pageHtml(QWebEngineView *view)
 {
@@ -54,13 +39,10 @@ inline void keepBrowserStorageForTheRun()
     ui::ShopBrowser::setStoragePath(dir.path());
 }
 
-// A local shop on loopback and a workspace that uses it, with the settings
-// (and so the browser's storage) in the test's folder.
+// A local shop on loopback and a workspace that uses it.
 struct LocalShop {
     LocalShop()
     {
-        qputenv("XDG_CONFIG_HOME", dataDir().toLocal8Bit());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dataDir());
         server = std::make_unique<ShopServer>(ordersDir());
         server->listen(0);
         workspace = std::make_unique<Workspace>(ShopAddresses{server->baseUrl(), server->baseUrl()});

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QPushButton>
 
 #include "sources/ui/camera_window.h"
@@ -27,9 +28,7 @@ TEST(CameraWindow, WithoutACameraItSaysSoInTheWindow)
     // Showing returns at once; the camera is looked for after the window painted.
     EXPECT_FALSE(window.captureCreated());
     EXPECT_EQ(window.statusText(), QStringLiteral("カメラを起動しています…"));
-    const QDeadlineTimer deadline(120000);
-    while (window.statusText() != QStringLiteral("カメラが見つかりません") && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    test::waitFor([&] { return window.statusText() == QStringLiteral("カメラが見つかりません"); }, 120000);
     EXPECT_EQ(window.statusText(), QStringLiteral("カメラが見つかりません"));
     EXPECT_TRUE(window.captureCreated());
     EXPECT_FALSE(window.Button1->isEnabled());
