@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hanko"));
     QApplication::setApplicationDisplayName(QStringLiteral("モリベル"));
+    QApplication::setDesktopFileName(QStringLiteral(HANKO_APP_ID));
     // Outside a Japanese locale fontconfig may pick any face that has kanji
     // (a brush font, say); the UI asks for a plain Japanese one.
     QFont ui = QApplication::font();

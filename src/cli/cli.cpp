@@ -43,7 +43,8 @@ static void printHelp()
              "commands:\n";
     for (const Command &c : commands())
         out() << "  " << QString::fromLatin1(c.name).leftJustified(12) << ' ' << c.summary << '\n';
-    out() << "\n  --help       this text\n  --version    the program's version\n";
+    out() << "\n  --help       this text\n  --version    the program's version\n"
+             "\nhanko COMMAND --help prints the command's usage.\n";
     out().flush();
 }
 

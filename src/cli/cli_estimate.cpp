@@ -6,12 +6,21 @@
 
 namespace hanko::cli {
 
+static const char *const kUsage =
+    "usage: hanko estimate FILE.nc [--accel MM_PER_S2]\n"
+    "Prints the engraving time of the program in seconds and as the machine window shows it.\n"
+    "--accel: the machine's acceleration (GRBL's $120..$122; default 500).\n";
+
 int runEstimate(const QStringList &args)
 {
     QString file;
     double accel = 500;
     bool bad = false;
     for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
+            out() << kUsage;
+            return 0;
+        }
         if (args[i] == QLatin1String("--accel") && i + 1 < args.size()) {
             bool ok = false;
             accel = args[++i].toDouble(&ok);
@@ -23,9 +32,7 @@ int runEstimate(const QStringList &args)
         }
     }
     if (bad || file.isEmpty()) {
-        err() << "usage: hanko estimate FILE.nc [--accel MM_PER_S2]\n"
-                 "Prints the engraving time of the program in seconds and as the machine window shows it.\n"
-                 "--accel: the machine's acceleration (GRBL's $120..$122; default 500).\n";
+        err() << kUsage;
         return 2;
     }
     try {

@@ -8,14 +8,19 @@
 
 namespace hanko::cli {
 
+static void printUsage(QTextStream &to)
+{
+    to << "usage: hanko new --size ITEM [--sei TEXT] [--mei TEXT] [--typeface NAME] [--direction NAME]"
+          " [--shop URL] -o DESIGN.png\n"
+          "  ITEM: " << materialItems().join(QLatin1Char(' ')) << "\n"
+          "  NAME (typeface): " << typefaceItems().join(QLatin1Char(' ')) << "\n"
+          "  NAME (direction): " << directionItems().join(QLatin1Char(' ')) << "\n";
+}
+
 static int usage(const QString &why)
 {
-    err() << "hanko new: " << why << "\n"
-          << "usage: hanko new --size ITEM [--sei TEXT] [--mei TEXT] [--typeface NAME] [--direction NAME]"
-             " [--shop URL] -o DESIGN.png\n"
-             "  ITEM: " << materialItems().join(QLatin1Char(' ')) << "\n"
-             "  NAME (typeface): " << typefaceItems().join(QLatin1Char(' ')) << "\n"
-             "  NAME (direction): " << directionItems().join(QLatin1Char(' ')) << "\n";
+    err() << "hanko new: " << why << "\n";
+    printUsage(err());
     return 2;
 }
 
@@ -28,6 +33,10 @@ int runNew(const QStringList &args)
         const QString &a = args.at(i);
         const bool hasValue = i + 1 < args.size();
         auto value = [&] { return args.at(++i); };
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            printUsage(out());
+            return 0;
+        }
         if (!hasValue && a.startsWith(QLatin1Char('-')))
             return usage(QStringLiteral("%1 needs a value").arg(a));
         if (a == QLatin1String("--size"))

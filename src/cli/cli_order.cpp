@@ -11,12 +11,14 @@
 
 namespace hanko::cli {
 
+static const char *const kUsage =
+    "usage: hanko order DESIGN.png --material CODE [--shop URL]\n"
+    "  writes the order page test.html and sends the order to the shop;\n"
+    "  CODE is a material code of the shop's offer list (aka, tsuge, kokutan at the local shop)\n";
+
 static int usage(const QString &why)
 {
-    err() << "hanko order: " << why << "\n"
-          << "usage: hanko order DESIGN.png --material CODE [--shop URL]\n"
-             "  writes the order page test.html and sends the order to the shop;\n"
-             "  CODE is a material code of the shop's offer list (aka, tsuge, kokutan at the local shop)\n";
+    err() << "hanko order: " << why << "\n" << kUsage;
     return 2;
 }
 
@@ -26,6 +28,10 @@ int runOrder(const QStringList &args)
     bool materialGiven = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out() << kUsage;
+            return 0;
+        }
         if (a == QLatin1String("--material") || a == QLatin1String("--shop")) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("%1 needs a value").arg(a));

@@ -8,12 +8,20 @@
 
 namespace hanko::cli {
 
+static const char *const kUsage = "usage: hanko shop-server [--port N] [--orders DIR]\n"
+                                  "Serves the shop's pages and name images on 127.0.0.1 (port N, default a free one)\n"
+                                  "and keeps each order in DIR (default: orders in the program's folder).\n";
+
 int runShopServer(const QStringList &args)
 {
     int port = 0;
     QString orders = defaultOrdersDir();
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            out() << kUsage;
+            return 0;
+        }
         if (a == QLatin1String("--port") && i + 1 < args.size()) {
             bool ok = false;
             port = args.at(++i).toInt(&ok);
@@ -24,8 +32,7 @@ int runShopServer(const QStringList &args)
         } else if (a == QLatin1String("--orders") && i + 1 < args.size()) {
             orders = QDir(args.at(++i)).absolutePath();
         } else {
-            err() << "hanko shop-server: unknown argument " << a << "\n"
-                  << "usage: hanko shop-server [--port N] [--orders DIR]\n";
+            err() << "hanko shop-server: unknown argument " << a << "\n" << kUsage;
             return 2;
         }
     }

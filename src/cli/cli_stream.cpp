@@ -30,22 +30,22 @@ void onInterrupt(int)
     [[maybe_unused]] ssize_t n = ::write(interruptPipe[1], &c, 1);
 }
 
-void usage()
+void usage(QTextStream &to = err())
 {
-    err() << "usage: hanko stream FILE.nc --device DEVICE [--mode line|fast] [--pause MS] [--buffer BYTES]\n"
-             "                   [--no-home] [--mount] [--start-line N] [--accel MM_PER_S2] [--no-status]\n"
-             "DEVICE: sim, sim:realtime, serial:/dev/ttyX[@BAUD], tcp:HOST:PORT or bt:ADDRESS\n"
-             "Connects (settings query, homing unless --no-home) and streams the program.\n"
-             "  --mode line   each line waits for its reply and then MS milliseconds (default 10)\n"
-             "  --mode fast   keeps the controller's receive buffer (BYTES, default 128) full\n"
-             "  --mount       runs the material mounting sequence with the origin of homeposition.dat first;\n"
-             "                without it the program runs in the controller's current coordinates\n"
-             "  --start-line N  resumes at line N (1-based): homes, restores the origin of\n"
-             "                homeposition.dat, lifts the tool, moves above the line's start and goes on\n"
-             "  --accel A     acceleration for the remaining time (default: the controller's $120..$122)\n"
-             "  --no-status   never asks the controller for status reports (\"?\")\n"
-             "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C stops the machine.\n"
-             "Exit status 0 only when every line was answered \"ok\".\n";
+    to << "usage: hanko stream FILE.nc --device DEVICE [--mode line|fast] [--pause MS] [--buffer BYTES]\n"
+          "                   [--no-home] [--mount] [--start-line N] [--accel MM_PER_S2] [--no-status]\n"
+          "DEVICE: sim, sim:realtime, serial:/dev/ttyX[@BAUD], tcp:HOST:PORT or bt:ADDRESS\n"
+          "Connects (settings query, homing unless --no-home) and streams the program.\n"
+          "  --mode line   each line waits for its reply and then MS milliseconds (default 10)\n"
+          "  --mode fast   keeps the controller's receive buffer (BYTES, default 128) full\n"
+          "  --mount       runs the material mounting sequence with the origin of homeposition.dat first;\n"
+          "                without it the program runs in the controller's current coordinates\n"
+          "  --start-line N  resumes at line N (1-based): homes, restores the origin of\n"
+          "                homeposition.dat, lifts the tool, moves above the line's start and goes on\n"
+          "  --accel A     acceleration for the remaining time (default: the controller's $120..$122)\n"
+          "  --no-status   never asks the controller for status reports (\"?\")\n"
+          "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C stops the machine.\n"
+          "Exit status 0 only when every line was answered \"ok\".\n";
 }
 
 // Single keys from a terminal without Enter; Ctrl-C still raises SIGINT.
@@ -94,6 +94,10 @@ int runStream(const QStringList &args)
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            usage(out());
+            return 0;
+        }
         if (a == QLatin1String("--device") && hasValue) {
             device = args[++i];
         } else if (a == QLatin1String("--pause") && hasValue) {
