@@ -2,7 +2,9 @@
 
 #include <QProcess>
 #include <QTcpServer>
-#include <QTest>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "shapes/frames.h"
 
@@ -19,7 +21,22 @@ QString deadShopAddress()
     return QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
 }
 
-bool waitFor(const std::function<bool()> &pred, int ms) { return QTest::qWaitFor(pred, ms); }
+bool waitFor(const std::function<bool()> &pred, int ms)
+{
+    // A running event loop, not processEvents between sleeps: the streamer's timers and
+    // the links' replies must keep their pace while a test waits.
+    QDeadlineTimer deadline(ms);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(1);
+    if (!pred())
+        loop.exec();
+    return pred();
+}
 
 int runHanko(const QStringList &args, QByteArray *stdoutData, QByteArray *stderrData, int timeoutMs)
 {

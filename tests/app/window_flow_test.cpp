@@ -131,7 +131,7 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
     EXPECT_EQ(visible(), QList<QWidget *>{t.find<CameraWindow>()});
     t.find<CameraWindow>()->close();
     // The import opens its picture dialog at once; here it is cancelled.
-    Dialogs::openFile() = [](QWidget *, const QString &) { return QString(); };
+    Dialogs::openPicture() = [](QWidget *, const QString &) { return QString(); };
     guide(t)->importImage();
     EXPECT_EQ(visible(), QList<QWidget *>{t.find<ImportWindow>()});
     t.find<ImportWindow>()->close();
