@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSettings>
 
 #include "nc/cut_simulation.h"
 #include "nc/nc_program.h"
@@ -17,6 +18,8 @@ namespace {
 // A framed 15 mm design with two bars, 0.15 mm and 1 mm wide, and its file.
 QString writeDesign()
 {
+    // The commands read the tool from the settings file: this test's own, empty.
+    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("15"));
     for (int y = 100; y < 240; ++y) {
@@ -78,6 +81,17 @@ TEST(SimulateCli, PrintsTheAreasAndWritesThePictures)
     ASSERT_EQ(test::runHanko({"simulate", nc, "--design", design, "--tool", "flat:0.05"}, &out, &err), 0);
     EXPECT_EQ(figure(out, "削りすぎ"), 0);
     EXPECT_EQ(figure(out, "一致"), 100);
+    // ... and so does the tool of the settings file when --tool is not given.
+    {
+        QSettings ini(QDir(dir).filePath(QStringLiteral("hanko/hanko.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("nc/tool"), QStringLiteral("flat:0.05"));
+    }
+    ASSERT_EQ(test::runHanko({"simulate", nc, "--design", design}, &out, &err), 0) << err.toStdString();
+    EXPECT_EQ(figure(out, "削りすぎ"), 0);
+    {
+        QSettings ini(QDir(dir).filePath(QStringLiteral("hanko/hanko.ini")), QSettings::IniFormat);
+        ini.remove(QStringLiteral("nc/tool"));
+    }
 
     // With compensation the program keeps both bars standing.
     const QString compensated = QDir(dir).filePath(QStringLiteral("comp.nc"));
