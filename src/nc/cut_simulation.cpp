@@ -17,6 +17,7 @@ namespace hanko {
 namespace {
 
 constexpr int K = kSimCellsPerPixel;
+constexpr double kMaxDepthMm = 50;
 
 // Where lo <= k * x + m <= hi holds, intersected with [from, to].
 void clipLinear(double k, double m, double lo, double hi, double &from, double &to)
@@ -46,8 +47,12 @@ void HeightMap::sweep(double ax, double ay, double bx, double by, double depth, 
     const double tipR = tool.kind == CutterKind::Flat ? R : tool.width / 2 / cellMm;
     const double perCell = tool.kind == CutterKind::Flat ? 0 : cellMm / std::tan(tool.angleDeg / 2 * std::numbers::pi / 180);
     const double dx = bx - ax, dy = by - ay, L2 = dx * dx + dy * dy, L = std::sqrt(L2);
-    const int j0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - R - 0.5)));
-    const int j1 = std::min(rows_ - 1, static_cast<int>(std::ceil(std::max(ay, by) + R - 0.5)));
+    // Clamped as doubles: a move far off the map must not overflow an int.
+    const double top = std::max(0.0, std::floor(std::min(ay, by) - R - 0.5));
+    const double bottom = std::min(rows_ - 1.0, std::ceil(std::max(ay, by) + R - 0.5));
+    if (!(top <= bottom))
+        return;
+    const int j0 = static_cast<int>(top), j1 = static_cast<int>(bottom);
     const double inf = std::numeric_limits<double>::infinity();
     for (int j = j0; j <= j1; ++j) {
         const double cy = j + 0.5;
@@ -70,10 +75,10 @@ void HeightMap::sweep(double ax, double ay, double bx, double by, double depth, 
                 hi = std::max(hi, to);
             }
         }
-        if (lo > hi)
+        const double left = std::max(0.0, std::ceil(lo - 0.5)), right = std::min(cols_ - 1.0, std::floor(hi - 0.5));
+        if (!(left <= right))
             continue;
-        const int i0 = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
-        const int i1 = std::min(cols_ - 1, static_cast<int>(std::floor(hi - 0.5)));
+        const int i0 = static_cast<int>(left), i1 = static_cast<int>(right);
         float *row = &depth_[static_cast<size_t>(j) * cols_];
         const double py = cy - ay;
         for (int i = i0; i <= i1; ++i) {
@@ -215,8 +220,14 @@ CutSimulation simulateCut(const QStringList &program, const SealDocument &doc, c
     LineInterpreter in;
     for (const QString &line : program) {
         in.step(line);
+        if (!std::isfinite(in.px1) || !std::isfinite(in.py1) || !std::isfinite(in.pz1))
+            throw HankoError(QStringLiteral("「%1」の座標は数値ではありません").arg(line));
         if (!(std::min(in.pz0, in.pz1) < 0))
             continue;
+        // Seal material is a few millimetres deep; deeper is not a seal's program.
+        if (-std::min(in.pz0, in.pz1) > kMaxDepthMm)
+            throw HankoError(QStringLiteral("「%1」の深さ %2 mm は深すぎて切削シミュレーションできません")
+                                 .arg(line, generalNumber(-std::min(in.pz0, in.pz1))));
         double ax, ay, bx, by;
         toCells(in.px0, in.py0, ax, ay);
         toCells(in.px1, in.py1, bx, by);

@@ -67,7 +67,8 @@ struct CutSimulation {
 // height map of the design's material, each move below the surface sweeping
 // the tool of s. s gives what the program was made with: the diameter as
 // typed (the frameless adjustment is applied here as the program did), angle
-// and mirror. Throws HankoError for a line it cannot read or bad settings.
+// and mirror. Throws HankoError for a line it cannot read, a cut deeper than
+// 50 mm, or bad settings.
 CutSimulation simulateCut(const QStringList &program, const SealDocument &doc, const NcSettings &s);
 
 // The predicted impression in the form of impressionImage(): red on white,

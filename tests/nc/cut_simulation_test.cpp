@@ -342,3 +342,20 @@ TEST(CutSimulationJob, RunsInTheBackgroundAndReportsTheResultOrTheFailure)
     EXPECT_FALSE(failures.front().isEmpty());
     EXPECT_FALSE(result);
 }
+
+TEST(CutSimulation, MovesFarOffTheFaceCutNothingAndAbsurdDepthsAreRefused)
+{
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    const QStringList far = {QStringLiteral("G00 X1e12 Y-1e12"), QStringLiteral("G01 Z-0.5 F300"),
+                             QStringLiteral("G01 X-1e12 Y-1e12"), QStringLiteral("G01 X-1e12 Y1e12 Z-0.2"),
+                             QStringLiteral("G00 Z1.0 F1000")};
+    const CutSimulation sim = simulateCut(far, doc, {});
+    int cut = 0;
+    for (int j = 0; j < sim.face.rows(); ++j)
+        for (int i = 0; i < sim.face.cols(); ++i)
+            cut += sim.face.cut(i, j);
+    EXPECT_EQ(cut, 0);
+    EXPECT_THROW(simulateCut({QStringLiteral("G00 X0 Y0"), QStringLiteral("G01 Z-500 F300")}, doc, {}), HankoError);
+    EXPECT_THROW(simulateCut({QStringLiteral("G01 Xnan Y0 Z-1")}, doc, {}), HankoError);
+}
