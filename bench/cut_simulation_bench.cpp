@@ -8,22 +8,13 @@
 #include "nc/cut_simulation.h"
 #include "nc/nc_program.h"
 #include "shapes/frames.h"
+#include "bench_designs.h"
 
 using namespace hanko;
 
 namespace {
 
-SealDocument framelessCarved()
-{
-    SealDocument doc;
-    buildEmptyDesign(doc, QStringLiteral("角24"));
-    toggleFrameStyle(doc, FrameStyle::White);
-    for (int x = 0; x < 520; ++x)
-        for (int y = 0; y < 520; ++y)
-            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y) && x % 60 > 1 && y % 60 > 1;
-    doc.renderDesign();
-    return doc;
-}
+using bench::framelessCarved;
 
 // Red-text style with standing squares of n pixels on a 2n pitch over the
 // whole face: every square is an outline, so the program is of short moves.
