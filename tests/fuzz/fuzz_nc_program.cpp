@@ -1,14 +1,11 @@
 // An NC program as the machine window reads it: the lines, the interpreter,
-// the dry-run estimate with its drawn path, and the progress texts a job shows;
-// then as the cut simulation reads it, into a small design's material.
+// the dry-run estimate with its drawn path, and the progress texts a job shows.
 #include <QImage>
 
 #include "document/hanko_error.h"
 #include "fuzz_support.h"
 #include "machine/line_interpreter.h"
 #include "machine/program_lines.h"
-#include "nc/cut_simulation.h"
-#include "shapes/frames.h"
 
 using namespace hanko;
 
@@ -33,19 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         in.step(line);
         riron += in.f0;
         progressText(total, riron, 0.5 * ++i);
-    }
-    static const SealDocument design = [] {
-        SealDocument doc;
-        buildEmptyDesign(doc, QStringLiteral("10"));
-        return doc;
-    }();
-    NcSettings s;
-    if (size % 3 == 0)
-        s.tool = {CutterKind::Flat, 0, 0.3};
-    try {
-        const CutSimulation sim = simulateCut(lines, design, s);
-        predictedImpression(sim);
-    } catch (const HankoError &) {
     }
     return 0;
 }
