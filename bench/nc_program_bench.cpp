@@ -9,24 +9,13 @@
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
+#include "bench_designs.h"
 
 using namespace hanko;
 
 namespace {
 
-// White-text style with the whole face carved but for 2-pixel ribs every 60
-// pixels: many large areas whose rows are nearly the full side.
-SealDocument framelessCarved()
-{
-    SealDocument doc;
-    buildEmptyDesign(doc, QStringLiteral("角24"));
-    toggleFrameStyle(doc, FrameStyle::White);
-    for (int x = 0; x < 520; ++x)
-        for (int y = 0; y < 520; ++y)
-            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y) && x % 60 > 1 && y % 60 > 1;
-    doc.renderDesign();
-    return doc;
-}
+using bench::framelessCarved;
 
 // Red-text style, four large characters filling the face: the background
 // between the strokes is carved, with many outlines.

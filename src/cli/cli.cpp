@@ -14,6 +14,7 @@ const std::vector<Command> &commands()
         {"new", "make a design from a name, as the name panel's OK does", runNew},
         {"nc", "write the engraving program of a design file", runNc},
         {"preview", "write the impression of a design file", runPreview},
+        {"simulate", "cut an NC file into a design's material with the tool's shape", runSimulate},
         {"estimate", "estimate the engraving time of an NC file", runEstimate},
         {"stream", "stream an NC file to an engraver", runStream},
         {"edit", "apply shape operations to a design file", runEdit},

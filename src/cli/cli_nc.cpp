@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
+#include "cli/cli_tool.h"
 #include "document/hanko_error.h"
 #include "document/output_file.h"
 #include "nc/nc_program.h"
@@ -44,7 +45,7 @@ int usageError(const QString &message)
 int runNc(const QStringList &args)
 {
     NcSettings settings;
-    QString design, output;
+    QString design, output, tool;
     bool diameterGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString arg = args[i], value;
@@ -66,16 +67,19 @@ int runNc(const QStringList &args)
             out() << kUsage;
             return 0;
         }
-        if (arg == QStringLiteral("--mirror") || arg == QStringLiteral("--reciprocate")) {
+        if (arg == QStringLiteral("--mirror") || arg == QStringLiteral("--reciprocate")
+            || arg == QStringLiteral("--compensate")) {
             if (hasValue)
                 return usageError(arg + QStringLiteral(" takes no value"));
-            (arg == QStringLiteral("--mirror") ? settings.mirror : settings.reciprocate) = true;
+            (arg == QStringLiteral("--mirror")        ? settings.mirror
+             : arg == QStringLiteral("--reciprocate") ? settings.reciprocate
+                                                      : settings.compensate) = true;
             continue;
         }
-        if (arg == QStringLiteral("-o") || arg == QStringLiteral("--diameter")) {
+        if (arg == QStringLiteral("-o") || arg == QStringLiteral("--diameter") || arg == QStringLiteral("--tool")) {
             if (!takeValue())
                 return usageError(arg + QStringLiteral(" needs a value"));
-            (arg == QStringLiteral("-o") ? output : settings.diameter) = value;
+            (arg == QStringLiteral("-o") ? output : arg == QStringLiteral("--tool") ? tool : settings.diameter) = value;
             diameterGiven = diameterGiven || arg == QStringLiteral("--diameter");
             continue;
         }
@@ -100,6 +104,20 @@ int runNc(const QStringList &args)
     }
     if (design.isEmpty())
         return usageError(QStringLiteral("no design file"));
+    if (!tool.isEmpty()) {
+        try {
+            parseTool(tool);
+        } catch (const HankoError &e) {
+            return usageError(QStringLiteral("--tool: ") + e.message());
+        }
+    }
+    // The tool only shapes the program when compensating.
+    if (settings.compensate) {
+        const auto t = toolOf("nc", tool);
+        if (!t)
+            return 1;
+        settings.tool = *t;
+    }
     if (diameterGiven) {
         try {
             parseDiameter(settings.diameter);

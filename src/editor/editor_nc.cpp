@@ -14,6 +14,7 @@
 #include "editor/canvas_widget.h"
 #include "editor/editor_window.h"
 #include "editor/nc_settings_panel.h"
+#include "ui_common/cut_simulation_dialog.h"
 #include "ui_common/design_files.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/navigator.h"
@@ -32,6 +33,34 @@ void EditorWindow::buildEngravingMenu()
     MenuItem14 = addAction(engrave, "MenuItem14", QStringLiteral("プレビュー"), &EditorWindow::togglePreviewFitted);
     MenuItem14->setCheckable(true);
     MenuItem23 = addAction(engrave, "MenuItem23", QStringLiteral("彫刻"), &EditorWindow::showSettingsForMachine);
+    addAction(engrave, "actionCutSimulation", QStringLiteral("切削シミュレーション"), &EditorWindow::showCutSimulation);
+}
+
+void EditorWindow::connectCutSimulation()
+{
+    // The tool is the machine's, kept from one run of the program to the next.
+    try {
+        Panel26->setTool(parseTool(workspace_.settings().value(setting::tool)));
+    } catch (const HankoError &) {
+        // A hand-edited value that is not a tool: the default stands until the next save.
+    }
+    connect(Panel26->SimulateButton, &QPushButton::clicked, this, &EditorWindow::showCutSimulation);
+}
+
+void EditorWindow::showCutSimulation()
+{
+    commitFloatingSelection();
+    const NcSettings settings = Panel26->settings();
+    try {
+        validate(settings);
+    } catch (const HankoError &e) {
+        warn(this, e.message());
+        return;
+    }
+    workspace_.settings().setValue(setting::tool, toolText(settings.tool));
+    if (!simulationDialog_)
+        simulationDialog_ = new CutSimulationDialog(this);
+    simulationDialog_->simulate(doc_, settings);
 }
 
 void EditorWindow::showSettings(ProgramPurpose purpose)
@@ -59,6 +88,7 @@ void EditorWindow::makeProgram()
         return;
     }
     Panel26->hide();
+    workspace_.settings().setValue(setting::tool, toolText(settings.tool));
     QString path;
     try {
         path = workspace_.makeProgram(settings);

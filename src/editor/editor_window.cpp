@@ -115,6 +115,7 @@ void EditorWindow::buildControls()
     Panel26->hide();
     column->addWidget(Panel26);
     connect(Panel26->Button72, &QPushButton::clicked, this, &EditorWindow::makeProgram);
+    connectCutSimulation();
     // The engraving diameter follows the design's material size (the user may
     // still type another): a 15 mm design engraved at 10 would come out 9.3 mm wide.
     auto followMaterial = [this] { Panel26->setMaterialDiameter(workspace_.materialItem()); };

@@ -31,6 +31,7 @@ class Drawer;
 class NamePanel;
 class Navigator;
 class NcSettingsPanel;
+class CutSimulationDialog;
 class TransformPanel;
 
 // The editor ("Tesavo"): shows the workspace's design on the canvas and runs
@@ -110,6 +111,9 @@ public:
     void togglePreviewFitted(); // "プレビュー" of the engraving menu: fitted on, off
     void togglePreview();       // "プレビュー" of the view menu
     void saveImpression();      // the impression through the save dialog
+    // "切削シミュレーション": the program the settings panel would make, cut
+    // with its tool, in the simulation dialog (computed in the background).
+    void showCutSimulation();
 
     // Ordering (editor_order.cpp).
     void enterOrderMode(); // "彫刻依頼": the impression, the order button and its warning
@@ -152,6 +156,7 @@ private:
     void buildNcControls(QMenu *fileMenu);
     void connectTools();
     void buildEngravingMenu();
+    void connectCutSimulation();
     QAction *addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
                        const QKeySequence &shortcut = {});
     void buildOrderControls();
@@ -193,6 +198,7 @@ private:
     bool nameRequestRunning_ = false;
     // What the last copy put on the clipboard (the clipboard owns and deletes it).
     QPointer<QMimeData> copied_;
+    CutSimulationDialog *simulationDialog_ = nullptr; // made on first use
 };
 
 } // namespace hanko::ui

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,27 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     Button72 = new QPushButton(makeCaption(), this);
     Button72->setObjectName(QStringLiteral("Button72"));
+    ToolKindBox = new QComboBox(this);
+    ToolKindBox->setObjectName(QStringLiteral("ToolKindBox"));
+    ToolKindBox->addItems({QStringLiteral("Vビット"), QStringLiteral("エンドミル")});
+    ToolAngleBox = new QDoubleSpinBox(this);
+    ToolAngleBox->setObjectName(QStringLiteral("ToolAngleBox"));
+    ToolAngleBox->setRange(1, 179);
+    ToolAngleBox->setDecimals(1);
+    ToolAngleBox->setSuffix(QStringLiteral("°"));
+    ToolWidthBox = new QDoubleSpinBox(this);
+    ToolWidthBox->setObjectName(QStringLiteral("ToolWidthBox"));
+    ToolWidthBox->setRange(0, 10);
+    ToolWidthBox->setDecimals(3);
+    ToolWidthBox->setSingleStep(0.01);
+    ToolWidthBox->setSuffix(QStringLiteral(" mm"));
+    toolWidthLabel_ = new QLabel(this);
+    CompensateBox = new QCheckBox(QStringLiteral("工具径補正"), this);
+    CompensateBox->setObjectName(QStringLiteral("CompensateBox"));
+    SimulateButton = new QPushButton(QStringLiteral("切削シミュレーション"), this);
+    SimulateButton->setObjectName(QStringLiteral("SimulateButton"));
+    setTool(defaults.tool);
+    connect(ToolKindBox, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showToolKind);
 
     auto *grid = new QGridLayout(this);
     auto label = [&](int row, const QString &text) { grid->addWidget(new QLabel(text, this), row, 0); };
@@ -58,7 +80,30 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     label(4, QStringLiteral("彫刻角度"));
     grid->addWidget(ComboBox12, 4, 1);
     grid->addWidget(CheckBox3, 4, 2);
-    grid->addWidget(Button72, 5, 0, 1, 4);
+    label(5, QStringLiteral("工具"));
+    grid->addWidget(ToolKindBox, 5, 1);
+    grid->addWidget(ToolAngleBox, 5, 2);
+    grid->addWidget(CompensateBox, 5, 3);
+    grid->addWidget(toolWidthLabel_, 6, 0);
+    grid->addWidget(ToolWidthBox, 6, 1);
+    grid->addWidget(SimulateButton, 6, 2, 1, 2);
+    grid->addWidget(Button72, 7, 0, 1, 4);
+}
+
+void NcSettingsPanel::setTool(const CuttingTool &tool)
+{
+    ToolKindBox->setCurrentIndex(tool.kind == CutterKind::Flat ? 1 : 0);
+    if (tool.kind == CutterKind::VBit)
+        ToolAngleBox->setValue(tool.angleDeg);
+    ToolWidthBox->setValue(tool.width);
+    showToolKind();
+}
+
+void NcSettingsPanel::showToolKind()
+{
+    const bool vbit = ToolKindBox->currentIndex() == 0;
+    ToolAngleBox->setEnabled(vbit);
+    toolWidthLabel_->setText(vbit ? QStringLiteral("先端幅") : QStringLiteral("直径"));
 }
 
 void NcSettingsPanel::setMaterialDiameter(const QString &item)
@@ -80,6 +125,10 @@ NcSettings NcSettingsPanel::settings() const
     s.reciprocate = CheckBox2->isChecked();
     s.angle = ComboBox12->currentText();
     s.mirror = CheckBox3->isChecked();
+    s.tool.kind = ToolKindBox->currentIndex() == 1 ? CutterKind::Flat : CutterKind::VBit;
+    s.tool.angleDeg = ToolAngleBox->value();
+    s.tool.width = ToolWidthBox->value();
+    s.compensate = CompensateBox->isChecked();
     return s;
 }
 

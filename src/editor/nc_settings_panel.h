@@ -5,6 +5,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -18,6 +20,8 @@ public:
     explicit NcSettingsPanel(QWidget *parent = nullptr);
 
     NcSettings settings() const;
+    // Shows a tool (from the settings file) in the tool controls.
+    void setTool(const CuttingTool &tool);
     // Puts the size of a material item ("15", "角24") into the diameter field.
     void setMaterialDiameter(const QString &item);
 
@@ -29,6 +33,15 @@ public:
               *ComboBox10 = nullptr, *ComboBox11 = nullptr, *ComboBox12 = nullptr;
     QCheckBox *CheckBox2 = nullptr, *CheckBox3 = nullptr;
     QPushButton *Button72 = nullptr;
+    // The cutter: kind ("Vビット", "エンドミル"), V-bit angle, tip width or diameter.
+    QComboBox *ToolKindBox = nullptr;
+    QDoubleSpinBox *ToolAngleBox = nullptr, *ToolWidthBox = nullptr;
+    QCheckBox *CompensateBox = nullptr;     // "工具径補正"
+    QPushButton *SimulateButton = nullptr; // "切削シミュレーション"
+
+private:
+    void showToolKind();
+    QLabel *toolWidthLabel_ = nullptr;
 };
 
 } // namespace hanko::ui

@@ -8,6 +8,7 @@
 #include "nc/contour_pass.h"
 #include "nc/main_pass.h"
 #include "nc/nc_number.h"
+#include "nc/tool_compensation.h"
 
 namespace hanko {
 
@@ -32,6 +33,8 @@ QStringList buildNcProgram(SealDocument &doc, const NcSettings &s)
     Nccode << QStringLiteral("S") + s.spindle << QStringLiteral("F") + s.feedReturn << QStringLiteral("G0 Z1")
            << QStringLiteral("M3");
     tyokokudata(doc);
+    if (s.compensate)
+        compensateForTool(doc, inForce);
     HonBori2(doc.BmpAryHori, W, H, inForce, Nccode);
     rinkakuHori(doc.BmpAryHori, W, H, inForce, Nccode);
     Nccode << QStringLiteral("G0 Z1") << QStringLiteral("G0 X0Y0") << QStringLiteral("M5");

@@ -103,6 +103,7 @@ void validate(const NcSettings &s)
     for (const auto &c : checks)
         if (!c.items.contains(c.text))
             throw HankoError(notAnItemMessage(QString::fromUtf8(c.label), c.text, c.items));
+    validateTool(s.tool);
 }
 
 } // namespace hanko

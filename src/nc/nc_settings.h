@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "nc/cutting_tool.h"
+
 namespace hanko {
 
 // The engraving settings as the settings panel holds them: item texts, copied
@@ -18,6 +20,8 @@ struct NcSettings {
     bool reciprocate = false;                      // CheckBox2: return pass
     QString angle = QStringLiteral("0");           // ComboBox12, degrees
     bool mirror = false;                           // CheckBox3: mirror left/right
+    CuttingTool tool;                              // the cutter: the simulation's shape, the compensation's width
+    bool compensate = false;                       // "工具径補正": shrink the area to cut by the tool's reach
     bool operator==(const NcSettings &) const = default;
 };
 
@@ -44,8 +48,8 @@ std::optional<QString> diameterOfSide(int side);
 // it is a finite positive number.
 double parseDiameter(const QString &text);
 
-// Throws HankoError when an item text is not one of its list's items, or the
-// diameter is not a positive number.
+// Throws HankoError when an item text is not one of its list's items, the
+// diameter is not a positive number or the tool is out of its range.
 void validate(const NcSettings &s);
 
 // The message for a value outside an item list: names the setting, the text

@@ -13,12 +13,7 @@ void preview(SealDocument &doc, bool transformShown)
     for (int x = 0; x < W; ++x) {
         for (int y = 0; y < H; ++y) {
             const bool selected = transformShown && doc.BmpAry4.at(x, y);
-            uint8_t v = waku ? (doc.BmpAry1.at(x, y) || selected) : !(doc.BmpAry1.at(x, y) || selected);
-            if (!doc.BmpAryInzai.at(x, y))
-                v = 0;
-            if (doc.BmpAryWaku.at(x, y))
-                v = 1;
-            doc.BmpAryHori.at(x, y) = v;
+            doc.BmpAryHori.at(x, y) = designPrints(doc, waku, x, y, selected);
         }
     }
     // Erosion: every cut cell (x', y') clears (x' + dx, y' + dy) for dy = -2,

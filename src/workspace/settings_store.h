@@ -19,6 +19,7 @@ inline const SettingKey<QString> shopHttp{"shop/http", {}};   // HANKO_SHOP_HTTP
 inline const SettingKey<QString> shopHttps{"shop/https", {}}; // HANKO_SHOP_HTTPS, --shop
 inline const SettingKey<int> serialBaudRate{"machine/serialBaudRate", 115200}; // HANKO_SERIAL_BAUD, serial:PORT@BAUD
 inline const SettingKey<int> rxBufferBytes{"machine/rxBufferBytes", 128}; // the controller's receive buffer; --buffer
+inline const SettingKey<QString> tool{"nc/tool", QStringLiteral("v:30:0.1")}; // the cutter ("v:ANGLE:TIP", "flat:DIAMETER"); --tool
 } // namespace setting
 
 // The program's settings file, ~/.config/hanko/hanko.ini.

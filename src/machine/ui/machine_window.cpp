@@ -18,6 +18,7 @@
 #include "machine/origin_file.h"
 #include "machine/resume_program.h"
 #include "machine/ui/path_image.h"
+#include "ui_common/cut_simulation_dialog.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
 #include "ui_common/navigator.h"
@@ -213,6 +214,8 @@ void MachineWindow::buildControls()
         w->hide();
     h6->addStretch();
     h6->addWidget(Button11);
+    ButtonSimulate = button(Panel6, "ButtonSimulate", QStringLiteral("切削シミュレーション"));
+    h6->addWidget(ButtonSimulate);
 
     auto [p7, h7] = row("Panel7");
     Panel7 = p7;
@@ -254,6 +257,7 @@ void MachineWindow::buildControls()
     connect(ButtonHold, &QPushButton::clicked, this, &MachineWindow::holdOrResume);
     connect(ButtonResume, &QPushButton::clicked, this, &MachineWindow::resumeFromLine);
     connect(Button11, &QPushButton::clicked, this, &MachineWindow::previewProgram);
+    connect(ButtonSimulate, &QPushButton::clicked, this, &MachineWindow::simulateProgram);
     connect(Button7, &QPushButton::clicked, this, &MachineWindow::checkLinePause);
     connect(Button1, &QPushButton::clicked, this, &MachineWindow::sendQueue);
     connect(Button5, &QPushButton::clicked, this, &MachineWindow::readOneReply);
@@ -847,6 +851,13 @@ void MachineWindow::previewProgram()
     Image1->update();
     Edit41->setText(totalText(total));
     Label4->setText(estimateText(total));
+}
+
+void MachineWindow::simulateProgram()
+{
+    if (!simulation_)
+        simulation_ = new CutSimulationDialog(this);
+    simulation_->simulate(workspace_.document(), workspace_.programSettings(), workspace_.program());
 }
 
 void MachineWindow::updateControls()

@@ -20,6 +20,7 @@ class QSpinBox;
 namespace hanko::ui {
 
 class PathImage;
+class CutSimulationDialog;
 
 // The engraving machine link ("彫刻(BlueTooth接続)", "彫刻(USB接続)" in USB
 // mode): connection, material mounting, preview and the engraving stream
@@ -54,6 +55,9 @@ public:
     // The line "途中から再開" offers (0-based), -1 when none.
     int resumeLine() const { return resumeAt_; }
     void previewProgram();     // "プレビュー": the path and the estimated time
+    // "切削シミュレーション": the workspace's program cut into the design with
+    // the tool it was made with (in the background).
+    void simulateProgram();
     void checkLinePause();     // "ウエイト時間計算"
     void sendQueue();          // "送信": streams the lines of the send list
     void readOneReply();       // "受信"
@@ -81,6 +85,7 @@ public:
     QWidget *Panel7 = nullptr;           // resuming: shown after a job broke off
     QPushButton *ButtonResume = nullptr; // "途中から再開"
     QSpinBox *resume_line = nullptr;     // 1-based line to resume at
+    QPushButton *ButtonSimulate = nullptr; // "切削シミュレーション"
 
 protected:
     void returnFromClose() override;
@@ -91,6 +96,7 @@ protected:
 private:
     void buildControls();
     void FormResize();
+    CutSimulationDialog *simulation_ = nullptr; // made on first use
     void fitImage();
     void log(const QString &line);
     void traffic(const QString &line);

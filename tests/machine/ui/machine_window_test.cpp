@@ -16,6 +16,7 @@
 #include "machine/ui/machine_window.h"
 #include "machine/ui/path_image.h"
 #include "machine/machine_test_util.h"
+#include "ui_common/cut_simulation_dialog.h"
 #include "ui_support.h"
 #include "workspace/workspace.h"
 
@@ -414,5 +415,29 @@ TEST_F(MachineWindowTest, LeavingDuringAJobAsksAndTheWindowRemembersTheBreak)
     EXPECT_GE(w->resumeLine(), 0);
     w->show();
     EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("中断されました"))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(MachineWindowTest, SimulatesTheProgramItHoldsWithItsTool)
+{
+    // The design's program made as the editor makes it: the dialog shows what
+    // that program cuts, with the tool it was made with.
+    SealDocument &doc = workspace->document();
+    for (int x = 100; x < 103; ++x)
+        for (int y = 80; y < 160; ++y)
+            doc.BmpAry1.at(x, y) = 1;
+    doc.renderDesign();
+    NcSettings s;
+    s.diameter = *diameterOfMaterial(workspace->materialItem());
+    s.tool = {CutterKind::Flat, 0, 0.05};
+    workspace->makeProgram(s);
+    w->show();
+    EXPECT_EQ(w->ButtonSimulate->text(), QStringLiteral("切削シミュレーション"));
+    w->ButtonSimulate->click();
+    auto *dialog = w->findChild<CutSimulationDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !dialog->figures().isEmpty(); }, 60000));
+    EXPECT_EQ(dialog->figures().front(), QStringLiteral("削りすぎ 0.000 mm²"));
+    EXPECT_EQ(dialog->figures().at(2), QStringLiteral("一致 100.00 %"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }

@@ -1,0 +1,58 @@
+#include "nc/cut_simulation_job.h"
+
+#include <QThread>
+
+#include "document/hanko_error.h"
+#include "nc/nc_program.h"
+
+namespace hanko {
+
+CutSimulationJob::CutSimulationJob(QObject *parent) : QObject(parent) {}
+
+CutSimulationJob::~CutSimulationJob()
+{
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+bool CutSimulationJob::start(const SealDocument &doc, const NcSettings &s, std::optional<QStringList> program)
+{
+    if (thread_)
+        return false;
+    result_.reset();
+    error_.clear();
+    // The worker owns its copies; results are only read back after it ended.
+    thread_ = QThread::create([this, doc = SealDocument(doc), s, program = std::move(program)]() mutable {
+        try {
+            const QStringList lines = program ? *program : buildNcProgram(doc, s);
+            auto r = std::make_shared<CutSimulationResult>();
+            r->simulation = simulateCut(lines, doc, s);
+            r->relief = reliefImage(r->simulation);
+            r->predicted = predictedImpression(r->simulation);
+            r->difference = differenceImage(r->simulation);
+            result_ = std::move(r);
+        } catch (const HankoError &e) {
+            error_ = e.message();
+        } catch (const std::bad_alloc &) {
+            error_ = QStringLiteral("メモリが足りないため切削シミュレーションができません。");
+        }
+    });
+    connect(thread_, &QThread::finished, this, &CutSimulationJob::done);
+    thread_->start();
+    return true;
+}
+
+void CutSimulationJob::done()
+{
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    if (result_)
+        emit finished(std::move(result_));
+    else
+        emit failed(error_);
+}
+
+} // namespace hanko

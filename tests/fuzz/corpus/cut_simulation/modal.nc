@@ -1,0 +1,6 @@
+(contour)
+G0 Z1
+G01 Z-0.25 F200
+G01 X1.5 Y-2 F300
+G02 X3 Y0 I1 J0
+M5
