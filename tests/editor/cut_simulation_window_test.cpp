@@ -30,9 +30,6 @@ protected:
     void SetUp() override
     {
         Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
-        // The tool is kept in the settings file: this test's own.
-        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
         workspace = std::make_unique<Workspace>();
         editor = std::make_unique<EditorWindow>(*workspace, navigator);
         workspace->loadStartupDesign();

@@ -10,6 +10,7 @@
 #include "nc/nc_program.h"
 #include "sources/design_file.h"
 #include "test_support.h"
+#include "workspace/settings_store.h"
 
 using namespace hanko;
 
@@ -18,8 +19,6 @@ namespace {
 // A framed 15 mm design with two bars, 0.15 mm and 1 mm wide, and its file.
 QString writeDesign()
 {
-    // The commands read the tool from the settings file: this test's own, empty.
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("15"));
     for (int y = 100; y < 240; ++y) {
@@ -83,13 +82,13 @@ TEST(SimulateCli, PrintsTheAreasAndWritesThePictures)
     EXPECT_EQ(figure(out, "一致"), 100);
     // ... and so does the tool of the settings file when --tool is not given.
     {
-        QSettings ini(QDir(dir).filePath(QStringLiteral("hanko/hanko.ini")), QSettings::IniFormat);
+        QSettings ini(SettingsStore().fileName(), QSettings::IniFormat); // this test's own
         ini.setValue(QStringLiteral("nc/tool"), QStringLiteral("flat:0.05"));
     }
     ASSERT_EQ(test::runHanko({"simulate", nc, "--design", design}, &out, &err), 0) << err.toStdString();
     EXPECT_EQ(figure(out, "削りすぎ"), 0);
     {
-        QSettings ini(QDir(dir).filePath(QStringLiteral("hanko/hanko.ini")), QSettings::IniFormat);
+        QSettings ini(SettingsStore().fileName(), QSettings::IniFormat); // this test's own
         ini.remove(QStringLiteral("nc/tool"));
     }
 
