@@ -61,12 +61,17 @@ std::optional<QString> Workspace::loadStartupDesign()
     else
         buildEmptyDesign(doc_, materialItem());
     history_.clear();
+    savedDesign_ = doc_.bmp1;
     emit designLoaded();
     emit designChanged();
     return problem;
 }
 
-void Workspace::saveForNextStart() { writeImageAtomically(doc_.bmp1, autosavePath()); }
+void Workspace::saveForNextStart()
+{
+    writeImageAtomically(doc_.bmp1, autosavePath());
+    savedDesign_ = doc_.bmp1;
+}
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
 {
@@ -81,6 +86,7 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
     if (index) {
         setMaterialIndex(*index);
         history_.recordNewDesign(QStringLiteral("ファイルを開く"), before, indexBefore, *index);
+        savedDesign_ = doc_.bmp1;
         emit designLoaded();
     }
     // A refused file still re-renders the design.

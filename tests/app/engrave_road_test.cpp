@@ -16,6 +16,7 @@
 #include "ui_common/dialogs.h"
 #include "machine/simulator_link.h"
 #include "machine/ui/machine_window.h"
+#include "ui_support.h"
 
 using namespace hanko;
 using namespace hanko::ui;
@@ -51,8 +52,8 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
                 rowOf(doc.bmp1, y)[x] = kStroke;
         doc.MyClearner();
 
-        editor->MenuItem23->trigger();
-        editor->Panel26->Button72->click();
+        test::findControl<QAction>(editor, "MenuItem23")->trigger();
+        test::findControl<QPushButton>(editor, "Button72")->click();
         ASSERT_FALSE(t.workspace().program().isEmpty());
         MachineWindow *m = t.find<MachineWindow>();
         ASSERT_TRUE(m->isVisible());

@@ -19,6 +19,7 @@
 #include "shop/ui/shop_browser.h"
 #include "shop/ui/shop_ui_support.h"
 #include "ui_common/dialogs.h"
+#include "ui_support.h"
 
 using namespace hanko;
 using namespace hanko::ui;
@@ -73,7 +74,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     EXPECT_TRUE(guide->isVisible());
     EXPECT_FALSE(material->isVisible());
     EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から310に変更しました。")});
-    EXPECT_EQ(editor->ComboBox2->currentText(), QStringLiteral("13.5"));
+    EXPECT_EQ(test::findControl<QComboBox>(editor, "ComboBox2")->currentText(), QStringLiteral("13.5"));
     ASSERT_EQ(doc.side(), 310);
     for (int i = 60; i < 250; ++i)
         doc.BmpAry1.at(i, 155) = doc.BmpAry1.at(155, i) = 1;
@@ -86,12 +87,12 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(guide->isVisible());
     EXPECT_TRUE(doc.previewmode);
-    EXPECT_TRUE(editor->Button58->isVisible());
+    EXPECT_TRUE(test::findControl<QPushButton>(editor, "Button58")->isVisible());
     ASSERT_EQ(messages.size(), 1);
 
     // "彫刻申込": the order page in the browser window.
     Loads loads(browser->WebBrowser1);
-    editor->Button58->click();
+    test::findControl<QPushButton>(editor, "Button58")->click();
     EXPECT_TRUE(browser->isVisible());
     EXPECT_FALSE(editor->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 1; }));
