@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,10 +125,17 @@ protected:
             break;
         case EditOperation::Kind::Ok: click("Button7"); break;
         case EditOperation::Kind::Delete: trigger("MenuItem56"); break;
-        case EditOperation::Kind::Paste:
-            QGuiApplication::clipboard()->setImage(loadImageFile(op.word));
+        case EditOperation::Kind::Paste: {
+            // As another program offers a picture file: its bytes.
+            QFile file(op.word);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            auto *mime = new QMimeData;
+            mime->setData(QStringLiteral("image/png"), file.readAll());
+            QGuiApplication::clipboard()->setMimeData(mime);
             trigger("MenuItem13");
+            ASSERT_TRUE(editor.selectionFloating()) << messages.texts.join(' ').toStdString();
             break;
+        }
         case EditOperation::Kind::Size:
             findControl<QComboBox>(&editor, "ComboBox2")->setCurrentIndex(materialItems().indexOf(op.word));
             editor.applyMaterialSize();
@@ -159,6 +167,7 @@ TEST_F(EditorHistory, EveryUndoDepthAndRedoMatchTheCommandLine)
         SCOPED_TRACE(c.name);
         open(start);
         workspace.history().clear();
+        findControl<QComboBox>(&editor, "ComboBox4")->setCurrentIndex(1); // the pen width hanko edit starts with
         // The same actions through `hanko edit`'s session give the designs to expect.
         SealDocument doc;
         ASSERT_TRUE(file_read(doc, loadImageFile(start)).has_value());

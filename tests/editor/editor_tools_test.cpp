@@ -232,6 +232,8 @@ TEST_F(EditorTools, EveryDrawerCommandRunsItsMenuItem)
         {"Button67", "MenuItem38"}, {"Button68", "MenuItem39"}, {"Button69", "MenuItem41"},
         {"Button70", "MenuItem42"}, {"Button71", "MenuItem43"},
     };
+    // "終了" asks about the unsaved block: quit without saving.
+    ui::Dialogs::choice() = [](QWidget *, const QString &, const QStringList &) { return 1; };
     for (const auto &[buttonName, actionName] : rows) {
         SCOPED_TRACE(buttonName);
         QAction *a = editor.action(QString::fromLatin1(actionName));
