@@ -75,32 +75,49 @@ private:
     int indexBefore_ = 0, indexAfter_ = 0;
 };
 
-DesignHistory::DesignHistory(SealDocument &doc, QObject *parent) : QObject(parent), doc_(doc), current_(doc.bmp1) {}
+DesignHistory::DesignHistory(SealDocument &doc, QObject *parent) : QObject(parent), doc_(doc)
+{
+    keepCurrent(0);
+}
 
 DesignHistory::~DesignHistory() = default;
 
-void DesignHistory::clear()
+void DesignHistory::keepCurrent(int index)
+{
+    // The images are shared with the document until it paints again.
+    current_ = doc_.bmp1;
+    currentDesign_ = doc_.design();
+    currentIndex_ = index;
+}
+
+void DesignHistory::clear(int materialIndex)
 {
     stack_.clear();
-    current_ = doc_.bmp1;
+    keepCurrent(materialIndex);
 }
 
 void DesignHistory::recordEdit(const QString &name)
 {
     if (current_ == doc_.bmp1)
         return;
-    // The images are shared with the document until it paints again.
-    QImage after = doc_.bmp1;
-    stack_.push(new DesignStep(*this, name, current_, after));
-    current_ = after;
+    stack_.push(new DesignStep(*this, name, current_, doc_.bmp1));
+    keepCurrent(currentIndex_);
     trimToBudget();
 }
 
 void DesignHistory::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter)
 {
     stack_.push(new DesignStep(*this, name, before, doc_.design(), indexBefore, indexAfter));
-    current_ = doc_.bmp1;
+    keepCurrent(indexAfter);
     trimToBudget();
+}
+
+bool DesignHistory::recordOutsideChange(const QString &name, int indexNow)
+{
+    if (current_ == doc_.bmp1)
+        return false;
+    recordNewDesign(name, currentDesign_, currentIndex_, indexNow);
+    return true;
 }
 
 void DesignHistory::undo(bool selectionFloating)
@@ -123,10 +140,10 @@ void DesignHistory::applyBitmap(const QImage &image)
 {
     doc_.bmp1 = image;
     doc_.bmp1prebak = image;
-    current_ = image;
     doc_.MyClearner();
     raster::blankOverlay(doc_);
     doc_.MyClearner2();
+    keepCurrent(currentIndex_);
     emit restored();
 }
 
@@ -135,8 +152,8 @@ void DesignHistory::applyDesign(const SealDesign &design, int index)
     doc_.design() = design;
     doc_.bmp1bak = doc_.bmp1;
     doc_.bmp1prebak = doc_.bmp1;
-    current_ = doc_.bmp1;
     doc_.clearOverlay();
+    keepCurrent(index);
     if (restoreMaterialIndex)
         restoreMaterialIndex(index);
     emit restored();

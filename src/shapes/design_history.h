@@ -27,6 +27,11 @@ public:
     // with the material size index before and after.
     void recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter);
 
+    // A change made to the document without a step (a window that applies a
+    // material size by itself): one step from the design the last step left,
+    // with the material size index now. False when the design is unchanged.
+    bool recordOutsideChange(const QString &name, int indexNow);
+
     // Undo the last step; with a selection floating, only that unfinished
     // session is cancelled: the design as it was before the lift comes back.
     void undo(bool selectionFloating);
@@ -35,8 +40,9 @@ public:
     void restoreCurrent();
     bool canUndo() const { return stack_.canUndo(); }
     bool canRedo() const { return stack_.canRedo(); }
-    // Forgets every step; the document as it is now is where the next starts.
-    void clear();
+    // Forgets every step; the document as it is now (of that material size
+    // index) is where the next starts.
+    void clear(int materialIndex = 0);
     // The design as the last step (or the load) left it.
     const QImage &current() const { return current_; }
 
@@ -60,7 +66,11 @@ private:
 
     SealDocument &doc_;
     QUndoStack stack_;
+    void keepCurrent(int index);
     QImage current_;
+    // The whole design current_ belongs to, for a change made without a step.
+    SealDesign currentDesign_;
+    int currentIndex_ = 0;
     bool trimming_ = false;
 };
 

@@ -60,7 +60,7 @@ std::optional<QString> Workspace::loadStartupDesign()
         setMaterialIndex(*index);
     else
         buildEmptyDesign(doc_, materialItem());
-    history_.clear();
+    history_.clear(materialIndex_);
     savedDesign_ = doc_.bmp1;
     emit designLoaded();
     emit designChanged();
@@ -100,6 +100,14 @@ void Workspace::takeImportedDesign(const QImage &picture)
     hanko::takeImportedDesign(doc_, picture);
     history_.recordNewDesign(QStringLiteral("画像から取り込み"), before, materialIndex_, materialIndex_);
     emit designLoaded();
+    emit designChanged();
+}
+
+void Workspace::designEdited()
+{
+    // A floating selection is no change yet: it becomes a step at its OK.
+    if (!transformMode_)
+        history_.recordOutsideChange(QStringLiteral("印材サイズ"), materialIndex_);
     emit designChanged();
 }
 

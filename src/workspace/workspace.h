@@ -89,8 +89,9 @@ public:
     // Holds lines as the engraving program (one made elsewhere).
     void setProgram(const QStringList &lines, const NcSettings &settings);
 
-    // Tells every window that the design changed (after an edit through the document).
-    void designEdited() { emit designChanged(); }
+    // Tells every window that the design changed (after an edit through the
+    // document). A change that is no step of the history yet becomes one.
+    void designEdited();
 
 signals:
     void designChanged();
