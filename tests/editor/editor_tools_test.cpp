@@ -98,11 +98,12 @@ TEST_F(EditorTools, PenOnTheRealCanvasThenUndoAndRedo)
 
 TEST_F(EditorTools, ToolButtonsDriveThePointerTools)
 {
-    const std::pair<QRadioButton *, ToolKind> rows[] = {
-        {findControl<QRadioButton>(&editor, "RadioButton1"), ToolKind::Scroll}, {findControl<QRadioButton>(&editor, "RadioButton3"), ToolKind::Fill},
-        {findControl<QRadioButton>(&editor, "RadioButton7"), ToolKind::Line},   {findControl<QRadioButton>(&editor, "RadioButton9"), ToolKind::PolygonSelect},
-        {findControl<QRadioButton>(&editor, "RadioButton2"), ToolKind::Pen}};
-    for (const auto &[radio, tool] : rows) {
+    const std::pair<const char *, ToolKind> rows[] = {
+        {"RadioButton1", ToolKind::Scroll}, {"RadioButton3", ToolKind::Fill},
+        {"RadioButton7", ToolKind::Line},   {"RadioButton9", ToolKind::PolygonSelect},
+        {"RadioButton2", ToolKind::Pen}};
+    for (const auto &[name, tool] : rows) {
+        QRadioButton *radio = findControl<QRadioButton>(&editor, name);
         radio->click();
         EXPECT_EQ(editor.session().tool(), tool) << radio->objectName().toStdString();
     }
@@ -208,7 +209,8 @@ TEST_F(EditorTools, DrawerPagesAndTheirHeights)
     EXPECT_TRUE(d->isHidden()); // pressed twice: closed
 
     editor.selectAll();
-    findControl<QPushButton>(&editor, "SpeedButton1")->click(); // in transform mode: straight to the transforming edit page
+    // In transform mode: straight to the transforming edit page.
+    findControl<QPushButton>(&editor, "SpeedButton1")->click();
     EXPECT_EQ(d->currentPage(), d->page(QStringLiteral("Panel20")));
     EXPECT_EQ(d->height(), 341);
     drawerButton("Button62")->click();

@@ -80,7 +80,8 @@ TEST_F(EditorZoom, CentreStaysFixedAndPinchNeedsTheScrollTool)
 {
     EditorWindow *e = &editor;
     CanvasWidget *c = e->canvas();
-    const QPointF centre(findControl<QWidget>(e, "Panel1")->width() / 2.0, findControl<QWidget>(e, "Panel1")->height() / 2.0);
+    const QWidget *viewport = findControl<QWidget>(e, "Panel1");
+    const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
     const QPointF unitsBefore = (centre - c->position()) / c->scale();
     e->zoomIn();
     EXPECT_GT(e->zoom().index(), 0);
