@@ -45,7 +45,7 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         t.terminate = [] {};
         t.start();
         auto *editor = t.find<EditorWindow>();
-        t.find<GuideWindow>()->Button11->click();
+        test::findControl<QPushButton>(t.find<GuideWindow>(), "Button11")->click();
         SealDocument &doc = t.workspace().document();
         for (int x = 100; x < 150; ++x)
             for (int y = 110; y < 130; ++y)

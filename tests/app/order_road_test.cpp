@@ -60,7 +60,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     EXPECT_EQ(browser->WebBrowser1->view(), nullptr);
 
     // "1b.印材サイズを決める": the shop's list, a tsuge 13.5 mm, "閉じる".
-    guide->Button1->click();
+    test::findControl<QPushButton>(guide, "Button1")->click();
     ASSERT_TRUE(material->isVisible());
     material->Button2->click();
     int tsuge = -1;
@@ -83,7 +83,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
 
     // "5.データをアップロードし、彫刻を申し込む": the impression and the warning.
     messages.clear();
-    guide->Button7->click();
+    test::findControl<QPushButton>(guide, "Button7")->click();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(guide->isVisible());
     EXPECT_TRUE(doc.previewmode);
@@ -117,7 +117,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     // "閉じる", then "6.ショッピングカートを確認する".
     browser->Button1->click();
     EXPECT_TRUE(guide->isVisible());
-    guide->Button9->click();
+    test::findControl<QPushButton>(guide, "Button9")->click();
     EXPECT_TRUE(browser->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 3; }));
     EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));

@@ -120,10 +120,10 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
         QPushButton *button;
         QWidget *target;
     };
-    const Case cases[] = {{guide(t)->Button1, t.find<MaterialWindow>()},
-                          {guide(t)->Button2, t.find<NameEntryWindow>()},
-                          {guide(t)->Button11, editor(t)},
-                          {guide(t)->Button9, t.find<OrderBrowserWindow>()}};
+    const Case cases[] = {{test::findControl<QPushButton>(guide(t), "Button1"), t.find<MaterialWindow>()},
+                          {test::findControl<QPushButton>(guide(t), "Button2"), t.find<NameEntryWindow>()},
+                          {test::findControl<QPushButton>(guide(t), "Button11"), editor(t)},
+                          {test::findControl<QPushButton>(guide(t), "Button9"), t.find<OrderBrowserWindow>()}};
     for (const Case &c : cases) {
         c.button->click();
         EXPECT_EQ(visible(), QList<QWidget *>{c.target}) << c.button->text().toStdString();
@@ -142,13 +142,13 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
 
     // The machine window returns to the editor, the editor to the guide.
-    guide(t)->Button11->click();
+    test::findControl<QPushButton>(guide(t), "Button11")->click();
     t.showMachine(editor(t), QStringLiteral("10"));
     t.find<MachineWindow>()->close();
     EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
     test::findControl<QPushButton>(editor(t), "Button16")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
-    guide(t)->Button11->click();
+    test::findControl<QPushButton>(guide(t), "Button11")->click();
     editor(t)->close();
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
     EXPECT_FALSE(watch.blank);
@@ -157,7 +157,7 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
 TEST_F(WindowFlow, EditorCloseLeavesPreviewFirst)
 {
     WindowTable &t = start();
-    guide(t)->Button11->click();
+    test::findControl<QPushButton>(guide(t), "Button11")->click();
     t.workspace().document().previewmode = true;
     test::findControl<QPushButton>(editor(t), "Button16")->click();
     EXPECT_FALSE(t.workspace().document().previewmode);
@@ -191,7 +191,7 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
         for (int i = 30; i < 200; ++i)
             rowOf(doc.bmp1, i)[i] = kStroke;
         doc.MyClearner();
-        guide(t)->Button10->click();
+        test::findControl<QPushButton>(guide(t), "Button10")->click();
         EXPECT_EQ(terminated, 1);
         ASSERT_TRUE(QFile::exists(path));
         SealDocument saved;
@@ -286,11 +286,11 @@ TEST_F(WindowFlow, AReadOnlyFolderLetsTheUserChooseHowToQuit)
     EXPECT_TRUE(asked[0].contains(QStringLiteral("morivel.png")));
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("ファイルを書き込めません")));
     answer = 0; // save elsewhere, then quit
-    guide(t)->Button10->click();
+    test::findControl<QPushButton>(guide(t), "Button10")->click();
     EXPECT_EQ(terminated, 1);
     EXPECT_TRUE(QFile::exists(elsewhere));
     answer = 1; // quit without saving
-    guide(t)->Button10->click();
+    test::findControl<QPushButton>(guide(t), "Button10")->click();
     EXPECT_EQ(terminated, 2);
 }
 
@@ -319,7 +319,7 @@ TEST_F(WindowFlow, NameEntryOkMakesTheDesignInTheEditor)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
     WindowTable &t = start();
     test::findControl<QComboBox>(editor(t), "ComboBox2")->setCurrentIndex(3); // 13.5, from the name panel's size list
-    guide(t)->Button2->click();
+    test::findControl<QPushButton>(guide(t), "Button2")->click();
     auto *entry = t.find<NameEntryWindow>();
     ASSERT_EQ(visible(), QList<QWidget *>{entry});
     EXPECT_EQ(entry->Label1->text(), QStringLiteral("姓"));
