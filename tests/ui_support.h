@@ -1,12 +1,26 @@
 #pragma once
+#include <QAction>
 #include <QMessageBox>
 #include <QStringList>
 #include <QWidget>
+#include <stdexcept>
+#include <string>
 
 #include "ui_common/dialogs.h"
 #include "ui_common/navigator.h"
 
 namespace hanko::test {
+
+// A control of a window by its designer name (objectName), as a user's tool
+// would find it; the test fails (by exception) when there is none of that type.
+template <typename T>
+T *findControl(const QObject *window, const char *name)
+{
+    T *found = window->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("no control ") + name);
+    return found;
+}
 
 // A navigator that records every hand-over ("showMachine:10") and, like the
 // window table, hides the window it came from.

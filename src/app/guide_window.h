@@ -35,13 +35,6 @@ public:
     // Eight equal rows: the two columns take three, steps 3 to 7 one each.
     void layOut();
 
-    QPushButton *Button6 = nullptr, *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr,
-                *Button4 = nullptr, *Button11 = nullptr, *Button8 = nullptr, *Button7 = nullptr,
-                *Button9 = nullptr, *Button10 = nullptr;
-    QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel4 = nullptr;
-    // The impression picture: the last rendered impression on white.
-    QWidget *Image1 = nullptr;
-
 protected:
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -49,6 +42,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    // Controls, by their designer names (tests find them by objectName).
+    QPushButton *Button6 = nullptr, *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr,
+                *Button4 = nullptr, *Button11 = nullptr, *Button8 = nullptr, *Button7 = nullptr,
+                *Button9 = nullptr, *Button10 = nullptr;
+    QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel4 = nullptr;
+    // The impression picture: the last rendered impression on white.
+    QWidget *Image1 = nullptr;
     Workspace &workspace_;
     Navigator &navigator_;
 };

@@ -31,7 +31,10 @@ void printUsage(QTextStream &s)
          "  line:X1,Y1,X2,Y2[:shift] the straight line tool (shift: locked to an axis)\n"
          "  select-poly:X1,Y1;...    polygon selection; the last point closes it\n"
          "  reselect  invert         select the last result again; invert the selection\n"
-         "  undo  redo               step back and forward in the history\n"
+         "  undo  redo               one action back or forward (a stroke, a fill, a whole selection\n"
+         "                           from its lift to ok or delete, a size, an opened file); undo while\n"
+         "                           a selection floats drops that selection\n"
+         "  open:DESIGN.png          open another design file (one step of the history)\n"
          "  paste:PICTURE.png        a picture as the floating selection (dark ink, or this program's green)\n"
          "  copy:OUT.png             the floating selection as the clipboard gets it\n"
          "A selection must end with ok or delete before the file is written.\n";

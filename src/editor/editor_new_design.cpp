@@ -44,11 +44,7 @@ bool EditorWindow::makeDesignFromName()
         return false;
     nameRequestRunning_ = true;
     const SealDesign before = doc_.design();
-    NameRequest r;
-    r.sei = Panel7->Edit1->text();
-    r.mei = Panel7->Edit2->text();
-    r.typeface = Panel7->ComboBox3->currentIndex();
-    r.direction = Panel7->ComboBox13->currentIndex();
+    NameRequest r = Panel7->request();
     r.sizeItem = ComboBox2->currentText();
     try {
         newNameDesign(doc_, r, [this] { return workspace_.shop().httpBase(); },
@@ -64,6 +60,9 @@ bool EditorWindow::makeDesignFromName()
                       });
     } catch (const HankoError &e) {
         nameRequestRunning_ = false;
+        // Whatever came in before the failure is still one step to go back from.
+        if (doc_.bmp1 != before.bmp1)
+            recordNewDesign(QStringLiteral("字入れ"), before);
         fail(this, e.message());
         PaintBox1->update();
         return false;
@@ -73,16 +72,12 @@ bool EditorWindow::makeDesignFromName()
     showOfferedStyle(FrameStyle::White);
     showDrawingTools();
     showWholeDesign();
-    workspace_.designEdited();
     return true;
 }
 
 void EditorWindow::takeNameRequest(const NameRequest &request)
 {
-    Panel7->Edit1->setText(request.sei);
-    Panel7->Edit2->setText(request.mei);
-    Panel7->ComboBox3->setCurrentIndex(request.typeface);
-    Panel7->ComboBox13->setCurrentIndex(request.direction);
+    Panel7->setRequest(request);
     // A failed build has shown its own error; there is nothing to rework.
     if (makeDesignFromName())
         inform(this, QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。"));

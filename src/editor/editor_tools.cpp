@@ -17,17 +17,11 @@
 #include "editor/editor_window.h"
 #include "editor/transform_panel.h"
 #include "shapes/clipboard_format.h"
-#include "shapes/decompose_duplicate.h"
 #include "shapes/design_history.h"
-#include "shapes/selection.h"
 #include "ui_common/dialogs.h"
 #include "workspace/workspace.h"
 
 namespace hanko::ui {
-
-namespace {
-bool isSelectionTool(ToolKind t) { return t == ToolKind::RectangleSelect || t == ToolKind::PolygonSelect; }
-} // namespace
 
 void EditorWindow::connectTools()
 {
@@ -36,8 +30,7 @@ void EditorWindow::connectTools()
         {RadioButton3, ToolKind::Fill},            {RadioButton7, ToolKind::Line},
         {RadioButton9, ToolKind::PolygonSelect},   {RadioButton10, ToolKind::RectangleSelect},
         {RadioButton19, ToolKind::PointSelect},    {RadioButton13, ToolKind::RoundCorner},
-        {RadioButton14, ToolKind::SquareCorner},   {Panel4->RadioButton5, ToolKind::Move},
-        {Panel4->RadioButton6, ToolKind::OtherTransform}, {Panel4->RadioButton12, ToolKind::OtherTransform},
+        {RadioButton14, ToolKind::SquareCorner},
     };
     toolGroup_ = new QButtonGroup(this);
     for (const auto &[radio, kind] : tools) {
@@ -48,40 +41,32 @@ void EditorWindow::connectTools()
                 chooseTool(k);
         });
     }
-    const std::pair<QRadioButton *, BendSide> bends[] = {
-        {Panel4->RadioButton11, BendSide::Center}, {Panel4->RadioButton15, BendSide::Left},
-        {Panel4->RadioButton16, BendSide::Right},  {Panel4->RadioButton17, BendSide::Top},
-        {Panel4->RadioButton18, BendSide::Bottom}};
-    for (const auto &[radio, side] : bends) {
-        toolGroup_->addButton(radio);
-        const BendSide s = side;
-        connect(radio, &QRadioButton::toggled, this, [this, s](bool on) {
-            if (!on)
-                return;
-            doc_.wanpos = s;
-            chooseTool(ToolKind::OtherTransform);
-        });
-    }
-    connect(Panel4->Button3, &QPushButton::clicked, this, [this] { pressArrow(Arrow::Up); });
-    connect(Panel4->Button4, &QPushButton::clicked, this, [this] { pressArrow(Arrow::Down); });
-    connect(Panel4->Button5, &QPushButton::clicked, this, [this] { pressArrow(Arrow::Left); });
-    connect(Panel4->Button6, &QPushButton::clicked, this, [this] { pressArrow(Arrow::Right); });
-    connect(Panel4->Button7, &QPushButton::clicked, this, &EditorWindow::commitSelection);
-    connect(Panel4->Button13, &QPushButton::clicked, this, [this] { duplicateSelection(false); });
-    connect(Panel4->Button18, &QPushButton::clicked, this, [this] { duplicateSelection(true); });
-    connect(Panel4->Button19, &QPushButton::clicked, this, &EditorWindow::deleteSelection);
+    connect(Panel4, &TransformPanel::choiceChosen, &session_, &EditorSession::chooseTransform);
+    connect(Panel4, &TransformPanel::arrowPressed, this, &EditorWindow::pressArrow);
+    connect(Panel4, &TransformPanel::okPressed, this, &EditorWindow::commitSelection);
+    connect(Panel4, &TransformPanel::duplicatePressed, this, &EditorWindow::duplicateSelection);
+    connect(Panel4, &TransformPanel::deletePressed, this, &EditorWindow::deleteSelection);
+    connectSession();
 }
 
-void EditorWindow::chooseTool(ToolKind tool)
+void EditorWindow::connectSession()
 {
-    // A second selection would drop the ink of the one still floating.
-    if (isSelectionTool(tool) && selectionFloating())
-        commitSelection();
-    tools_.setTool(tool);
-    toolChanged(tool);
+    connect(&session_, &EditorSession::toolSelected, this, &EditorWindow::showTool);
+    connect(&session_, &EditorSession::transformModeChanged, this, &EditorWindow::showTransformMode);
+    connect(&session_, &EditorSession::transformChoiceChanged, Panel4,
+            [this](TransformChoice choice) { Panel4->showChoice(choice, doc_.wanpos); });
+    connect(&session_, &EditorSession::ctrlLockChanged, CheckBox1, &QCheckBox::setChecked);
+    connect(&session_, &EditorSession::offeredStyleChanged, this, [this](FrameStyle offered) {
+        Button38->setText(offered == FrameStyle::White ? QStringLiteral("白文") : QStringLiteral("朱文"));
+    });
+    connect(&session_, &EditorSession::repaintNeeded, PaintBox1, qOverload<>(&QWidget::update));
+    connect(&session_, &EditorSession::panRequested, this, &EditorWindow::panBy);
+    connect(&session_, &EditorSession::edited, &workspace_, &Workspace::designEdited);
 }
 
-void EditorWindow::toolChanged(ToolKind tool)
+void EditorWindow::chooseTool(ToolKind tool) { session_.chooseTool(tool); }
+
+void EditorWindow::showTool(ToolKind tool)
 {
     QRadioButton *radio = nullptr;
     switch (tool) {
@@ -94,8 +79,8 @@ void EditorWindow::toolChanged(ToolKind tool)
     case ToolKind::PointSelect: radio = RadioButton19; break;
     case ToolKind::RoundCorner: radio = RadioButton13; break;
     case ToolKind::SquareCorner: radio = RadioButton14; break;
-    case ToolKind::Move: radio = Panel4->RadioButton5; break;
-    case ToolKind::OtherTransform: break; // one of several buttons; the one clicked is checked
+    case ToolKind::Move:
+    case ToolKind::OtherTransform: break; // the transform panel shows the choice
     }
     if (radio && !radio->isChecked())
         radio->setChecked(true);
@@ -114,7 +99,7 @@ void EditorWindow::setMoveAmountIndex(int index)
     ComboBox5->setCurrentIndex(index);
 }
 
-bool EditorWindow::selectionFloating() const { return !Panel4->isHidden(); }
+bool EditorWindow::selectionFloating() const { return session_.floating(); }
 
 void EditorWindow::updateTransformMenus(bool transforming)
 {
@@ -128,139 +113,48 @@ void EditorWindow::updateTransformMenus(bool transforming)
             a->setVisible(!transforming);
 }
 
-void EditorWindow::enterTransformMode()
+// henkei_syokika's window half: transform mode's controls in place of the
+// tool bars, or the tool bars back.
+void EditorWindow::showTransformMode(bool floating)
 {
-    doc_.resetSelectionParameters();
-    Panel14->close();
-    Panel4->show();
-    Panel3->hide();
-    Panel11->hide();
-    updateTransformMenus(true);
-    chooseTool(ToolKind::Move);
-    tools_.dropAnchors();
-    CheckBox1->setChecked(false);
-    workspace_.setTransformMode(true);
-}
-
-void EditorWindow::leaveTransformMode()
-{
-    chooseTool(ToolKind::Pen);
-    Panel3->show();
-    Panel11->show();
-    Panel4->hide();
-    updateTransformMenus(false);
-    CheckBox1->setChecked(false);
-    workspace_.setTransformMode(false);
+    if (floating)
+        Panel14->close();
+    Panel4->setVisible(floating);
+    Panel3->setVisible(!floating);
+    Panel11->setVisible(!floating);
+    updateTransformMenus(floating);
+    workspace_.setTransformMode(floating);
     PaintBox1->update();
-}
-
-void EditorWindow::selectionLifted() { enterTransformMode(); }
-
-TransformChoice EditorWindow::transformChoice() const
-{
-    if (Panel4->RadioButton5->isChecked())
-        return TransformChoice::Move;
-    if (Panel4->RadioButton6->isChecked())
-        return TransformChoice::Grow;
-    if (Panel4->RadioButton12->isChecked())
-        return TransformChoice::Thicken;
-    for (QRadioButton *r : {Panel4->RadioButton11, Panel4->RadioButton15, Panel4->RadioButton16,
-                            Panel4->RadioButton17, Panel4->RadioButton18})
-        if (r->isChecked())
-            return TransformChoice::Bend;
-    return TransformChoice::Other;
-}
-
-bool EditorWindow::stretching() const
-{
-    return CheckBox1->isChecked() ||
-           (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 void EditorWindow::pressArrow(Arrow arrow)
 {
-    if (!selectionFloating())
-        return;
-    arrowPress(doc_, transformChoice(), arrow, ComboBox5->currentIndex() + 1, stretching());
-    PaintBox1->update();
+    session_.pressArrow(arrow, QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 void EditorWindow::commitSelection()
 {
     Panel14->close();
-    if (!selectionFloating())
-        return;
-    hanko::commitSelection(doc_);
-    leaveTransformMode();
-    designEdited();
+    session_.commitSelection();
 }
 
-void EditorWindow::commitFloatingSelection()
-{
-    if (selectionFloating())
-        commitSelection();
-}
+void EditorWindow::commitFloatingSelection() { session_.commitSelection(); }
 
-void EditorWindow::selectAll()
-{
-    commitFloatingSelection();
-    hanko::selectAll(doc_);
-    enterTransformMode();
-    PaintBox1->update();
-}
+void EditorWindow::selectAll() { session_.selectAll(); }
 
-void EditorWindow::reselect()
-{
-    commitFloatingSelection();
-    hanko::reselect(doc_);
-    enterTransformMode();
-    PaintBox1->update();
-}
+void EditorWindow::reselect() { session_.reselect(); }
 
-void EditorWindow::invertSelection()
-{
-    // With nothing floating, inverting lifts the whole design: it needs the
-    // transform controls to be put back.
-    if (!selectionFloating())
-        enterTransformMode();
-    hanko::invertSelection(doc_);
-    PaintBox1->update();
-}
+void EditorWindow::invertSelection() { session_.invertSelection(); }
 
-void EditorWindow::duplicateSelection(bool mirror)
-{
-    if (!selectionFloating())
-        return;
-    fukusei(doc_, mirror);
-    PaintBox1->update();
-}
+void EditorWindow::duplicateSelection(bool mirror) { session_.duplicateSelection(mirror); }
 
-void EditorWindow::deleteSelection()
-{
-    if (!selectionFloating())
-        return;
-    hanko::deleteSelection(doc_);
-    leaveTransformMode();
-    designEdited();
-}
+void EditorWindow::deleteSelection() { session_.deleteSelection(); }
 
-void EditorWindow::chooseMove(bool expand)
-{
-    Panel4->RadioButton5->setChecked(true);
-    CheckBox1->setChecked(expand);
-}
+void EditorWindow::chooseMove(bool expand) { session_.chooseMove(expand); }
 
-void EditorWindow::chooseGrow()
-{
-    Panel4->RadioButton6->setChecked(true);
-    CheckBox1->setChecked(false);
-}
+void EditorWindow::chooseGrow() { session_.chooseGrow(); }
 
-void EditorWindow::chooseThicken()
-{
-    Panel4->RadioButton12->setChecked(true);
-    CheckBox1->setChecked(false);
-}
+void EditorWindow::chooseThicken() { session_.chooseThicken(); }
 
 void EditorWindow::pasteFromClipboard()
 {
@@ -278,9 +172,7 @@ void EditorWindow::pasteFromClipboard()
         inform(this, QStringLiteral("クリップボードに画像がありません"));
         return;
     }
-    pasteIntoSelection(doc_, picture);
-    enterTransformMode();
-    PaintBox1->update();
+    session_.paste(picture);
 }
 
 void EditorWindow::copyToClipboard()
@@ -298,27 +190,21 @@ void EditorWindow::copyToClipboard()
 void EditorWindow::undo()
 {
     Panel14->close();
-    history_.undo(selectionFloating());
+    session_.undo();
 }
 
 void EditorWindow::redo()
 {
     Panel14->close();
-    history_.redo();
+    session_.redo();
 }
 
 void EditorWindow::designRestored()
 {
     designIndex_ = workspace_.materialIndex();
-    tools_.dropAnchors();
+    session_.dropAnchors();
     showOfferedStyle(offeredFrameStyle(doc_));
     PaintBox1->update();
-}
-
-void EditorWindow::designEdited()
-{
-    history_.recordEdit(QStringLiteral("編集"));
-    workspace_.designEdited();
 }
 
 void EditorWindow::panBy(QPoint anchor, QPoint pixel)
@@ -328,7 +214,5 @@ void EditorWindow::panBy(QPoint anchor, QPoint pixel)
     PaintBox1->setPosition(QPointF(roundEven((pixel.x() - anchor.x()) * zoom + p.x()),
                                    roundEven((pixel.y() - anchor.y()) * zoom + p.y())));
 }
-
-void EditorWindow::repaint() { PaintBox1->update(); }
 
 } // namespace hanko::ui

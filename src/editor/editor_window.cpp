@@ -47,7 +47,7 @@ QWidget *panel(QWidget *parent, const char *name) { return named(new QWidget(par
 
 EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
     : workspace_(workspace), navigator_(navigator), doc_(workspace.document()), history_(workspace.history()),
-      tools_(workspace.document(), *this)
+      session_(workspace.document(), workspace.history())
 {
     setupWindow(this, "Form2", QStringLiteral("Tesavo"), 981, 579);
     buildControls();
@@ -55,7 +55,7 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
     connect(&workspace_, &Workspace::designLoaded, this, [this] {
         designIndex_ = workspace_.materialIndex();
         showOfferedStyle(offeredFrameStyle(doc_));
-        tools_.dropAnchors();
+        session_.dropAnchors();
         showWholeDesign();
     });
     connect(&workspace_, &Workspace::designChanged, PaintBox1, qOverload<>(&QWidget::update));
@@ -66,11 +66,7 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
 
 EditorWindow::~EditorWindow() { history_.disconnect(this); }
 
-void EditorWindow::showOfferedStyle(FrameStyle offered)
-{
-    offeredStyle_ = offered;
-    Button38->setText(offered == FrameStyle::White ? QStringLiteral("白文") : QStringLiteral("朱文"));
-}
+void EditorWindow::showOfferedStyle(FrameStyle offered) { session_.setOfferedStyle(offered); }
 
 QAction *EditorWindow::action(const QString &name) const
 {
@@ -132,7 +128,7 @@ void EditorWindow::buildControls()
     inner->setContentsMargins(0, 0, 0, 0);
     PaintBox1 = new CanvasWidget(doc_, Panel10);
     inner->addWidget(PaintBox1);
-    PaintBox1->transformPanelHidden = [this] { return Panel4->isHidden(); };
+    PaintBox1->transformPanelHidden = [this] { return !session_.floating(); };
     PaintBox1->renderPreview = [this] { workspace_.renderImpression(); };
     Panel1->grabGesture(Qt::PinchGesture);
     Panel1->installEventFilter(this);
@@ -171,9 +167,10 @@ void EditorWindow::buildControls()
     }
     ComboBox4->setCurrentIndex(1);
     ComboBox5->setCurrentIndex(0);
-    connect(ComboBox4, &QComboBox::currentIndexChanged, this, [this](int i) { tools_.penWidthIndex = i; });
+    connect(ComboBox4, &QComboBox::currentIndexChanged, &session_, &EditorSession::setPenWidthIndex);
+    connect(ComboBox5, &QComboBox::currentIndexChanged, &session_, &EditorSession::setMoveAmountIndex);
     Panel7->showSizeList(ComboBox2);
-    connect(Panel7->Button1, &QPushButton::clicked, this, &EditorWindow::makeDesignFromName);
+    connect(Panel7, &NamePanel::okPressed, this, &EditorWindow::makeDesignFromName);
 
     buildOrderControls();
     // The drawer lies over the canvas, under the tool bar.
@@ -189,19 +186,19 @@ void EditorWindow::buildControls()
     connect(Button74, &QPushButton::clicked, this, &EditorWindow::zoomIn);
     connect(Button50, &QPushButton::clicked, this, &EditorWindow::undo);
     connect(Button16, &QPushButton::clicked, this, &EditorWindow::finishEditing);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { tools_.ctrlLock = on; });
+    connect(CheckBox1, &QCheckBox::toggled, &session_, &EditorSession::setCtrlLock);
 
     auto pointer = [](QPoint cell, QMouseEvent *e) {
         return PointerValue{cell, e->buttons(), e->button(), e->modifiers()};
     };
     connect(PaintBox1, &CanvasWidget::pressed, this, [this, pointer](QPoint p, QMouseEvent *e) {
-        tools_.press(pointer(p, e));
+        session_.press(pointer(p, e));
     });
     connect(PaintBox1, &CanvasWidget::moved, this, [this, pointer](QPoint p, QMouseEvent *e) {
-        tools_.move(pointer(p, e));
+        session_.move(pointer(p, e));
     });
     connect(PaintBox1, &CanvasWidget::released, this, [this, pointer](QPoint p, QMouseEvent *e) {
-        tools_.release(pointer(p, e));
+        session_.release(pointer(p, e));
     });
 
     // Escape leaves the name panel without making a design.
@@ -269,7 +266,7 @@ void EditorWindow::buildMenus()
         printDesign(this, workspace_);
     });
     file->addSeparator();
-    MenuItem3 = addAction(file, "MenuItem3", QStringLiteral("終了"), &EditorWindow::quitWithoutSaving, QKeySequence::Quit);
+    MenuItem3 = addAction(file, "MenuItem3", QStringLiteral("終了"), &EditorWindow::quit, QKeySequence::Quit);
 
     QMenu *characters = menuBar()->addMenu(QStringLiteral("字入れ"));
     characters->setObjectName(QStringLiteral("MenuItem1"));
@@ -324,7 +321,7 @@ void EditorWindow::buildMenus()
     addAction(edit, "MenuItem48", QStringLiteral("線を太く・細く"), &EditorWindow::chooseThicken);
     addAction(edit, "MenuItem49", QStringLiteral("湾曲"), nullptr);
     connect(action(QStringLiteral("MenuItem49")), &QAction::triggered, this,
-            [this] { Panel4->RadioButton11->click(); });
+            [this] { session_.chooseTransform(TransformChoice::Bend, BendSide::Center); });
     addAction(edit, "MenuItem50", QStringLiteral("角丸"), nullptr);
     connect(action(QStringLiteral("MenuItem50")), &QAction::triggered, this,
             [this] { chooseTool(ToolKind::RoundCorner); });
@@ -480,7 +477,7 @@ void EditorWindow::wheelEvent(QWheelEvent *e)
 
 void EditorWindow::pinchZoom(int distance, bool begin)
 {
-    if (!RadioButton1->isChecked())
+    if (session_.tool() != ToolKind::Scroll)
         return;
     const int index = zoom_.pinch(distance, begin);
     if (index >= 0)
@@ -531,36 +528,30 @@ void EditorWindow::saveDesign()
 
 void EditorWindow::recordNewDesign(const QString &name, const SealDesign &before)
 {
-    history_.recordNewDesign(name, before, designIndex_, workspace_.materialIndex());
+    session_.recordNewDesign(name, before, designIndex_, workspace_.materialIndex());
     designIndex_ = workspace_.materialIndex();
 }
 
 void EditorWindow::applyMaterialSize()
 {
-    commitFloatingSelection();
-    const SealDesign before = doc_.design();
     try {
-        const auto message = hanko::applyMaterialSize(doc_, ComboBox2->currentText());
+        const auto message =
+            session_.applyMaterialSize(ComboBox2->currentText(), designIndex_, workspace_.materialIndex());
+        designIndex_ = workspace_.materialIndex();
         if (message)
             inform(this, *message);
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;
     }
-    recordNewDesign(QStringLiteral("印材サイズ"), before);
     showDrawingTools();
     showWholeDesign();
-    workspace_.designEdited();
 }
 
 void EditorWindow::toggleFrameStyle()
 {
     Panel14->close();
-    commitFloatingSelection();
-    const SealDesign before = doc_.design();
-    showOfferedStyle(hanko::toggleFrameStyle(doc_, offeredStyle_));
-    recordNewDesign(QStringLiteral("白文/朱文"), before);
-    workspace_.designEdited();
+    session_.toggleFrameStyle(designIndex_);
 }
 
 void EditorWindow::finishEditing()
@@ -583,7 +574,29 @@ void EditorWindow::finishEditing()
     }
 }
 
-void EditorWindow::quitWithoutSaving() { navigator_.quit(); }
+void EditorWindow::quit()
+{
+    Panel14->close();
+    if (workspace_.isSaved(session_.committedDesign())) {
+        navigator_.quit();
+        return;
+    }
+    const int choice = ask(this, QStringLiteral("変更を保存しますか？"),
+                           {QStringLiteral("保存して終了"), QStringLiteral("保存せずに終了"), QStringLiteral("キャンセル")});
+    if (choice == 0) {
+        // As the guide's exit: the design, with a floating selection put in, for the next start.
+        commitFloatingSelection();
+        try {
+            workspace_.saveForNextStart();
+        } catch (const HankoError &e) {
+            fail(this, e.message());
+            return;
+        }
+        navigator_.quit();
+    } else if (choice == 1) {
+        navigator_.quit();
+    }
+}
 
 void EditorWindow::editDesign()
 {

@@ -6,9 +6,8 @@
 
 #include "document/seal_document.h"
 #include "editor/zoom.h"
+#include "shapes/editor_session.h"
 #include "shapes/frames.h"
-#include "shapes/pointer_tools.h"
-#include "shapes/selection.h"
 #include "sources/name_request.h"
 
 class QAction;
@@ -36,7 +35,7 @@ class TransformPanel;
 
 // The editor ("Tesavo"): shows the workspace's design on the canvas and runs
 // the tools and commands that change it.
-class EditorWindow : public QMainWindow, private ToolHost {
+class EditorWindow : public QMainWindow {
     Q_OBJECT
 public:
     EditorWindow(Workspace &workspace, Navigator &navigator);
@@ -44,7 +43,7 @@ public:
 
     CanvasWidget *canvas() const { return PaintBox1; }
     ZoomList &zoom() { return zoom_; }
-    PointerTools &tools() { return tools_; }
+    EditorSession &session() { return session_; }
     // A menu item or command by its object name ("MenuItem16"), nullptr if none.
     QAction *action(const QString &name) const;
     Drawer *drawer() const { return Panel14; }
@@ -74,7 +73,9 @@ public:
     // "閉じる": leaves the order or preview mode, else back to the guide with
     // a fresh impression.
     void finishEditing();
-    void quitWithoutSaving(); // "終了"
+    // "終了": with changes not yet written to a design file or the autosave,
+    // asks whether to save them for the next start first.
+    void quit();
     void editDesign();        // "編集": the editor shown and activated
 
     // Tools and the floating selection.
@@ -82,9 +83,6 @@ public:
     void setPenWidthIndex(int index);   // "ペンの太さ": width index + 1 pixels
     void setMoveAmountIndex(int index); // "移動量": step index + 1
     bool selectionFloating() const;
-    // henkei_syokika: transform mode's controls in place of the tool bars,
-    // with the selection parameters reset.
-    void enterTransformMode();
     void pressArrow(Arrow arrow); // "↑" "↓" "←" "→"
     void commitSelection();       // "ＯＫ", "選択を解除"
     void selectAll();             // "全てを選択"
@@ -120,7 +118,16 @@ public:
     void placeOrder();     // "彫刻申込" of the bottom bar: leaves the order mode, builds the page
     void buildOrderPage(); // "彫刻申込" of the menu: the order page, shown in the browser window
 
-    // Controls, by their designer names (tests find them here and by objectName).
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    // Controls, by their designer names (tests find them by objectName).
     QWidget *ToolBar1 = nullptr, *Panel1 = nullptr, *Panel10 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr,
             *Panel11 = nullptr;
     TransformPanel *Panel4 = nullptr;
@@ -138,15 +145,6 @@ public:
     QAction *MenuItem3 = nullptr, *MenuItem6 = nullptr, *MenuItem7 = nullptr, *MenuItem9 = nullptr,
             *MenuItem14 = nullptr, *MenuItem23 = nullptr, *MenuItem32 = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent *e) override;
-    void changeEvent(QEvent *e) override;
-    void showEvent(QShowEvent *e) override;
-    void wheelEvent(QWheelEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
-
-private:
     // What the settings panel's button does.
     enum class ProgramPurpose { ForMachine, ToFile };
 
@@ -168,30 +166,23 @@ private:
     void showDrawingTools(); // tool bars back, name panel away, pen, canvas fitted
     void showOfferedStyle(FrameStyle offered);
     void showSettings(ProgramPurpose purpose);
-    void leaveTransformMode();
+    void connectSession();
+    void showTransformMode(bool floating);
     void updateTransformMenus(bool transforming);
-    TransformChoice transformChoice() const;
-    bool stretching() const;
+    void showTool(ToolKind tool);
+    void panBy(QPoint anchor, QPoint pixel);
     void recordNewDesign(const QString &name, const SealDesign &before);
     void designRestored();
-
-    // ToolHost: what the pointer tools ask of the window.
-    void panBy(QPoint anchor, QPoint pixel) override;
-    void repaint() override;
-    void toolChanged(ToolKind tool) override;
-    void selectionLifted() override;
-    void designEdited() override;
 
     Workspace &workspace_;
     Navigator &navigator_;
     SealDocument &doc_;
     DesignHistory &history_;
-    PointerTools tools_;
+    EditorSession session_;
     ZoomList zoom_;
     QButtonGroup *toolGroup_ = nullptr;
     std::map<QString, QAction *> actions_;
     double nativePinch_ = 0;
-    FrameStyle offeredStyle_ = FrameStyle::Red;
     // The size item of the design shown (the list may already show the next choice).
     int designIndex_ = 1;
     ProgramPurpose programPurpose_ = ProgramPurpose::ForMachine;

@@ -39,6 +39,25 @@ NamePanel::NamePanel(QWidget *parent) : QWidget(parent)
     grid_->addWidget(Label9, 1, 2);
     grid_->addWidget(Edit2, 1, 3);
     grid_->addWidget(Button1, 1, 5);
+    connect(Button1, &QPushButton::clicked, this, &NamePanel::okPressed);
+}
+
+NameRequest NamePanel::request() const
+{
+    NameRequest r;
+    r.sei = Edit1->text();
+    r.mei = Edit2->text();
+    r.typeface = ComboBox3->currentIndex();
+    r.direction = ComboBox13->currentIndex();
+    return r;
+}
+
+void NamePanel::setRequest(const NameRequest &request)
+{
+    Edit1->setText(request.sei);
+    Edit2->setText(request.mei);
+    ComboBox3->setCurrentIndex(request.typeface);
+    ComboBox13->setCurrentIndex(request.direction);
 }
 
 void NamePanel::showSizeList(QComboBox *sizeList)

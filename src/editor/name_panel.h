@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "sources/name_request.h"
+
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -19,12 +21,18 @@ public:
     // Shows the editor's size list in the panel (the list stays the editor's).
     void showSizeList(QComboBox *sizeList);
 
+    // The name, typeface and direction entered (the size item is the size list's).
+    NameRequest request() const;
+    void setRequest(const NameRequest &request);
+
+signals:
+    void okPressed(); // "ＯＫ"
+
+private:
     QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
     QComboBox *ComboBox3 = nullptr, *ComboBox13 = nullptr;
     QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
     QPushButton *Button1 = nullptr;
-
-private:
     QGridLayout *grid_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "editor/transform_panel.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,6 +81,73 @@ TransformPanel::TransformPanel(QWidget *parent) : QWidget(parent)
         hidden->addWidget(w);
     Panel9->hide();
     row->addWidget(Panel9);
+
+    const std::pair<QPushButton *, Arrow> arrowButtons[] = {
+        {Button3, Arrow::Up}, {Button4, Arrow::Down}, {Button5, Arrow::Left}, {Button6, Arrow::Right}};
+    for (const auto &[b, a] : arrowButtons) {
+        const Arrow pressed = a;
+        connect(b, &QPushButton::clicked, this, [this, pressed] { emit arrowPressed(pressed); });
+    }
+    connect(Button7, &QPushButton::clicked, this, &TransformPanel::okPressed);
+    connect(Button13, &QPushButton::clicked, this, [this] { emit duplicatePressed(false); });
+    connect(Button18, &QPushButton::clicked, this, [this] { emit duplicatePressed(true); });
+    connect(Button19, &QPushButton::clicked, this, &TransformPanel::deletePressed);
+
+    group_ = new QButtonGroup(this);
+    for (QRadioButton *r : {RadioButton5, RadioButton6, RadioButton12, RadioButton17, RadioButton11, RadioButton18,
+                            RadioButton15, RadioButton16}) {
+        group_->addButton(r);
+        connect(r, &QRadioButton::clicked, this, [this] { emit choiceChosen(choice(), bendSide()); });
+    }
+}
+
+TransformChoice TransformPanel::choice() const
+{
+    if (RadioButton5->isChecked())
+        return TransformChoice::Move;
+    if (RadioButton6->isChecked())
+        return TransformChoice::Grow;
+    if (RadioButton12->isChecked())
+        return TransformChoice::Thicken;
+    return bendSide() == BendSide::None ? TransformChoice::Other : TransformChoice::Bend;
+}
+
+BendSide TransformPanel::bendSide() const
+{
+    const std::pair<QRadioButton *, BendSide> bends[] = {
+        {RadioButton11, BendSide::Center}, {RadioButton15, BendSide::Left}, {RadioButton16, BendSide::Right},
+        {RadioButton17, BendSide::Top},    {RadioButton18, BendSide::Bottom}};
+    for (const auto &[r, side] : bends)
+        if (r->isChecked())
+            return side;
+    return BendSide::None;
+}
+
+void TransformPanel::showChoice(TransformChoice choice, BendSide side)
+{
+    QRadioButton *r = nullptr;
+    switch (choice) {
+    case TransformChoice::Move: r = RadioButton5; break;
+    case TransformChoice::Grow: r = RadioButton6; break;
+    case TransformChoice::Thicken: r = RadioButton12; break;
+    case TransformChoice::Bend:
+        switch (side) {
+        case BendSide::Left: r = RadioButton15; break;
+        case BendSide::Right: r = RadioButton16; break;
+        case BendSide::Top: r = RadioButton17; break;
+        case BendSide::Bottom: r = RadioButton18; break;
+        default: r = RadioButton11; break;
+        }
+        break;
+    case TransformChoice::Other: break;
+    }
+    if (r) {
+        r->setChecked(true);
+    } else if (QAbstractButton *checked = group_->checkedButton()) {
+        group_->setExclusive(false);
+        checked->setChecked(false);
+        group_->setExclusive(true);
+    }
 }
 
 } // namespace hanko::ui

@@ -1,6 +1,10 @@
 #pragma once
 #include <QWidget>
 
+#include "document/seal_document.h"
+#include "shapes/selection.h"
+
+class QButtonGroup;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -8,13 +12,27 @@ class QRadioButton;
 namespace hanko::ui {
 
 // The transform controls ("Panel4"), shown while a selection floats: the four
-// arrows, "ＯＫ", the move / grow / thicken choices and the bend cross. Its
-// radio buttons join the editor's one tool group.
+// arrows, "ＯＫ", the move / grow / thicken choices and the bend cross.
 class TransformPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TransformPanel(QWidget *parent = nullptr);
 
+    // The choice checked, and the side of a bend choice.
+    TransformChoice choice() const;
+    BendSide bendSide() const;
+    // Checks the button of a choice (a bend by its side) without signalling.
+    void showChoice(TransformChoice choice, BendSide side);
+
+signals:
+    // The user picked a choice (a bend with its side).
+    void choiceChosen(TransformChoice choice, BendSide side);
+    void arrowPressed(Arrow arrow);
+    void okPressed();
+    void duplicatePressed(bool mirror);
+    void deletePressed();
+
+private:
     QPushButton *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr, *Button6 = nullptr, // ↑ ↓ ← →
                 *Button7 = nullptr;                                                             // ＯＫ
     QRadioButton *RadioButton5 = nullptr, *RadioButton6 = nullptr, *RadioButton12 = nullptr; // 移動 拡大 線太
@@ -25,6 +43,7 @@ public:
     // Hidden: duplicate, mirror duplicate, delete (the drawer offers them).
     QWidget *Panel9 = nullptr;
     QPushButton *Button13 = nullptr, *Button18 = nullptr, *Button19 = nullptr;
+    QButtonGroup *group_ = nullptr;
 };
 
 } // namespace hanko::ui

@@ -45,16 +45,6 @@ public:
         else
             history_.applyBitmap(after_);
     }
-    int id() const override { return whole_ ? -1 : 1; }
-    bool mergeWith(const QUndoCommand *other) override
-    {
-        const auto *o = static_cast<const DesignStep *>(other);
-        if (history_.trimming_ || whole_ || o->whole_ || o->before_ != before_)
-            return false;
-        after_ = o->after_;
-        return true;
-    }
-
     // Adds the images this step holds that are not counted yet.
     qint64 bytes(QSet<qint64> &counted) const
     {
@@ -85,47 +75,56 @@ private:
     int indexBefore_ = 0, indexAfter_ = 0;
 };
 
-DesignHistory::DesignHistory(SealDocument &doc, QObject *parent) : QObject(parent), doc_(doc) {}
+DesignHistory::DesignHistory(SealDocument &doc, QObject *parent) : QObject(parent), doc_(doc)
+{
+    keepCurrent(0);
+}
 
 DesignHistory::~DesignHistory() = default;
 
-void DesignHistory::clear() { stack_.clear(); }
+void DesignHistory::keepCurrent(int index)
+{
+    // The images are shared with the document until it paints again.
+    current_ = doc_.bmp1;
+    currentDesign_ = doc_.design();
+    currentIndex_ = index;
+}
+
+void DesignHistory::clear(int materialIndex)
+{
+    stack_.clear();
+    keepCurrent(materialIndex);
+}
 
 void DesignHistory::recordEdit(const QString &name)
 {
-    if (doc_.bmp1bak == doc_.bmp1)
+    if (current_ == doc_.bmp1)
         return;
-    // The images are shared with the document until it paints again.
-    stack_.push(new DesignStep(*this, name, doc_.bmp1bak, doc_.bmp1prebak == doc_.bmp1 ? doc_.bmp1prebak : doc_.bmp1.copy()));
+    stack_.push(new DesignStep(*this, name, current_, doc_.bmp1));
+    keepCurrent(currentIndex_);
     trimToBudget();
 }
 
 void DesignHistory::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter)
 {
     stack_.push(new DesignStep(*this, name, before, doc_.design(), indexBefore, indexAfter));
+    keepCurrent(indexAfter);
     trimToBudget();
+}
+
+bool DesignHistory::recordOutsideChange(const QString &name, int indexNow)
+{
+    if (current_ == doc_.bmp1)
+        return false;
+    recordNewDesign(name, currentDesign_, currentIndex_, indexNow);
+    return true;
 }
 
 void DesignHistory::undo(bool selectionFloating)
 {
-    if (selectionFloating) {
-        // The design as it was before the ink was lifted: redo brings that back.
-        QImage beforeLift = doc_.bmp1.copy();
-        const int w = raster::width(doc_), h = raster::height(doc_);
-        for (int y = 0; y < h; ++y) {
-            uint32_t *row = rowOf(beforeLift, y);
-            for (int x = 0; x < w; ++x)
-                if (doc_.BmpAry3.at(x, y) == 1)
-                    row[x] = raster::inkColour(doc_, x, y);
-        }
-        if (doc_.bmp1bak == beforeLift) {
-            applyBitmap(doc_.bmp1bak);
-            return;
-        }
-        stack_.push(new DesignStep(*this, QStringLiteral("選択"), doc_.bmp1bak, beforeLift));
-        trimToBudget();
-    }
-    if (stack_.canUndo())
+    if (selectionFloating)
+        restoreCurrent();
+    else if (stack_.canUndo())
         stack_.undo();
 }
 
@@ -135,6 +134,8 @@ void DesignHistory::redo()
         stack_.redo();
 }
 
+void DesignHistory::restoreCurrent() { applyBitmap(current_); }
+
 void DesignHistory::applyBitmap(const QImage &image)
 {
     doc_.bmp1 = image;
@@ -142,6 +143,7 @@ void DesignHistory::applyBitmap(const QImage &image)
     doc_.MyClearner();
     raster::blankOverlay(doc_);
     doc_.MyClearner2();
+    keepCurrent(currentIndex_);
     emit restored();
 }
 
@@ -151,6 +153,7 @@ void DesignHistory::applyDesign(const SealDesign &design, int index)
     doc_.bmp1bak = doc_.bmp1;
     doc_.bmp1prebak = doc_.bmp1;
     doc_.clearOverlay();
+    keepCurrent(index);
     if (restoreMaterialIndex)
         restoreMaterialIndex(index);
     emit restored();

@@ -7,33 +7,44 @@
 
 namespace hanko {
 
-// The editor's history of the design: every completed edit and every new
-// design is a step that keeps the design before and after it, so undo and
-// redo go as deep as memory allows (oldest steps are dropped beyond the
-// budget). The first undo after an edit restores what the one-level undo
-// copy bmp1bak holds, as the tools set it.
+// The editor's history of the design: one step per user action (a stroke, a
+// fill, a whole floating-selection session, a new design), each keeping the
+// design before and after it, so undo and redo go as deep as memory allows
+// (oldest steps are dropped beyond the budget). The design before an action
+// is the one the last step (or the load) left, never the tools' one-level
+// undo copy: that copy would skip actions and lose them for good.
 class DesignHistory : public QObject {
     Q_OBJECT
 public:
     explicit DesignHistory(SealDocument &doc, QObject *parent = nullptr);
     ~DesignHistory() override;
 
-    // After an edit of the design bitmap ended (stroke, line, fill, corner,
-    // OK, delete): the step bmp1bak → bmp1. An edit that changed nothing is
-    // no step; one that starts from the same design as the step before (a
-    // stroke after a corner) extends it.
+    // After an action on the design bitmap ended (stroke, line, fill, corner,
+    // OK, delete): the step from the design the last step left to bmp1. An
+    // action that changed nothing is no step.
     void recordEdit(const QString &name);
     // A whole design came in or its frame changed: before → the document now,
     // with the material size index before and after.
     void recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter);
 
-    // Undo; with a selection floating, the lifted ink is first put back into
-    // the step so redo can bring it back.
+    // A change made to the document without a step (a window that applies a
+    // material size by itself): one step from the design the last step left,
+    // with the material size index now. False when the design is unchanged.
+    bool recordOutsideChange(const QString &name, int indexNow);
+
+    // Undo the last step; with a selection floating, only that unfinished
+    // session is cancelled: the design as it was before the lift comes back.
     void undo(bool selectionFloating);
     void redo();
+    // Puts back the design the last step left (drops a floating session).
+    void restoreCurrent();
     bool canUndo() const { return stack_.canUndo(); }
     bool canRedo() const { return stack_.canRedo(); }
-    void clear();
+    // Forgets every step; the document as it is now (of that material size
+    // index) is where the next starts.
+    void clear(int materialIndex = 0);
+    // The design as the last step (or the load) left it.
+    const QImage &current() const { return current_; }
 
     QUndoStack &stack() { return stack_; }
     // Bytes the steps hold (images shared between steps are counted once).
@@ -55,6 +66,11 @@ private:
 
     SealDocument &doc_;
     QUndoStack stack_;
+    void keepCurrent(int index);
+    QImage current_;
+    // The whole design current_ belongs to, for a change made without a step.
+    SealDesign currentDesign_;
+    int currentIndex_ = 0;
     bool trimming_ = false;
 };
 

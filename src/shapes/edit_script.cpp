@@ -50,6 +50,7 @@ const Syntax kSyntax[] = {
     {"redo", Kind::Redo, 0, false, "redo"},
     {"paste", Kind::Paste, 0, true, "paste:PICTURE.png"},
     {"copy", Kind::Copy, 0, true, "copy:OUT.png"},
+    {"open", Kind::Open, 0, true, "open:DESIGN.png"},
 };
 
 // Operations that take a list of points "X1,Y1;X2,Y2;...".
@@ -170,7 +171,8 @@ EditOperation parseOne(const QString &text)
         return op;
     const QString rest = text.mid(colon + 1);
     // A size item or a file name is taken whole; everything else is a comma list.
-    const bool whole = syntax->kind == Kind::Size || syntax->kind == Kind::Paste || syntax->kind == Kind::Copy;
+    const bool whole = syntax->kind == Kind::Size || syntax->kind == Kind::Paste || syntax->kind == Kind::Copy ||
+                       syntax->kind == Kind::Open;
     const QStringList parts = whole ? QStringList{rest} : rest.split(QLatin1Char(','));
     if (parts.size() != expected)
         throw malformed(text, usage);
@@ -231,79 +233,55 @@ std::vector<EditOperation> parseEditOperations(const QStringList &texts)
 }
 
 EditSession::EditSession(SealDocument &doc, FrameStyle offered)
-    : doc_(doc), history_(doc), tools_(doc, *this), offered_(offered)
+    : doc_(doc), history_(doc), session_(doc, history_)
 {
+    session_.setOfferedStyle(offered);
 }
 
 EditSession::~EditSession() = default;
 
-void EditSession::selectionLifted()
-{
-    tools_.setTool(ToolKind::Move);
-    tools_.dropAnchors();
-    enterTransform();
-}
-
-void EditSession::designEdited() { history_.recordEdit(QStringLiteral("編集")); }
-
-void EditSession::newDesign(const QString &name, const SealDesign &before)
-{
-    history_.recordNewDesign(name, before, 0, 0);
-}
-
 void EditSession::stroke(const EditOperation &op, bool erase)
 {
-    tools_.setTool(ToolKind::Pen);
-    tools_.penWidthIndex = op.width - 1;
+    session_.chooseTool(ToolKind::Pen);
+    session_.setPenWidthIndex(op.width - 1);
     const Qt::MouseButton button = erase ? Qt::RightButton : Qt::LeftButton;
-    tools_.press({op.points.first(), button, button, Qt::NoModifier});
+    session_.press({op.points.first(), button, button, Qt::NoModifier});
     // The first move only takes the anchor, as on the canvas.
     for (const QPoint &p : op.points)
-        tools_.move({p, button, Qt::NoButton, Qt::NoModifier});
-    tools_.release({op.points.last(), Qt::NoButton, button, Qt::NoModifier});
+        session_.move({p, button, Qt::NoButton, Qt::NoModifier});
+    session_.release({op.points.last(), Qt::NoButton, button, Qt::NoModifier});
 }
 
 void EditSession::line(const EditOperation &op)
 {
-    tools_.setTool(ToolKind::Pen);
-    tools_.setTool(ToolKind::Line);
+    session_.chooseTool(ToolKind::Pen);
+    session_.chooseTool(ToolKind::Line);
     const Qt::KeyboardModifiers mods = op.on ? Qt::ShiftModifier : Qt::NoModifier;
-    tools_.release({QPoint(op.n[0], op.n[1]), Qt::NoButton, Qt::LeftButton, Qt::NoModifier});
-    tools_.release({QPoint(op.n[2], op.n[3]), Qt::NoButton, Qt::LeftButton, mods});
-    tools_.setTool(ToolKind::Pen);
+    session_.release({QPoint(op.n[0], op.n[1]), Qt::NoButton, Qt::LeftButton, Qt::NoModifier});
+    session_.release({QPoint(op.n[2], op.n[3]), Qt::NoButton, Qt::LeftButton, mods});
+    session_.chooseTool(ToolKind::Pen);
 }
 
 void EditSession::polygon(const EditOperation &op)
 {
-    tools_.setTool(ToolKind::Pen);
-    tools_.setTool(ToolKind::PolygonSelect);
+    session_.chooseTool(ToolKind::Pen);
+    session_.chooseTool(ToolKind::PolygonSelect);
     for (qsizetype i = 0; i + 1 < op.points.size(); ++i)
-        tools_.release({op.points[i], Qt::NoButton, Qt::LeftButton, Qt::NoModifier});
+        session_.release({op.points[i], Qt::NoButton, Qt::LeftButton, Qt::NoModifier});
     // The last point is the alternate click that closes the outline.
-    tools_.release({op.points.last(), Qt::NoButton, Qt::RightButton, Qt::NoModifier});
-    if (!floating_)
+    session_.release({op.points.last(), Qt::NoButton, Qt::RightButton, Qt::NoModifier});
+    if (!session_.floating())
         throw refused(op, QStringLiteral("選択範囲を閉じられませんでした"));
-}
-
-void EditSession::enterTransform()
-{
-    floating_ = true;
-    stretching_ = false; // entering transform mode unticks the expand box
-}
-
-void EditSession::leaveTransform()
-{
-    floating_ = false;
-    stretching_ = false;
 }
 
 void EditSession::apply(const EditOperation &op)
 {
     const int *n = op.n;
+    const bool floating = session_.floating();
     if (!eitherState(op.kind)) {
-        if (needsSelection(op.kind) && !floating_)
+        if (needsSelection(op.kind) && !floating)
             throw refused(op, QStringLiteral("浮いている選択範囲がありません (先に選択してください)"));
-        if (!needsSelection(op.kind) && floating_)
+        if (!needsSelection(op.kind) && floating)
             throw refused(op, QStringLiteral("選択範囲が浮いたままです (先に ok か delete で終えてください)"));
     }
     const int w = doc_.bmp1.width(), h = doc_.bmp1.height();
@@ -314,93 +292,62 @@ void EditSession::apply(const EditOperation &op)
     switch (op.kind) {
     case Kind::Fill:
         requireCell(n[0], n[1]);
-        fillRelease(doc_, n[0], n[1]);
-        designEdited();
+        session_.fill(n[0], n[1]);
         break;
     case Kind::Round:
-        cornerRelease(doc_, CornerShape::Round, n[0], n[1], n[2], n[3]);
-        designEdited();
+        session_.corner(CornerShape::Round, n[0], n[1], n[2], n[3]);
         break;
     case Kind::Square:
-        cornerRelease(doc_, CornerShape::Square, n[0], n[1], n[2], n[3]);
-        designEdited();
+        session_.corner(CornerShape::Square, n[0], n[1], n[2], n[3]);
         break;
     case Kind::SelectRect:
-        rectangleSelection(doc_, std::clamp(n[0], 0, w - 1), std::clamp(n[1], 0, h - 1),
-                           std::clamp(n[2], 0, w - 1), std::clamp(n[3], 0, h - 1));
-        enterTransform();
+        session_.selectRectangle(std::clamp(n[0], 0, w - 1), std::clamp(n[1], 0, h - 1),
+                                 std::clamp(n[2], 0, w - 1), std::clamp(n[3], 0, h - 1));
         break;
     case Kind::SelectPoint:
         requireCell(n[0], n[1]);
-        if (!pointSelection(doc_, n[0], n[1]))
+        if (!session_.selectPoint(n[0], n[1]))
             throw refused(op, QStringLiteral("その位置に線がありません"));
-        enterTransform();
         break;
     case Kind::SelectAll:
-        selectAll(doc_);
-        enterTransform();
+        session_.selectAll();
         break;
     case Kind::Move:
-        doc_.offx += n[0];
-        doc_.offy += n[1];
-        renderSelection(doc_, stretching_);
+        session_.moveBy(n[0], n[1]);
         break;
     case Kind::Grow:
-        doc_.zmX += n[0];
-        doc_.zmY += n[1];
-        renderSelection(doc_, stretching_);
+        session_.growBy(n[0], n[1]);
         break;
-    case Kind::Bend: {
-        doc_.wanpos = op.side;
-        const bool centre = op.side == BendSide::Center;
-        // Only what that side's arrows would change.
-        if (centre || op.side == BendSide::Top || op.side == BendSide::Bottom)
-            doc_.wanX += n[0];
-        if (centre || op.side == BendSide::Left || op.side == BendSide::Right)
-            doc_.wanY += n[1];
-        renderSelection(doc_, stretching_);
+    case Kind::Bend:
+        session_.bendBy(op.side, n[0], n[1]);
         break;
-    }
     case Kind::Thick:
-        doc_.futoX += n[0];
-        doc_.futoY += n[1];
-        renderSelection(doc_, stretching_);
+        session_.thickenBy(n[0], n[1]);
         break;
     case Kind::Stretch:
-        stretching_ = op.on;
+        // Outside transform mode the box would be unticked again by the next lift.
+        if (floating)
+            session_.setCtrlLock(op.on);
         break;
     case Kind::Duplicate:
-        fukusei(doc_, false);
+        session_.duplicateSelection(false);
         break;
     case Kind::Mirror:
-        fukusei(doc_, true);
+        session_.duplicateSelection(true);
         break;
     case Kind::Delete:
-        deleteSelection(doc_);
-        leaveTransform();
-        designEdited();
+        session_.deleteSelection();
         break;
     case Kind::Ok:
-        commitSelection(doc_);
-        leaveTransform();
-        designEdited();
+        session_.commitSelection();
         break;
-    case Kind::Size: {
-        const SealDesign before = doc_.design();
-        if (const auto message = applyMaterialSize(doc_, op.word))
+    case Kind::Size:
+        if (const auto message = session_.applyMaterialSize(op.word, 0, 0))
             notes_ << *message;
-        newDesign(QStringLiteral("印材サイズ"), before);
-        // The editor is shown again after the material window: its caption
-        // follows the frame test.
-        offered_ = offeredFrameStyle(doc_);
         break;
-    }
-    case Kind::Style: {
-        const SealDesign before = doc_.design();
-        offered_ = toggleFrameStyle(doc_, offered_);
-        newDesign(QStringLiteral("白文/朱文"), before);
+    case Kind::Style:
+        session_.toggleFrameStyle(0);
         break;
-    }
     case Kind::Pen:
     case Kind::Erase:
         stroke(op, op.kind == Kind::Erase);
@@ -412,39 +359,48 @@ void EditSession::apply(const EditOperation &op)
         polygon(op);
         break;
     case Kind::Reselect:
-        reselect(doc_);
-        enterTransform();
+        session_.reselect();
         break;
     case Kind::Invert:
-        if (!floating_) {
-            doc_.resetSelectionParameters();
-            enterTransform();
-        }
-        invertSelection(doc_);
+        session_.invertSelection();
         break;
     case Kind::Undo:
-        history_.undo(floating_);
+        session_.undo();
         break;
     case Kind::Paste: {
         const QImage picture = loadImageFile(op.word);
         if (picture.isNull())
             throw refused(op, QStringLiteral("画像を読み込めません: %1").arg(op.word));
-        pasteIntoSelection(doc_, picture);
-        enterTransform();
+        session_.paste(picture);
         break;
     }
     case Kind::Copy:
         writeImageAtomically(doc_.bmp3, op.word);
         break;
+    case Kind::Open: {
+        const DesignImage read = readDesignImage(op.word);
+        if (read.status == DesignImage::Status::Unreadable)
+            throw refused(op, QStringLiteral("画像を読み込めません: %1").arg(op.word));
+        // Tried on a scratch document first: a refused file leaves the design as it is.
+        SealDocument scratch;
+        if (read.status == DesignImage::Status::NotADesign || !file_read(scratch, read.image))
+            throw refused(op, notOurFileMessage());
+        const SealDesign before = doc_.design();
+        file_read(doc_, read.image);
+        session_.recordNewDesign(QStringLiteral("ファイルを開く"), before, 0, 0);
+        session_.dropAnchors();
+        session_.setOfferedStyle(offeredFrameStyle(doc_));
+        break;
+    }
     case Kind::Redo:
-        history_.redo();
+        session_.redo();
         break;
     }
 }
 
 void EditSession::finish() const
 {
-    if (floating_)
+    if (session_.floating())
         throw HankoError(QStringLiteral("選択範囲が浮いたままです: 最後に ok か delete を指定してください"));
 }
 

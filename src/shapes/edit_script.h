@@ -8,6 +8,7 @@
 
 #include "document/seal_document.h"
 #include "shapes/design_history.h"
+#include "shapes/editor_session.h"
 #include "shapes/frames.h"
 #include "shapes/pointer_tools.h"
 
@@ -18,12 +19,12 @@ struct EditOperation {
     enum class Kind {
         Fill, Round, Square, SelectRect, SelectPoint, SelectAll, Move, Grow, Bend, Thick, Stretch,
         Duplicate, Mirror, Delete, Ok, Size, Style,
-        Pen, Erase, Line, SelectPolygon, Reselect, Invert, Undo, Redo, Paste, Copy
+        Pen, Erase, Line, SelectPolygon, Reselect, Invert, Undo, Redo, Paste, Copy, Open
     };
     Kind kind = Kind::Style;
     QString text;     // as given, for messages
     int n[4] = {0, 0, 0, 0};
-    QString word;     // size item, picture file
+    QString word;     // size item, picture or design file
     BendSide side = BendSide::None; // bend
     bool on = false;  // stretch; line: Shift held
     QList<QPoint> points; // pen, erase, select-poly
@@ -34,46 +35,34 @@ struct EditOperation {
 // the first malformed one.
 std::vector<EditOperation> parseEditOperations(const QStringList &texts);
 
-// Applies operations to a document as the editor's tools and commands would,
-// keeping the window state they depend on: whether a selection floats, the
-// expand check box, and the style the style button offers.
-class EditSession : private ToolHost {
+// Applies operations to a document through the editor's session, as the
+// editor's tools and commands would: the same floating selection, transform
+// state and history.
+class EditSession {
 public:
     // offered: the style button's offer for the loaded design.
     EditSession(SealDocument &doc, FrameStyle offered);
-    ~EditSession() override;
+    ~EditSession();
 
     // Throws HankoError naming the operation when it cannot apply.
     void apply(const EditOperation &op);
     // Throws HankoError when a selection still floats: its ink is not in bmp1.
     void finish() const;
 
-    bool floating() const { return floating_; }
-    bool stretching() const { return stretching_; }
-    FrameStyle offeredStyle() const { return offered_; }
+    bool floating() const { return session_.floating(); }
+    bool stretching() const { return session_.ctrlLock(); }
+    FrameStyle offeredStyle() const { return session_.offeredStyle(); }
     // Notes for the user (the size change message).
     const QStringList &notes() const { return notes_; }
 
 private:
-    void enterTransform();
-    void leaveTransform();
     void stroke(const EditOperation &op, bool erase);
     void polygon(const EditOperation &op);
     void line(const EditOperation &op);
-    void newDesign(const QString &name, const SealDesign &before);
-
-    void panBy(QPoint, QPoint) override {}
-    void repaint() override {}
-    void toolChanged(ToolKind) override {}
-    void selectionLifted() override;
-    void designEdited() override;
 
     SealDocument &doc_;
     DesignHistory history_;
-    PointerTools tools_;
-    FrameStyle offered_;
-    bool floating_ = false;
-    bool stretching_ = false;
+    EditorSession session_;
     QStringList notes_;
 };
 

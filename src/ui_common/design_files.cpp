@@ -37,7 +37,11 @@ bool saveImageWithDialog(QWidget *parent, Workspace &workspace, const std::funct
         return false;
     workspace.lastSaveName = withDesignExtension(name);
     try {
-        writeImageAtomically(picture(), workspace.lastSaveName);
+        const QImage image = picture();
+        writeImageAtomically(image, workspace.lastSaveName);
+        // The impression goes through here too; only the design counts as saved work.
+        if (image == workspace.document().bmp1)
+            workspace.designWritten(image);
     } catch (const HankoError &e) {
         fail(parent, e.message());
         return false;

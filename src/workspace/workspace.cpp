@@ -60,13 +60,18 @@ std::optional<QString> Workspace::loadStartupDesign()
         setMaterialIndex(*index);
     else
         buildEmptyDesign(doc_, materialItem());
-    history_.clear();
+    history_.clear(materialIndex_);
+    savedDesign_ = doc_.bmp1;
     emit designLoaded();
     emit designChanged();
     return problem;
 }
 
-void Workspace::saveForNextStart() { writeImageAtomically(doc_.bmp1, autosavePath()); }
+void Workspace::saveForNextStart()
+{
+    writeImageAtomically(doc_.bmp1, autosavePath());
+    savedDesign_ = doc_.bmp1;
+}
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
 {
@@ -81,6 +86,7 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
     if (index) {
         setMaterialIndex(*index);
         history_.recordNewDesign(QStringLiteral("ファイルを開く"), before, indexBefore, *index);
+        savedDesign_ = doc_.bmp1;
         emit designLoaded();
     }
     // A refused file still re-renders the design.
@@ -94,6 +100,14 @@ void Workspace::takeImportedDesign(const QImage &picture)
     hanko::takeImportedDesign(doc_, picture);
     history_.recordNewDesign(QStringLiteral("画像から取り込み"), before, materialIndex_, materialIndex_);
     emit designLoaded();
+    emit designChanged();
+}
+
+void Workspace::designEdited()
+{
+    // A floating selection is no change yet: it becomes a step at its OK.
+    if (!transformMode_)
+        history_.recordOutsideChange(QStringLiteral("印材サイズ"), materialIndex_);
     emit designChanged();
 }
 

@@ -46,6 +46,11 @@ public:
     std::optional<QString> loadStartupDesign();
     // Exit: saves the design for the next start. Throws HankoError.
     void saveForNextStart();
+    // Whether a design is the one last written to a design file or the
+    // autosave (or read from one, or made at start-up): quitting loses nothing.
+    bool isSaved(const QImage &design) const { return design == savedDesign_; }
+    // The design was written to a file.
+    void designWritten(const QImage &design) { savedDesign_ = design; }
 
     enum class OpenResult { Opened, Unreadable, NotADesign };
     // Opens a design file into the document (one step of the history).
@@ -84,8 +89,9 @@ public:
     // Holds lines as the engraving program (one made elsewhere).
     void setProgram(const QStringList &lines, const NcSettings &settings);
 
-    // Tells every window that the design changed (after an edit through the document).
-    void designEdited() { emit designChanged(); }
+    // Tells every window that the design changed (after an edit through the
+    // document). A change that is no step of the history yet becomes one.
+    void designEdited();
 
 signals:
     void designChanged();
@@ -100,6 +106,7 @@ private:
     SealDocument doc_;
     DesignHistory history_{doc_};
     int materialIndex_ = 1;
+    QImage savedDesign_;
     bool transformMode_ = false;
     QStringList program_;
     NcSettings programSettings_;

@@ -16,6 +16,7 @@
 #include "machine/simulator_link.h"
 #include "test_support.h"
 #include "machine/ui/machine_window.h"
+#include "ui_support.h"
 
 using namespace hanko;
 using namespace hanko::ui;
@@ -31,15 +32,15 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         t.terminate = [] {};
         t.start();
         auto *editor = t.find<EditorWindow>();
-        t.find<GuideWindow>()->Button11->click();
+        test::findControl<QPushButton>(t.find<GuideWindow>(), "Button11")->click();
         SealDocument &doc = t.workspace().document();
         for (int x = 100; x < 150; ++x)
             for (int y = 110; y < 130; ++y)
                 rowOf(doc.bmp1, y)[x] = kStroke;
         doc.MyClearner();
 
-        editor->MenuItem23->trigger();
-        editor->Panel26->Button72->click();
+        test::findControl<QAction>(editor, "MenuItem23")->trigger();
+        test::findControl<QPushButton>(editor, "Button72")->click();
         ASSERT_FALSE(t.workspace().program().isEmpty());
         MachineWindow *m = t.find<MachineWindow>();
         ASSERT_TRUE(m->isVisible());

@@ -26,6 +26,8 @@ protected:
     Workspace workspace;
     test::RecordingNavigator navigator;
     GuideWindow guide{workspace, navigator};
+    QPushButton *button(const char *name) { return test::findControl<QPushButton>(&guide, name); }
+    QWidget *part(const char *name) { return test::findControl<QWidget>(&guide, name); }
 };
 } // namespace
 
@@ -36,29 +38,29 @@ TEST_F(Guide, EightEqualRowsAndTwoColumns)
         guide.resize(size);
         const double h = size.height() / 8.0;
         const int half = qRound(size.width() / 2.0);
-        for (QPushButton *b : {guide.Button6, guide.Button1, guide.Button2, guide.Button3, guide.Button11,
-                               guide.Button8, guide.Button7, guide.Button9, guide.Button10})
-            EXPECT_NEAR(b->height(), h, 1.0) << b->text().toStdString();
-        EXPECT_EQ(guide.Panel2->width(), half);
-        EXPECT_EQ(guide.Panel1->x(), half);
-        EXPECT_NEAR(guide.Panel4->height(), 2 * h, 1.0);
-        EXPECT_NEAR(guide.Image1->width(), 2 * h, 1.0);
-        EXPECT_EQ(guide.Image1->width(), guide.Image1->height());
-        EXPECT_NEAR(guide.Button11->y(), 3 * h, 1.0);
-        EXPECT_NEAR(guide.Button10->geometry().bottom() + 1, size.height(), 1.0);
-        EXPECT_TRUE(guide.Button4->isHidden()); // the camera step stays hidden
+        for (const char *name : {"Button6", "Button1", "Button2", "Button3", "Button11", "Button8", "Button7",
+                                 "Button9", "Button10"})
+            EXPECT_NEAR(button(name)->height(), h, 1.0) << name;
+        EXPECT_EQ(part("Panel2")->width(), half);
+        EXPECT_EQ(part("Panel1")->x(), half);
+        EXPECT_NEAR(part("Panel4")->height(), 2 * h, 1.0);
+        EXPECT_NEAR(part("Image1")->width(), 2 * h, 1.0);
+        EXPECT_EQ(part("Image1")->width(), part("Image1")->height());
+        EXPECT_NEAR(button("Button11")->y(), 3 * h, 1.0);
+        EXPECT_NEAR(button("Button10")->geometry().bottom() + 1, size.height(), 1.0);
+        EXPECT_TRUE(button("Button4")->isHidden()); // the camera step stays hidden
     }
     // At the design size the rows are 76.25 high and the picture 152.5 square.
     guide.resize(383, 610);
-    EXPECT_TRUE(guide.Button1->height() == 76 || guide.Button1->height() == 77);
-    EXPECT_TRUE(guide.Image1->width() == 152 || guide.Image1->width() == 153);
+    EXPECT_TRUE(button("Button1")->height() == 76 || button("Button1")->height() == 77);
+    EXPECT_TRUE(part("Image1")->width() == 152 || part("Image1")->width() == 153);
 }
 
 TEST_F(Guide, ThePictureShowsTheImpressionAndAClickSavesIt)
 {
-    const QImage shown = guide.Image1->grab().toImage();
+    const QImage shown = part("Image1")->grab().toImage();
     // The frame prints red near the top of the square; the cut face is white.
-    const int side = guide.Image1->width();
+    const int side = part("Image1")->width();
     EXPECT_EQ(shown.pixelColor(side / 2, side / 2), QColor(Qt::white));
     bool red = false;
     for (int y = 0; y < side / 4 && !red; ++y)
@@ -72,9 +74,9 @@ TEST_F(Guide, ThePictureShowsTheImpressionAndAClickSavesIt)
         return QString();
     };
     const QPointF at(side / 2.0, side / 2.0);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, guide.Image1->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, at, part("Image1")->mapToGlobal(at), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(guide.Image1, &release);
+    QApplication::sendEvent(part("Image1"), &release);
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QDir(test::dataDir()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(guide.isVisible());
@@ -83,14 +85,14 @@ TEST_F(Guide, ThePictureShowsTheImpressionAndAClickSavesIt)
 
 TEST_F(Guide, StepsHandOverThroughTheNavigator)
 {
-    const std::pair<QPushButton *, const char *> rows[] = {
-        {guide.Button1, "showMaterial"}, {guide.Button2, "showNameEntry"}, {guide.Button3, "showImport"},
-        {guide.Button11, "showEditorForEditing"}, {guide.Button7, "showEditorForOrder"}, {guide.Button9, "showCart"}};
-    for (const auto &[button, call] : rows) {
+    const std::pair<const char *, const char *> rows[] = {
+        {"Button1", "showMaterial"},          {"Button2", "showNameEntry"},      {"Button3", "showImport"},
+        {"Button11", "showEditorForEditing"}, {"Button7", "showEditorForOrder"}, {"Button9", "showCart"}};
+    for (const auto &[name, call] : rows) {
         guide.show();
         navigator.calls.clear();
-        button->click();
-        EXPECT_EQ(navigator.calls, QStringList{QString::fromLatin1(call)}) << button->text().toStdString();
+        button(name)->click();
+        EXPECT_EQ(navigator.calls, QStringList{QString::fromLatin1(call)}) << name;
         EXPECT_FALSE(guide.isVisible());
     }
 }

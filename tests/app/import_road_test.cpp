@@ -13,6 +13,7 @@
 #include "sources/design_file.h"
 #include "sources/ui/import_window.h"
 #include "test_support.h"
+#include "ui_support.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/print_design.h"
 
@@ -62,7 +63,8 @@ TEST_F(ImportRoad, PictureFromTheGuideBecomesTheEditorsDesignAndSurvivesARestart
 
     auto *guide = table->find<GuideWindow>();
     auto *import = table->find<ImportWindow>();
-    guide->Button3->click(); // 2b.画像データから作成する: the window and its open dialog
+    // 2b.画像データから作成する: the window and its open dialog
+    test::findControl<QPushButton>(guide, "Button3")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{import});
     ASSERT_TRUE(import->positioning());
     import->Button3->click();

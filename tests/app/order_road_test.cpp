@@ -19,6 +19,7 @@
 #include "shop/ui/shop_browser.h"
 #include "shop/ui/shop_ui_support.h"
 #include "ui_common/dialogs.h"
+#include "ui_support.h"
 
 using namespace hanko;
 using namespace hanko::ui;
@@ -57,7 +58,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     EXPECT_EQ(browser->WebBrowser1->view(), nullptr);
 
     // "1b.印材サイズを決める": the shop's list, a tsuge 13.5 mm, "閉じる".
-    guide->Button1->click();
+    test::findControl<QPushButton>(guide, "Button1")->click();
     ASSERT_TRUE(material->isVisible());
     material->Button2->click();
     int tsuge = -1;
@@ -71,7 +72,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     EXPECT_TRUE(guide->isVisible());
     EXPECT_FALSE(material->isVisible());
     EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から310に変更しました。")});
-    EXPECT_EQ(editor->ComboBox2->currentText(), QStringLiteral("13.5"));
+    EXPECT_EQ(test::findControl<QComboBox>(editor, "ComboBox2")->currentText(), QStringLiteral("13.5"));
     ASSERT_EQ(doc.side(), 310);
     for (int i = 60; i < 250; ++i)
         doc.BmpAry1.at(i, 155) = doc.BmpAry1.at(155, i) = 1;
@@ -80,16 +81,16 @@ TEST(OrderRoad, FromTheGuideToTheCart)
 
     // "5.データをアップロードし、彫刻を申し込む": the impression and the warning.
     messages.clear();
-    guide->Button7->click();
+    test::findControl<QPushButton>(guide, "Button7")->click();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(guide->isVisible());
     EXPECT_TRUE(doc.previewmode);
-    EXPECT_TRUE(editor->Button58->isVisible());
+    EXPECT_TRUE(test::findControl<QPushButton>(editor, "Button58")->isVisible());
     ASSERT_EQ(messages.size(), 1);
 
     // "彫刻申込": the order page in the browser window.
     Loads loads(browser->WebBrowser1);
-    editor->Button58->click();
+    test::findControl<QPushButton>(editor, "Button58")->click();
     EXPECT_TRUE(browser->isVisible());
     EXPECT_FALSE(editor->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 1; }));
@@ -114,7 +115,7 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     // "閉じる", then "6.ショッピングカートを確認する".
     browser->Button1->click();
     EXPECT_TRUE(guide->isVisible());
-    guide->Button9->click();
+    test::findControl<QPushButton>(guide, "Button9")->click();
     EXPECT_TRUE(browser->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 3; }));
     EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));

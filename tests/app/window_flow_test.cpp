@@ -26,6 +26,7 @@
 #include "sources/ui/name_entry_window.h"
 #include "shop/ui/shop_ui_support.h"
 #include "test_support.h"
+#include "ui_support.h"
 
 using namespace hanko;
 using namespace hanko::ui;
@@ -116,10 +117,10 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
         QPushButton *button;
         QWidget *target;
     };
-    const Case cases[] = {{guide(t)->Button1, t.find<MaterialWindow>()},
-                          {guide(t)->Button2, t.find<NameEntryWindow>()},
-                          {guide(t)->Button11, editor(t)},
-                          {guide(t)->Button9, t.find<OrderBrowserWindow>()}};
+    const Case cases[] = {{test::findControl<QPushButton>(guide(t), "Button1"), t.find<MaterialWindow>()},
+                          {test::findControl<QPushButton>(guide(t), "Button2"), t.find<NameEntryWindow>()},
+                          {test::findControl<QPushButton>(guide(t), "Button11"), editor(t)},
+                          {test::findControl<QPushButton>(guide(t), "Button9"), t.find<OrderBrowserWindow>()}};
     for (const Case &c : cases) {
         c.button->click();
         EXPECT_EQ(visible(), QList<QWidget *>{c.target}) << c.button->text().toStdString();
@@ -138,13 +139,13 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
 
     // The machine window returns to the editor, the editor to the guide.
-    guide(t)->Button11->click();
+    test::findControl<QPushButton>(guide(t), "Button11")->click();
     t.showMachine(editor(t), QStringLiteral("10"));
     t.find<MachineWindow>()->close();
     EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
-    editor(t)->Button16->click();
+    test::findControl<QPushButton>(editor(t), "Button16")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
-    guide(t)->Button11->click();
+    test::findControl<QPushButton>(guide(t), "Button11")->click();
     editor(t)->close();
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
     EXPECT_FALSE(watch.blank);
@@ -153,12 +154,12 @@ TEST_F(WindowFlow, HandOversAndReturnTargets)
 TEST_F(WindowFlow, EditorCloseLeavesPreviewFirst)
 {
     WindowTable &t = start();
-    guide(t)->Button11->click();
+    test::findControl<QPushButton>(guide(t), "Button11")->click();
     t.workspace().document().previewmode = true;
-    editor(t)->Button16->click();
+    test::findControl<QPushButton>(editor(t), "Button16")->click();
     EXPECT_FALSE(t.workspace().document().previewmode);
     EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
-    editor(t)->Button16->click();
+    test::findControl<QPushButton>(editor(t), "Button16")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
 }
 
@@ -169,7 +170,7 @@ TEST_F(WindowFlow, FirstStartMakesAnEmptyFramedDesign)
     EXPECT_EQ(doc.side(), 250);
     EXPECT_FALSE(doc.kakumaru_hanbetsu());
     EXPECT_TRUE(doc.waku_hanbetsu());
-    EXPECT_EQ(editor(t)->ComboBox2->currentText(), QStringLiteral("10.5"));
+    EXPECT_EQ(test::findControl<QComboBox>(editor(t), "ComboBox2")->currentText(), QStringLiteral("10.5"));
     EXPECT_EQ(rowOf(doc.bmp1, 0)[0], 0xFF0000FFu);
     EXPECT_EQ(rowOf(doc.bmp1, 125)[125], 0xFF000000u);
 }
@@ -179,7 +180,7 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
     const QString path = autosavePath();
     {
         WindowTable &t = start();
-        editor(t)->ComboBox2->setCurrentText(QStringLiteral("角12"));
+        test::findControl<QComboBox>(editor(t), "ComboBox2")->setCurrentText(QStringLiteral("角12"));
         editor(t)->applyMaterialSize();
         EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から280に変更しました。")});
         messages.clear();
@@ -187,7 +188,7 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
         for (int i = 30; i < 200; ++i)
             rowOf(doc.bmp1, i)[i] = kStroke;
         doc.MyClearner();
-        guide(t)->Button10->click();
+        test::findControl<QPushButton>(guide(t), "Button10")->click();
         EXPECT_EQ(terminated, 1);
         ASSERT_TRUE(QFile::exists(path));
         SealDocument saved;
@@ -203,8 +204,8 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
         EXPECT_TRUE(back.BmpAryInzai == saved.BmpAryInzai);
         EXPECT_TRUE(back.BmpAryWaku == saved.BmpAryWaku);
         EXPECT_TRUE(back.kakumaru_hanbetsu());
-        EXPECT_EQ(editor(again)->ComboBox2->currentText(), QStringLiteral("12"));
-        EXPECT_EQ(editor(again)->Button38->text(), QStringLiteral("白文"));
+        EXPECT_EQ(test::findControl<QComboBox>(editor(again), "ComboBox2")->currentText(), QStringLiteral("12"));
+        EXPECT_EQ(test::findControl<QPushButton>(editor(again), "Button38")->text(), QStringLiteral("白文"));
     }
     // Closing the guide by its close box saves as well; the editor's "終了" does not.
     {
@@ -213,7 +214,7 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
         guide(t)->close();
         EXPECT_EQ(terminated, 2);
         QFile::remove(path);
-        editor(t)->MenuItem3->trigger();
+        test::findControl<QAction>(editor(t), "MenuItem3")->trigger();
         EXPECT_EQ(terminated, 3);
         EXPECT_FALSE(QFile::exists(path));
     }
@@ -282,11 +283,11 @@ TEST_F(WindowFlow, AReadOnlyFolderLetsTheUserChooseHowToQuit)
     EXPECT_TRUE(asked[0].contains(QStringLiteral("morivel.png")));
     EXPECT_TRUE(asked[0].startsWith(QStringLiteral("ファイルを書き込めません")));
     answer = 0; // save elsewhere, then quit
-    guide(t)->Button10->click();
+    test::findControl<QPushButton>(guide(t), "Button10")->click();
     EXPECT_EQ(terminated, 1);
     EXPECT_TRUE(QFile::exists(elsewhere));
     answer = 1; // quit without saving
-    guide(t)->Button10->click();
+    test::findControl<QPushButton>(guide(t), "Button10")->click();
     EXPECT_EQ(terminated, 2);
 }
 
@@ -312,8 +313,8 @@ TEST_F(WindowFlow, TheGuidePictureSavesTheImpressionWithoutShowingTheEditor)
 TEST_F(WindowFlow, NameEntryOkMakesTheDesignInTheEditor)
 {
     WindowTable &t = start();
-    editor(t)->ComboBox2->setCurrentIndex(3); // 13.5, from the name panel's size list
-    guide(t)->Button2->click();
+    test::findControl<QComboBox>(editor(t), "ComboBox2")->setCurrentIndex(3); // 13.5, from the name panel's size list
+    test::findControl<QPushButton>(guide(t), "Button2")->click();
     auto *entry = t.find<NameEntryWindow>();
     ASSERT_EQ(visible(), QList<QWidget *>{entry});
     EXPECT_EQ(entry->Label1->text(), QStringLiteral("姓"));
@@ -323,6 +324,6 @@ TEST_F(WindowFlow, NameEntryOkMakesTheDesignInTheEditor)
     EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
     EXPECT_EQ(messages, QStringList{QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。")});
     EXPECT_EQ(t.workspace().document().side(), 310);
-    EXPECT_EQ(editor(t)->Panel7->Edit1->text(), QStringLiteral("山田"));
+    EXPECT_EQ(test::findControl<QLineEdit>(editor(t), "Edit1")->text(), QStringLiteral("山田"));
     EXPECT_TRUE(t.workspace().shop().usesLocalServer());
 }

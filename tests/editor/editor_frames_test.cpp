@@ -11,6 +11,7 @@
 
 using namespace hanko;
 using namespace hanko::ui;
+using hanko::test::findControl;
 
 namespace {
 // The editor alone on a workspace with the start-up design (none saved: an empty 10.5 mm design).
@@ -30,18 +31,18 @@ TEST_F(EditorFrames, SizeButtonAppliesTheSelectedItem)
     EditorWindow *e = &editor;
     ASSERT_EQ(workspace.document().bmp1.width(), 250);
     e->showNamePanel(); // the name panel replaces the tool bars
-    EXPECT_FALSE(e->Panel7->isHidden());
-    EXPECT_TRUE(e->Panel3->isHidden());
-    e->RadioButton1->setChecked(true);
-    e->ComboBox2->setCurrentIndex(14);
+    EXPECT_FALSE(findControl<NamePanel>(e, "Panel7")->isHidden());
+    EXPECT_TRUE(findControl<QWidget>(e, "Panel3")->isHidden());
+    findControl<QRadioButton>(e, "RadioButton1")->setChecked(true);
+    findControl<QComboBox>(e, "ComboBox2")->setCurrentIndex(14);
     e->applyMaterialSize();
     EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から520に変更しました。")});
     EXPECT_EQ(workspace.document().bmp1.width(), 520);
     EXPECT_TRUE(workspace.document().kakumaru_hanbetsu());
-    EXPECT_TRUE(e->Panel7->isHidden());
-    EXPECT_FALSE(e->Panel3->isHidden());
-    EXPECT_FALSE(e->Panel11->isHidden());
-    EXPECT_TRUE(e->RadioButton2->isChecked());
+    EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
+    EXPECT_FALSE(findControl<QWidget>(e, "Panel3")->isHidden());
+    EXPECT_FALSE(findControl<QWidget>(e, "Panel11")->isHidden());
+    EXPECT_TRUE(findControl<QRadioButton>(e, "RadioButton2")->isChecked());
     messages.clear();
     e->applyMaterialSize(); // same size: no message
     EXPECT_TRUE(messages.isEmpty());
@@ -53,12 +54,12 @@ TEST_F(EditorFrames, FrameToggleFlipsTheCaptionAndClosesTheDrawer)
     e->show();
     QWidget *drawer = e->findChild<QWidget *>(QStringLiteral("Panel14"));
     ASSERT_NE(drawer, nullptr);
-    e->SpeedButton1->click();                                     // the drawer ...
+    findControl<QPushButton>(e, "SpeedButton1")->click();                                     // the drawer ...
     e->findChild<QPushButton *>(QStringLiteral("Button23"))->click(); // ... its edit page
-    ASSERT_TRUE(e->Button38->isVisible());
-    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
-    e->Button38->click();
-    EXPECT_EQ(e->Button38->text(), QStringLiteral("朱文"));
+    ASSERT_TRUE(findControl<QPushButton>(e, "Button38")->isVisible());
+    EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
+    findControl<QPushButton>(e, "Button38")->click();
+    EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("朱文"));
     EXPECT_FALSE(workspace.document().waku_hanbetsu());
     EXPECT_TRUE(drawer->isHidden());
     // The toggle is one step of the history.
@@ -66,8 +67,8 @@ TEST_F(EditorFrames, FrameToggleFlipsTheCaptionAndClosesTheDrawer)
     EXPECT_TRUE(workspace.document().waku_hanbetsu());
     e->redo();
     EXPECT_FALSE(workspace.document().waku_hanbetsu());
-    e->Button38->click();
-    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
+    findControl<QPushButton>(e, "Button38")->click();
+    EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
     EXPECT_TRUE(workspace.document().waku_hanbetsu());
 }
 
@@ -75,15 +76,15 @@ TEST_F(EditorFrames, NamePanelOkWithoutANameMakesAnEmptyFramedDesign)
 {
     EditorWindow *e = &editor;
     e->showNamePanel();
-    e->ComboBox2->setCurrentIndex(7); // 角9
+    findControl<QComboBox>(e, "ComboBox2")->setCurrentIndex(7); // 角9
     e->toggleFrameStyle(); // the style button now offers red
-    e->Panel7->Button1->click();
+    findControl<QPushButton>(e, "Button1")->click();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(workspace.shop().usesLocalServer()); // no request, so no shop either
     EXPECT_EQ(workspace.document().bmp1.width(), 220);
     EXPECT_TRUE(workspace.document().kakumaru_hanbetsu());
     EXPECT_TRUE(workspace.document().waku_hanbetsu());
-    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
-    EXPECT_TRUE(e->Panel7->isHidden());
-    EXPECT_FALSE(e->Panel3->isHidden());
+    EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
+    EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
+    EXPECT_FALSE(findControl<QWidget>(e, "Panel3")->isHidden());
 }

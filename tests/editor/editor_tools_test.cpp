@@ -23,6 +23,7 @@
 
 using namespace hanko;
 using namespace hanko::ui;
+using hanko::test::findControl;
 
 namespace {
 
@@ -38,6 +39,7 @@ protected:
                 doc.BmpAry1.at(x, y) = 1;
         doc.renderDesign();
         doc.refreshUndoCopies();
+        workspace.history().clear(); // the history starts from the block
         ui::Dialogs::openFile() = [](QWidget *, const QString &) { return QString(); };
         ui::Dialogs::saveFile() = [](QWidget *, const QString &) { return QString(); };
         editor.resize(981, 579);
@@ -87,7 +89,7 @@ TEST_F(EditorTools, PenOnTheRealCanvasThenUndoAndRedo)
     mouse(QEvent::MouseButtonRelease, {60, 200}, Qt::LeftButton, Qt::NoButton);
     const int drawn = ink();
     EXPECT_GT(drawn, before + 30);
-    editor.Button50->click(); // "取消し"
+    findControl<QPushButton>(&editor, "Button50")->click(); // "取消し"
     EXPECT_EQ(ink(), before);
     editor.action(QStringLiteral("actionRedo"))->trigger();
     EXPECT_EQ(ink(), drawn);
@@ -96,26 +98,27 @@ TEST_F(EditorTools, PenOnTheRealCanvasThenUndoAndRedo)
 
 TEST_F(EditorTools, ToolButtonsDriveThePointerTools)
 {
-    const std::pair<QRadioButton *, ToolKind> rows[] = {
-        {editor.RadioButton1, ToolKind::Scroll}, {editor.RadioButton3, ToolKind::Fill},
-        {editor.RadioButton7, ToolKind::Line},   {editor.RadioButton9, ToolKind::PolygonSelect},
-        {editor.RadioButton2, ToolKind::Pen}};
-    for (const auto &[radio, tool] : rows) {
+    const std::pair<const char *, ToolKind> rows[] = {
+        {"RadioButton1", ToolKind::Scroll}, {"RadioButton3", ToolKind::Fill},
+        {"RadioButton7", ToolKind::Line},   {"RadioButton9", ToolKind::PolygonSelect},
+        {"RadioButton2", ToolKind::Pen}};
+    for (const auto &[name, tool] : rows) {
+        QRadioButton *radio = findControl<QRadioButton>(&editor, name);
         radio->click();
-        EXPECT_EQ(editor.tools().tool(), tool) << radio->objectName().toStdString();
+        EXPECT_EQ(editor.session().tool(), tool) << radio->objectName().toStdString();
     }
     editor.action(QStringLiteral("MenuItem26"))->trigger();
-    EXPECT_EQ(editor.tools().tool(), ToolKind::RectangleSelect);
-    EXPECT_TRUE(editor.RadioButton10->isChecked());
+    EXPECT_EQ(editor.session().tool(), ToolKind::RectangleSelect);
+    EXPECT_TRUE(findControl<QRadioButton>(&editor, "RadioButton10")->isChecked());
     editor.action(QStringLiteral("MenuItem39"))->trigger(); // pen width "10"
-    EXPECT_EQ(editor.tools().penWidthIndex, 9);
-    editor.CheckBox1->setChecked(true);
-    EXPECT_TRUE(editor.tools().ctrlLock);
+    EXPECT_EQ(editor.session().penWidthIndex(), 9);
+    findControl<QCheckBox>(&editor, "CheckBox1")->setChecked(true);
+    EXPECT_TRUE(editor.session().ctrlLock());
     // A fill returns to the pen, and the radio buttons follow.
-    editor.RadioButton3->click();
+    findControl<QRadioButton>(&editor, "RadioButton3")->click();
     mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_TRUE(editor.RadioButton2->isChecked());
+    EXPECT_TRUE(findControl<QRadioButton>(&editor, "RadioButton2")->isChecked());
 }
 
 TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
@@ -125,8 +128,8 @@ TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
     editor.action(QStringLiteral("MenuItem16"))->trigger(); // select all
     ASSERT_TRUE(editor.selectionFloating());
     EXPECT_EQ(rowOf(doc().bmp3, 100)[100], kStroke); // the selection shows on the overlay
-    EXPECT_TRUE(editor.Panel3->isHidden());
-    EXPECT_TRUE(editor.Panel4->RadioButton5->isChecked());
+    EXPECT_TRUE(findControl<QWidget>(&editor, "Panel3")->isHidden());
+    EXPECT_TRUE(findControl<QRadioButton>(&editor, "RadioButton5")->isChecked());
     EXPECT_EQ(floatingCells(), 1600);
     EXPECT_EQ(ink(), 0);
     for (const char *shown : {"MenuItem45", "MenuItem56", "actionArrowUp", "actionCommit"})
@@ -142,18 +145,18 @@ TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
     EXPECT_FALSE(doc().BmpAry4 == start);
     editor.action(QStringLiteral("MenuItem41"))->trigger();
     for (int i = 0; i < 20; ++i)
-        editor.Panel4->Button5->click();
+        findControl<QPushButton>(&editor, "Button5")->click();
     EXPECT_TRUE(doc().BmpAry4 == start);
     // Thickening steps by 1 whatever the move amount.
     editor.action(QStringLiteral("MenuItem43"))->trigger();
     editor.action(QStringLiteral("MenuItem48"))->trigger();
-    editor.Panel4->Button3->click();
+    findControl<QPushButton>(&editor, "Button3")->click();
     EXPECT_EQ(doc().futoY, 1);
     // Enter commits: the ink is back, thickened, and the tools return.
     editor.action(QStringLiteral("actionCommit"))->trigger();
     EXPECT_FALSE(editor.selectionFloating());
-    EXPECT_FALSE(editor.Panel3->isHidden());
-    EXPECT_TRUE(editor.RadioButton2->isChecked());
+    EXPECT_FALSE(findControl<QWidget>(&editor, "Panel3")->isHidden());
+    EXPECT_TRUE(findControl<QRadioButton>(&editor, "RadioButton2")->isChecked());
     EXPECT_GT(ink(), 1600);
     // Undo takes the whole selection session back in one step.
     editor.undo();
@@ -192,28 +195,29 @@ TEST_F(EditorTools, InvertDuplicateAndDelete)
 TEST_F(EditorTools, DrawerPagesAndTheirHeights)
 {
     Drawer *d = editor.drawer();
-    editor.SpeedButton1->click();
+    findControl<QPushButton>(&editor, "SpeedButton1")->click();
     ASSERT_EQ(d->currentPage(), d->page(QStringLiteral("PanelMainMenu")));
     EXPECT_EQ(d->height(), 280);
     drawerButton("Button20")->click();
     EXPECT_EQ(d->currentPage(), d->page(QStringLiteral("Panel15")));
     EXPECT_EQ(d->height(), 280); // the hidden camera button counts
     EXPECT_TRUE(drawerButton("Button9")->isHidden());
-    editor.SpeedButton1->click();
+    findControl<QPushButton>(&editor, "SpeedButton1")->click();
     EXPECT_TRUE(d->isHidden());
-    editor.SpeedButton1->click();
-    editor.SpeedButton1->click();
+    findControl<QPushButton>(&editor, "SpeedButton1")->click();
+    findControl<QPushButton>(&editor, "SpeedButton1")->click();
     EXPECT_TRUE(d->isHidden()); // pressed twice: closed
 
     editor.selectAll();
-    editor.SpeedButton1->click(); // in transform mode: straight to the transforming edit page
+    // In transform mode: straight to the transforming edit page.
+    findControl<QPushButton>(&editor, "SpeedButton1")->click();
     EXPECT_EQ(d->currentPage(), d->page(QStringLiteral("Panel20")));
     EXPECT_EQ(d->height(), 341);
     drawerButton("Button62")->click();
     EXPECT_EQ(d->currentPage(), d->page(QStringLiteral("Panel25")));
     drawerButton("Button71")->click();
     EXPECT_TRUE(d->isHidden());
-    EXPECT_EQ(editor.ComboBox5->currentIndex(), 19);
+    EXPECT_EQ(findControl<QComboBox>(&editor, "ComboBox5")->currentIndex(), 19);
 }
 
 TEST_F(EditorTools, EveryDrawerCommandRunsItsMenuItem)
@@ -230,13 +234,15 @@ TEST_F(EditorTools, EveryDrawerCommandRunsItsMenuItem)
         {"Button67", "MenuItem38"}, {"Button68", "MenuItem39"}, {"Button69", "MenuItem41"},
         {"Button70", "MenuItem42"}, {"Button71", "MenuItem43"},
     };
+    // "終了" asks about the unsaved block: quit without saving.
+    ui::Dialogs::choice() = [](QWidget *, const QString &, const QStringList &) { return 1; };
     for (const auto &[buttonName, actionName] : rows) {
         SCOPED_TRACE(buttonName);
         QAction *a = editor.action(QString::fromLatin1(actionName));
         ASSERT_NE(a, nullptr) << actionName;
         int triggered = 0;
         const auto c = QObject::connect(a, &QAction::triggered, [&] { ++triggered; });
-        editor.SpeedButton1->click();
+        findControl<QPushButton>(&editor, "SpeedButton1")->click();
         QPushButton *b = drawerButton(buttonName);
         ASSERT_NE(b, nullptr);
         b->click();
@@ -256,21 +262,21 @@ TEST_F(EditorTools, NamePanelClosesWithoutMakingADesign)
     const QImage before = doc().bmp1.copy();
     QAction *names = editor.action(QStringLiteral("MenuItem31"));
     names->trigger();
-    EXPECT_FALSE(editor.Panel7->isHidden());
+    EXPECT_FALSE(findControl<NamePanel>(&editor, "Panel7")->isHidden());
     EXPECT_TRUE(names->isChecked());
     names->trigger();
-    EXPECT_TRUE(editor.Panel7->isHidden());
-    EXPECT_FALSE(editor.Panel3->isHidden());
-    EXPECT_FALSE(editor.Panel11->isHidden());
+    EXPECT_TRUE(findControl<NamePanel>(&editor, "Panel7")->isHidden());
+    EXPECT_FALSE(findControl<QWidget>(&editor, "Panel3")->isHidden());
+    EXPECT_FALSE(findControl<QWidget>(&editor, "Panel11")->isHidden());
     names->trigger();
     editor.action(QStringLiteral("actionEscape"))->trigger();
-    EXPECT_TRUE(editor.Panel7->isHidden());
+    EXPECT_TRUE(findControl<NamePanel>(&editor, "Panel7")->isHidden());
     EXPECT_EQ(doc().bmp1, before);
 }
 
 TEST_F(EditorTools, PreviewItemsShowTheirState)
 {
-    QAction *view = editor.MenuItem32, *engrave = editor.MenuItem14;
+    QAction *view = findControl<QAction>(&editor, "MenuItem32"), *engrave = findControl<QAction>(&editor, "MenuItem14");
     ASSERT_TRUE(view->isCheckable() && engrave->isCheckable());
     view->trigger();
     EXPECT_TRUE(doc().previewmode);
@@ -284,12 +290,12 @@ TEST_F(EditorTools, PreviewItemsShowTheirState)
 TEST_F(EditorTools, ANewDesignIsCentredAndOneStepOfTheHistory)
 {
     editor.canvas()->setPosition(QPointF(-300, -200)); // panned far away
-    editor.ComboBox2->setCurrentIndex(14);              // 角24
+    findControl<QComboBox>(&editor, "ComboBox2")->setCurrentIndex(14);              // 角24
     editor.applyMaterialSize();
     EXPECT_EQ(doc().side(), 520);
     const QPointF p = editor.canvas()->position();
     const double shown = 520 * editor.canvas()->scale();
-    EXPECT_NEAR(p.x(), std::max(0.0, (editor.Panel10->width() - shown) / 2), 1.0);
+    EXPECT_NEAR(p.x(), std::max(0.0, (findControl<QWidget>(&editor, "Panel10")->width() - shown) / 2), 1.0);
     EXPECT_GE(p.y(), 0);
     editor.undo();
     EXPECT_EQ(doc().side(), 250);
@@ -297,7 +303,7 @@ TEST_F(EditorTools, ANewDesignIsCentredAndOneStepOfTheHistory)
     EXPECT_EQ(ink(), 1600);
     editor.redo();
     EXPECT_EQ(doc().side(), 520);
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 14);
+    EXPECT_EQ(findControl<QComboBox>(&editor, "ComboBox2")->currentIndex(), 14);
 }
 
 TEST_F(EditorTools, CopyAndPasteRoundTripThroughTheClipboard)

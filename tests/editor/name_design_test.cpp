@@ -18,6 +18,7 @@
 
 using namespace hanko;
 using namespace hanko::ui;
+using hanko::test::findControl;
 
 namespace {
 
@@ -75,21 +76,21 @@ TEST_F(NameDesign, RequestBuildsTheDesignFromTheEmbeddedShop)
     EditorWindow *e = start(3); // 13.5
     e->takeNameRequest(request(QStringLiteral("山田"), QStringLiteral("太郎"), 4, 1));
     EXPECT_EQ(messages, QStringList{kReworkMessage});
-    EXPECT_EQ(e->Panel7->Edit1->text(), QStringLiteral("山田"));
-    EXPECT_EQ(e->Panel7->Edit2->text(), QStringLiteral("太郎"));
-    EXPECT_EQ(e->Panel7->ComboBox3->currentIndex(), 4);
-    EXPECT_EQ(e->Panel7->ComboBox13->currentIndex(), 1);
+    EXPECT_EQ(findControl<QLineEdit>(e, "Edit1")->text(), QStringLiteral("山田"));
+    EXPECT_EQ(findControl<QLineEdit>(e, "Edit2")->text(), QStringLiteral("太郎"));
+    EXPECT_EQ(findControl<QComboBox>(e, "ComboBox3")->currentIndex(), 4);
+    EXPECT_EQ(findControl<QComboBox>(e, "ComboBox13")->currentIndex(), 1);
     const SealDocument &doc = workspace->document();
     ASSERT_EQ(doc.bmp1.width(), 310);
     EXPECT_GT(greenCells(doc), 2000);
     EXPECT_TRUE(doc.waku_hanbetsu());
-    EXPECT_EQ(e->Button38->text(), QStringLiteral("白文"));
+    EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
     EXPECT_EQ(doc.bmp1bak, doc.bmp1);
     EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
-    EXPECT_TRUE(e->RadioButton2->isChecked());
-    EXPECT_TRUE(e->Panel7->isHidden());
-    EXPECT_FALSE(e->Panel3->isHidden());
-    EXPECT_FALSE(e->Panel11->isHidden());
+    EXPECT_TRUE(findControl<QRadioButton>(e, "RadioButton2")->isChecked());
+    EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
+    EXPECT_FALSE(findControl<QWidget>(e, "Panel3")->isHidden());
+    EXPECT_FALSE(findControl<QWidget>(e, "Panel11")->isHidden());
     EXPECT_TRUE(workspace->shop().usesLocalServer());
 }
 
@@ -132,7 +133,7 @@ TEST_F(NameDesign, NoSecondRequestStartsWhileOneRuns)
     });
     qputenv("HANKO_SHOP_HTTP", QStringLiteral("http://127.0.0.1:%1").arg(slow.serverPort()).toUtf8());
     EditorWindow *e = start(1);
-    e->Panel7->Edit1->setText(QStringLiteral("A"));
+    findControl<QLineEdit>(e, "Edit1")->setText(QStringLiteral("A"));
     bool busySeen = false;
     QTimer::singleShot(100, [&] {
         busySeen = BusyInput::active();

@@ -24,6 +24,7 @@
 
 using namespace hanko;
 using namespace hanko::ui;
+using hanko::test::findControl;
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
         workspace = std::make_unique<Workspace>();
         editor = std::make_unique<EditorWindow>(*workspace, navigator);
         workspace->loadStartupDesign();
-        panel = editor->Panel26;
+        panel = findControl<NcSettingsPanel>(editor.get(), "Panel26");
     }
     void TearDown() override
     {

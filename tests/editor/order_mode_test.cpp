@@ -16,6 +16,7 @@
 
 using namespace hanko;
 using namespace hanko::ui;
+using hanko::test::findControl;
 
 namespace {
 
@@ -56,11 +57,11 @@ TEST_F(OrderMode, ShowsTheImpressionWithTheWarningAndCloseLeavesIt)
     editor->show();
     editor->enterOrderMode();
     EXPECT_TRUE(workspace->document().previewmode);
-    EXPECT_TRUE(editor->Button58->isVisible());
-    EXPECT_EQ(editor->Button58->text(), QStringLiteral("彫刻申込"));
+    EXPECT_TRUE(findControl<QPushButton>(editor.get(), "Button58")->isVisible());
+    EXPECT_EQ(findControl<QPushButton>(editor.get(), "Button58")->text(), QStringLiteral("彫刻申込"));
     EXPECT_EQ(messages.texts, QStringList{kWarning});
-    editor->Button16->click(); // "閉じる"
-    EXPECT_FALSE(editor->Button58->isVisible());
+    findControl<QPushButton>(editor.get(), "Button16")->click(); // "閉じる"
+    EXPECT_FALSE(findControl<QPushButton>(editor.get(), "Button58")->isVisible());
     EXPECT_FALSE(workspace->document().previewmode);
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
     EXPECT_FALSE(QFile::exists(orderPagePath()));
@@ -72,8 +73,8 @@ TEST_F(OrderMode, TheOrderButtonWritesThePageAndHandsItToTheBrowser)
     editor->show();
     editor->enterOrderMode();
     writeOrderPage("an older order page", orderPagePath());
-    editor->Button58->click();
-    EXPECT_FALSE(editor->Button58->isVisible());
+    findControl<QPushButton>(editor.get(), "Button58")->click();
+    EXPECT_FALSE(findControl<QPushButton>(editor.get(), "Button58")->isVisible());
     EXPECT_FALSE(workspace->document().previewmode);
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showOrderPage:") + orderPagePath()});
     const QByteArray html = page();
@@ -103,12 +104,12 @@ TEST_F(OrderMode, AShopThatCannotBeReachedLeavesTheEditorInFront)
     offline.loadStartupDesign();
     e.show();
     e.enterOrderMode();
-    e.Button58->click();
+    findControl<QPushButton>(&e, "Button58")->click();
     ASSERT_EQ(messages.texts.size(), 2);
     EXPECT_TRUE(messages.texts.at(1).startsWith(QStringLiteral("ショップに接続できませんでした")))
         << messages.texts.at(1).toStdString();
     EXPECT_TRUE(navigator.calls.isEmpty());
     EXPECT_TRUE(e.isVisible());
-    EXPECT_FALSE(e.Button58->isVisible()); // the order mode was left
+    EXPECT_FALSE(findControl<QPushButton>(&e, "Button58")->isVisible()); // the order mode was left
     EXPECT_FALSE(QFile::exists(orderPagePath()));
 }

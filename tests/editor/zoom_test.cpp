@@ -13,6 +13,7 @@
 
 using namespace hanko;
 using namespace hanko::ui;
+using hanko::test::findControl;
 
 TEST(ZoomList, StepsStopAtTheEnds)
 {
@@ -79,32 +80,33 @@ TEST_F(EditorZoom, CentreStaysFixedAndPinchNeedsTheScrollTool)
 {
     EditorWindow *e = &editor;
     CanvasWidget *c = e->canvas();
-    const QPointF centre(e->Panel1->width() / 2.0, e->Panel1->height() / 2.0);
+    const QWidget *viewport = findControl<QWidget>(e, "Panel1");
+    const QPointF centre(viewport->width() / 2.0, viewport->height() / 2.0);
     const QPointF unitsBefore = (centre - c->position()) / c->scale();
     e->zoomIn();
     EXPECT_GT(e->zoom().index(), 0);
     const QPointF unitsAfter = (centre - c->position()) / c->scale();
     EXPECT_NEAR(unitsAfter.x(), unitsBefore.x(), 1e-9);
     EXPECT_NEAR(unitsAfter.y(), unitsBefore.y(), 1e-9);
-    EXPECT_TRUE(e->RadioButton2->isChecked());
+    EXPECT_TRUE(findControl<QRadioButton>(e, "RadioButton2")->isChecked());
 
     const int index = e->zoom().index();
     e->pinchZoom(100, true);
     e->pinchZoom(400, false);
     EXPECT_EQ(e->zoom().index(), index);
     EXPECT_FLOAT_EQ(e->zoom().pinchLevel(), 50);
-    e->RadioButton1->setChecked(true);
+    findControl<QRadioButton>(e, "RadioButton1")->setChecked(true);
     e->pinchZoom(100, true);
     e->pinchZoom(200, false);
     EXPECT_EQ(e->zoom().index(), 2);
-    EXPECT_EQ(e->ComboBox1->currentIndex(), 2);
+    EXPECT_EQ(findControl<QComboBox>(e, "ComboBox1")->currentIndex(), 2);
     EXPECT_DOUBLE_EQ(c->scale(), 3);
 }
 
 TEST_F(EditorZoom, ScrollToolDragsTheSameSpot)
 {
     EditorWindow *e = &editor;
-    e->RadioButton1->setChecked(true);
+    findControl<QRadioButton>(e, "RadioButton1")->setChecked(true);
     CanvasWidget *c = e->canvas();
     c->setScale(2);
     c->setPosition(QPointF(10, 10));

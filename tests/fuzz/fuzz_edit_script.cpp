@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         EditSession session(doc, offeredFrameStyle(doc));
         for (const EditOperation &op : ops)
-            if (op.kind != EditOperation::Kind::Paste && op.kind != EditOperation::Kind::Copy)
+            if (op.kind != EditOperation::Kind::Paste && op.kind != EditOperation::Kind::Copy &&
+                op.kind != EditOperation::Kind::Open)
                 session.apply(op);
         session.finish();
     } catch (const HankoError &) {

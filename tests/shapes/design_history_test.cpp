@@ -17,7 +17,13 @@ protected:
     void SetUp() override
     {
         fx::blank(doc, 80);
+        startHere();
+    }
+    // The document as it is now is the start of the history.
+    void startHere()
+    {
         doc.refreshUndoCopies();
+        history.clear();
     }
     void panBy(QPoint, QPoint) override {}
     void repaint() override {}
@@ -53,10 +59,10 @@ protected:
 
 } // namespace
 
-TEST_F(History, UndoAfterACornerAndAStrokeGoesBackToBeforeTheCorner)
+TEST_F(History, ACornerAndAStrokeAreTwoSteps)
 {
     fx::ink(doc, 20, 20, 50, 50);
-    doc.refreshUndoCopies();
+    startHere();
     const QImage beforeCorner = doc.bmp1.copy();
     click(ToolKind::RoundCorner, {15, 15});
     click(ToolKind::RoundCorner, {35, 35});
@@ -64,12 +70,16 @@ TEST_F(History, UndoAfterACornerAndAStrokeGoesBackToBeforeTheCorner)
     ASSERT_NE(afterCorner, beforeCorner);
     stroke({5, 70}, {70, 70});
     const QImage afterStroke = doc.bmp1.copy();
+    // The one-level copy would go back past the corner; the history takes the stroke only.
     history.undo(false);
-    EXPECT_EQ(doc.bmp1, beforeCorner); // exactly the one-level undo copy
+    EXPECT_EQ(doc.bmp1, afterCorner);
+    EXPECT_EQ(doc.BmpAry1.at(20, 20), 0);
+    history.undo(false);
+    EXPECT_EQ(doc.bmp1, beforeCorner);
     EXPECT_EQ(doc.BmpAry1.at(20, 20), 1);
     history.redo();
+    history.redo();
     EXPECT_EQ(doc.bmp1, afterStroke);
-    EXPECT_EQ(doc.BmpAry1.at(20, 20), 0);
 }
 
 TEST_F(History, StepsGoBackOneEditAtATimeAndForwardAgain)
@@ -109,12 +119,12 @@ TEST_F(History, AClickThatChangesNothingIsNoStep)
 TEST_F(History, UndoAfterOkAndWhileASelectionFloats)
 {
     fx::ink(doc, 20, 20, 40, 40);
-    doc.refreshUndoCopies();
-    const QImage start = doc.bmp1.copy();
+    startHere();
     stroke({5, 70}, {70, 70});
+    const QImage start = doc.bmp1.copy();
 
-    // A rectangle selection refreshes no copy: undo after OK returns to the
-    // copy the stroke left, before the stroke.
+    // Undo after OK returns to the design from before the lift, the stroke
+    // kept (the one-level copy would lose the stroke too).
     click(ToolKind::RectangleSelect, {15, 15});
     click(ToolKind::RectangleSelect, {45, 45});
     ASSERT_TRUE(floating);
@@ -126,7 +136,7 @@ TEST_F(History, UndoAfterOkAndWhileASelectionFloats)
     history.redo();
     EXPECT_EQ(doc.bmp1, moved);
 
-    // Undo while a polygon selection floats puts the lifted ink back: its edges refreshed the copies.
+    // Undo while a selection floats puts the lifted ink back.
     click(ToolKind::PolygonSelect, {10, 10});
     click(ToolKind::PolygonSelect, {60, 10});
     click(ToolKind::PolygonSelect, {60, 60});
@@ -148,7 +158,7 @@ TEST_F(History, ANewDesignStepRestoresEveryPlaneAndTheSize)
     buildEmptyDesign(fresh, QStringLiteral("13.5"));
     doc = fresh;
     fx::ink(doc, 100, 100, 150, 150);
-    doc.refreshUndoCopies();
+    startHere();
     const SealDesign before = doc.design();
     int restoredIndex = -1;
     history.restoreMaterialIndex = [&](int i) { restoredIndex = i; };
@@ -173,7 +183,7 @@ TEST_F(History, OldStepsGoBeyondTheMemoryBudget)
     SealDocument big;
     buildEmptyDesign(big, QStringLiteral("角24"));
     doc = big;
-    doc.refreshUndoCopies();
+    startHere();
     const qint64 image = doc.bmp1.sizeInBytes();
     history.budget = 6 * image;
     for (int i = 0; i < 20; ++i)

@@ -264,8 +264,9 @@ TEST(EditCommand, PointerOperationsRunTheCanvasToolsAndTheHistory)
     EXPECT_EQ(byScript.bmp1, byHand.bmp1);
     EXPECT_NE(byScript.bmp1, doc.bmp1);
 
-    // A selection session undoes to the copy from before its lift (the line):
-    // the two selection steps start there and are one step; undo twice, redo once.
+    // Each selection session, from its lift to ok, is one step; the second
+    // one puts every cell back where it was, so it is none. Undo twice goes
+    // back past the first session and the line, redo brings the line back.
     SealDocument check;
     ASSERT_TRUE(file_read(check, loadImageFile(in)).has_value());
     EditSession upToLine(check, offeredFrameStyle(check));

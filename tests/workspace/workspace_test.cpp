@@ -8,6 +8,7 @@
 #include "machine/machine_link.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
+#include "shapes/editor_session.h"
 #include "shapes/frames.h"
 #include "sources/design_file.h"
 #include "test_support.h"
@@ -135,6 +136,37 @@ TEST(Workspace, TheImpressionFollowsTheTransformMode)
     ws.setTransformMode(true);
     preview(copy, true);
     EXPECT_EQ(ws.impression(), impressionImage(copy));
+}
+
+TEST(Workspace, AChangeMadeWithoutAStepStillUndoesAsOne)
+{
+    Workspace w;
+    w.loadStartupDesign();
+    SealDocument &doc = w.document();
+    EditorSession editor(doc, w.history());
+    const QImage start = doc.bmp1.copy();
+    const int startIndex = w.materialIndex();
+    // As the material window applies a size: straight to the document, then the news.
+    w.setMaterialIndex(14);
+    applyMaterialSize(doc, w.materialItem());
+    w.designEdited();
+    const QImage resized = doc.bmp1.copy();
+    editor.press({QPoint(100, 300), Qt::LeftButton, Qt::LeftButton, {}});
+    for (const QPoint p : {QPoint(100, 300), QPoint(300, 300)})
+        editor.move({p, Qt::LeftButton, Qt::NoButton, {}});
+    editor.release({QPoint(300, 300), Qt::NoButton, Qt::LeftButton, {}});
+    const QImage drawn = doc.bmp1.copy();
+    ASSERT_NE(drawn, resized);
+    editor.undo();
+    EXPECT_EQ(doc.bmp1, resized);
+    editor.undo();
+    EXPECT_EQ(doc.bmp1, start);
+    EXPECT_EQ(w.materialIndex(), startIndex);
+    EXPECT_EQ(doc.BmpAryInzai.at(300, 300), 0); // the 10.5 mm material again, not the 角24 one
+    editor.redo();
+    editor.redo();
+    EXPECT_EQ(doc.bmp1, drawn);
+    EXPECT_EQ(w.materialIndex(), 14);
 }
 
 TEST(SettingsStore, TypedValuesWithTheirFallbacks)

@@ -1,0 +1,282 @@
+#include "shapes/editor_session.h"
+
+#include "shapes/clipboard_format.h"
+#include "shapes/decompose_duplicate.h"
+#include "shapes/raster_common.h"
+
+namespace hanko {
+
+EditorSession::EditorSession(SealDocument &doc, DesignHistory &history, QObject *parent)
+    : QObject(parent), doc_(doc), history_(history), tools_(doc, *this)
+{
+}
+
+EditorSession::~EditorSession() = default;
+
+void EditorSession::chooseTool(ToolKind tool)
+{
+    if ((tool == ToolKind::RectangleSelect || tool == ToolKind::PolygonSelect) && floating_)
+        commitSelection();
+    tools_.setTool(tool);
+    emit toolSelected(tool);
+}
+
+void EditorSession::setPenWidthIndex(int index) { tools_.penWidthIndex = index; }
+
+void EditorSession::setMoveAmountIndex(int index) { moveAmountIndex_ = index; }
+
+void EditorSession::setCtrlLock(bool on)
+{
+    tools_.ctrlLock = on;
+    if (ctrlLock_ == on)
+        return;
+    ctrlLock_ = on;
+    emit ctrlLockChanged(on);
+}
+
+void EditorSession::chooseTransform(TransformChoice choice, BendSide side)
+{
+    choice_ = choice;
+    if (choice == TransformChoice::Bend)
+        doc_.wanpos = side;
+    tools_.setTool(choice == TransformChoice::Move ? ToolKind::Move : ToolKind::OtherTransform);
+    emit transformChoiceChanged(choice);
+}
+
+void EditorSession::chooseMove(bool expand)
+{
+    chooseTransform(TransformChoice::Move);
+    setCtrlLock(expand);
+}
+
+void EditorSession::chooseGrow()
+{
+    chooseTransform(TransformChoice::Grow);
+    setCtrlLock(false);
+}
+
+void EditorSession::chooseThicken()
+{
+    chooseTransform(TransformChoice::Thicken);
+    setCtrlLock(false);
+}
+
+void EditorSession::enterTransform()
+{
+    // henkei_syokika
+    doc_.resetSelectionParameters();
+    floating_ = true;
+    chooseTransform(TransformChoice::Move);
+    tools_.dropAnchors();
+    setCtrlLock(false);
+    emit transformModeChanged(true);
+}
+
+void EditorSession::leaveTransform()
+{
+    floating_ = false;
+    chooseTool(ToolKind::Pen);
+    setCtrlLock(false);
+    emit transformModeChanged(false);
+    emit repaintNeeded();
+}
+
+void EditorSession::render()
+{
+    renderSelection(doc_, ctrlLock_);
+    emit repaintNeeded();
+}
+
+void EditorSession::recordEdit()
+{
+    history_.recordEdit(QStringLiteral("編集"));
+    emit edited();
+}
+
+void EditorSession::pressArrow(Arrow arrow, bool stretchHeld)
+{
+    if (!floating_)
+        return;
+    arrowPress(doc_, choice_, arrow, moveAmountIndex_ + 1, ctrlLock_ || stretchHeld);
+    emit repaintNeeded();
+}
+
+void EditorSession::commitSelection()
+{
+    if (!floating_)
+        return;
+    hanko::commitSelection(doc_);
+    leaveTransform();
+    // The whole session, from the lift to here, is one step.
+    recordEdit();
+}
+
+void EditorSession::deleteSelection()
+{
+    if (!floating_)
+        return;
+    hanko::deleteSelection(doc_);
+    leaveTransform();
+    recordEdit();
+}
+
+void EditorSession::duplicateSelection(bool mirror)
+{
+    if (!floating_)
+        return;
+    fukusei(doc_, mirror);
+    emit repaintNeeded();
+}
+
+void EditorSession::selectAll()
+{
+    commitSelection();
+    hanko::selectAll(doc_);
+    enterTransform();
+    emit repaintNeeded();
+}
+
+void EditorSession::reselect()
+{
+    commitSelection();
+    hanko::reselect(doc_);
+    enterTransform();
+    emit repaintNeeded();
+}
+
+void EditorSession::invertSelection()
+{
+    // With nothing floating, inverting lifts the whole design.
+    if (!floating_)
+        enterTransform();
+    hanko::invertSelection(doc_);
+    emit repaintNeeded();
+}
+
+void EditorSession::paste(const QImage &picture)
+{
+    commitSelection();
+    pasteIntoSelection(doc_, picture);
+    enterTransform();
+    emit repaintNeeded();
+}
+
+void EditorSession::fill(int x, int y)
+{
+    fillRelease(doc_, x, y);
+    recordEdit();
+}
+
+void EditorSession::corner(CornerShape shape, int x1, int y1, int x2, int y2)
+{
+    cornerRelease(doc_, shape, x1, y1, x2, y2);
+    recordEdit();
+}
+
+void EditorSession::selectRectangle(int x1, int y1, int x2, int y2)
+{
+    rectangleSelection(doc_, x1, y1, x2, y2);
+    enterTransform();
+}
+
+bool EditorSession::selectPoint(int x, int y)
+{
+    if (!pointSelection(doc_, x, y))
+        return false;
+    enterTransform();
+    return true;
+}
+
+void EditorSession::moveBy(int dx, int dy)
+{
+    doc_.offx += dx;
+    doc_.offy += dy;
+    render();
+}
+
+void EditorSession::growBy(int dx, int dy)
+{
+    doc_.zmX += dx;
+    doc_.zmY += dy;
+    render();
+}
+
+void EditorSession::bendBy(BendSide side, int dx, int dy)
+{
+    doc_.wanpos = side;
+    const bool centre = side == BendSide::Center;
+    if (centre || side == BendSide::Top || side == BendSide::Bottom)
+        doc_.wanX += dx;
+    if (centre || side == BendSide::Left || side == BendSide::Right)
+        doc_.wanY += dy;
+    render();
+}
+
+void EditorSession::thickenBy(int dx, int dy)
+{
+    doc_.futoX += dx;
+    doc_.futoY += dy;
+    render();
+}
+
+void EditorSession::undo()
+{
+    const bool cancel = floating_;
+    history_.undo(cancel);
+    if (cancel)
+        leaveTransform();
+}
+
+void EditorSession::redo()
+{
+    if (!floating_)
+        history_.redo();
+}
+
+void EditorSession::setOfferedStyle(FrameStyle offered)
+{
+    offered_ = offered;
+    emit offeredStyleChanged(offered);
+}
+
+void EditorSession::toggleFrameStyle(int materialIndex)
+{
+    commitSelection();
+    const SealDesign before = doc_.design();
+    setOfferedStyle(hanko::toggleFrameStyle(doc_, offered_));
+    recordNewDesign(QStringLiteral("白文/朱文"), before, materialIndex, materialIndex);
+}
+
+std::optional<QString> EditorSession::applyMaterialSize(const QString &item, int indexBefore, int indexAfter)
+{
+    commitSelection();
+    const SealDesign before = doc_.design();
+    const auto message = hanko::applyMaterialSize(doc_, item);
+    recordNewDesign(QStringLiteral("印材サイズ"), before, indexBefore, indexAfter);
+    // The style button follows the frame of the new design.
+    setOfferedStyle(offeredFrameStyle(doc_));
+    return message;
+}
+
+void EditorSession::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter)
+{
+    history_.recordNewDesign(name, before, indexBefore, indexAfter);
+    emit edited();
+}
+
+QImage EditorSession::committedDesign() const
+{
+    if (!floating_)
+        return doc_.bmp1;
+    QImage design = doc_.bmp1.copy();
+    const int w = raster::width(doc_), h = raster::height(doc_);
+    for (int y = 0; y < h; ++y) {
+        uint32_t *row = rowOf(design, y);
+        for (int x = 0; x < w; ++x)
+            if (doc_.BmpAry4.at(x, y) == 1)
+                row[x] = raster::inkColour(doc_, x, y);
+    }
+    return design;
+}
+
+} // namespace hanko

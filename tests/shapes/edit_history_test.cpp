@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "document/hanko_error.h"
+#include "history_cases.h"
+#include "shapes/edit_script.h"
+#include "sources/design_file.h"
+#include "test_support.h"
+
+using namespace hanko;
+
+namespace {
+
+QString path(const QString &name) { return QDir(test::dataDir()).filePath(name); }
+
+SealDocument readDesign(const QString &file)
+{
+    SealDocument doc;
+    EXPECT_TRUE(file_read(doc, loadImageFile(file)).has_value()) << file.toStdString();
+    return doc;
+}
+
+// Runs the actions of a case through the edit session and returns the
+// design before the first and after each action.
+QList<QImage> runActions(EditSession &session, SealDocument &doc, const test::HistoryCase &c)
+{
+    QList<QImage> states{doc.bmp1.copy()};
+    for (const QStringList &action : c.actions) {
+        for (const EditOperation &op : parseEditOperations(action))
+            session.apply(op);
+        EXPECT_FALSE(session.floating()) << c.name;
+        states << doc.bmp1.copy();
+    }
+    return states;
+}
+
+EditOperation op(const char *text) { return parseEditOperations({QString::fromUtf8(text)}).front(); }
+
+} // namespace
+
+TEST(EditHistory, EveryUndoDepthAndRedoGivesTheDesignOfThatStep)
+{
+    test::writeHistoryFiles(test::dataDir());
+    for (const test::HistoryCase &c : test::historyCases(test::dataDir())) {
+        SCOPED_TRACE(c.name);
+        SealDocument doc = readDesign(path(QStringLiteral("start.png")));
+        EditSession session(doc, offeredFrameStyle(doc));
+        const QList<QImage> states = runActions(session, doc, c);
+        const qsizetype n = states.size() - 1;
+        for (qsizetype i = 1; i <= n; ++i)
+            ASSERT_NE(states[i], states[i - 1]) << "action " << i << " changes nothing: a weak case";
+
+        // Back one action at a time to the start, and no further.
+        for (qsizetype i = n - 1; i >= 0; --i) {
+            session.apply(op("undo"));
+            ASSERT_EQ(doc.bmp1, states[i]) << "undo to " << i;
+        }
+        session.apply(op("undo"));
+        EXPECT_EQ(doc.bmp1, states[0]);
+        // Forward again to the end, and no further.
+        for (qsizetype i = 1; i <= n; ++i) {
+            session.apply(op("redo"));
+            ASSERT_EQ(doc.bmp1, states[i]) << "redo to " << i;
+        }
+        session.apply(op("redo"));
+        EXPECT_EQ(doc.bmp1, states[n]);
+        // N undos then N redos, for every N, give back the last design byte for byte.
+        for (qsizetype k = 1; k <= n; ++k) {
+            for (qsizetype j = 0; j < k; ++j)
+                session.apply(op("undo"));
+            ASSERT_EQ(doc.bmp1, states[n - k]) << k << " undos";
+            for (qsizetype j = 0; j < k; ++j)
+                session.apply(op("redo"));
+            ASSERT_EQ(doc.bmp1, states[n]) << k << " undos and redos";
+        }
+        // The written file is the design of the step.
+        session.apply(op("undo"));
+        const QString out = path(QStringLiteral("out.png"));
+        writeImageAtomically(doc.bmp1, out);
+        EXPECT_EQ(readDesign(out).bmp1, states[n - 1]);
+    }
+}
+
+TEST(EditHistory, UndoWhileASelectionFloatsCancelsOnlyThatSelection)
+{
+    test::writeHistoryFiles(test::dataDir());
+    SealDocument doc = readDesign(path(QStringLiteral("start.png")));
+    EditSession session(doc, offeredFrameStyle(doc));
+    session.apply(op("pen:2:60,60;190,60"));
+    const QImage stroked = doc.bmp1.copy();
+    for (const char *text : {"select-rect:70,50,180,140", "move:4,0", "grow:1,1"})
+        session.apply(op(text));
+    ASSERT_TRUE(session.floating());
+    session.apply(op("undo"));
+    EXPECT_FALSE(session.floating()); // transform mode is left
+    EXPECT_EQ(doc.bmp1, stroked);     // the design from before the lift, the stroke kept
+    EXPECT_THROW(session.apply(op("ok")), HankoError);
+    session.apply(op("undo"));
+    EXPECT_NE(doc.bmp1, stroked); // then the stroke
+    session.apply(op("redo"));
+    EXPECT_EQ(doc.bmp1, stroked);
+    // Redo does not drop a floating selection.
+    session.apply(op("undo"));
+    session.apply(op("select-all"));
+    session.apply(op("redo"));
+    EXPECT_TRUE(session.floating());
+}
+
+TEST(EditHistory, TheCommandLineFollowsTheSameHistory)
+{
+    test::writeHistoryFiles(test::dataDir());
+    const QString in = path(QStringLiteral("start.png"));
+    const QString out = path(QStringLiteral("cli.png"));
+    auto edit = [&](const QStringList &ops) {
+        QByteArray so, se;
+        const int rc = test::runHanko(QStringList{QStringLiteral("edit"), in, QStringLiteral("-o"), out} + ops, &so, &se);
+        EXPECT_EQ(rc, 0) << se.toStdString();
+        return readDesign(out).bmp1;
+    };
+    for (const test::HistoryCase &c : test::historyCases(test::dataDir())) {
+        SCOPED_TRACE(c.name);
+        SealDocument doc = readDesign(in);
+        EditSession session(doc, offeredFrameStyle(doc));
+        const QList<QImage> states = runActions(session, doc, c);
+        QStringList ops;
+        for (const QStringList &action : c.actions)
+            ops += action;
+        const qsizetype n = c.actions.size();
+        const QStringList undos(n, QStringLiteral("undo")), redos(n, QStringLiteral("redo"));
+        EXPECT_EQ(edit(ops + QStringList{QStringLiteral("undo")}), states[n - 1]);
+        EXPECT_EQ(edit(ops + undos), states[0]);
+        EXPECT_EQ(edit(ops + undos + redos), states[n]);
+    }
+    // Three strokes, all selected and deleted: undo brings all three back.
+    const QStringList strokes{QStringLiteral("pen:2:60,200;160,200"), QStringLiteral("pen:2:60,210;160,210"),
+                              QStringLiteral("pen:2:60,215;160,215")};
+    const QImage three = edit(strokes);
+    EXPECT_EQ(edit(strokes + QStringList{QStringLiteral("select-all"), QStringLiteral("delete"), QStringLiteral("undo")}),
+              three);
+    EXPECT_EQ(edit(strokes + QStringList{QStringLiteral("undo"), QStringLiteral("redo"), QStringLiteral("redo")}),
+              three);
+}
