@@ -40,7 +40,7 @@ protected:
                 doc.BmpAry1.at(x, y) = 1;
         doc.renderDesign();
         workspace->designEdited();
-        panel = editor->Panel26;
+        panel = test::findControl<NcSettingsPanel>(editor.get(), "Panel26");
     }
     void TearDown() override
     {
@@ -110,9 +110,10 @@ TEST_F(CutSimulationWindow, TheStoredToolIsShownAndTheToolUsedIsKept)
 {
     workspace->settings().setValue(setting::tool, QStringLiteral("flat:0.2"));
     EditorWindow second(*workspace, navigator);
-    EXPECT_EQ(second.Panel26->settings().tool, (CuttingTool{CutterKind::Flat, 30, 0.2}));
-    second.Panel26->ToolKindBox->setCurrentIndex(0);
-    second.Panel26->ToolWidthBox->setValue(0.05);
+    auto *secondPanel = test::findControl<NcSettingsPanel>(&second, "Panel26");
+    EXPECT_EQ(secondPanel->settings().tool, (CuttingTool{CutterKind::Flat, 30, 0.2}));
+    secondPanel->ToolKindBox->setCurrentIndex(0);
+    secondPanel->ToolWidthBox->setValue(0.05);
     second.showCutSimulation();
     ASSERT_TRUE(test::waitFor([&] { auto *d = second.findChild<CutSimulationDialog *>(); return d && !d->figures().isEmpty(); }, 60000));
     EXPECT_EQ(workspace->settings().value(setting::tool), QStringLiteral("v:30:0.05"));
