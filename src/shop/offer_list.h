@@ -13,7 +13,8 @@ struct MaterialOffer {
     bool operator==(const MaterialOffer &) const = default;
 };
 
-// The ten offers the window starts with, all of material "aka".
+// The offers the window starts with: every size of the editor's size list,
+// all of material "aka".
 const QList<MaterialOffer> &builtinOffers();
 
 constexpr int kMaxOffers = 2000;

@@ -1,6 +1,7 @@
 #include "shop/ui/material_window.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,14 @@
 #include "workspace/workspace.h"
 
 namespace hanko::ui {
+
+namespace {
+// "13.5mm", "角21mm": a design's size as the user chose it.
+QString sizeInMillimetres(int side, bool square)
+{
+    return (square ? QStringLiteral("角") : QString()) + QString::number((side - 40) / 20.0) + QStringLiteral("mm");
+}
+} // namespace
 
 MaterialWindow::MaterialWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
@@ -82,6 +91,8 @@ void MaterialWindow::offerChanged(int index)
         showDescription();
 }
 
+bool MaterialWindow::showsShopOffers() const { return Button2->isHidden(); }
+
 void MaterialWindow::selectOfferForDesign()
 {
     const SealDocument &doc = workspace_.document();
@@ -109,9 +120,24 @@ void MaterialWindow::fetchOffers()
         fail(this, e.message());
         return;
     }
-    setOffers(offers_ + fetched);
-    if (!offers_.isEmpty())
-        selectOffer(0);
+    // The priced offers take the place of the plain sizes; the size chosen
+    // so far stays chosen, in the same material when the shop has it.
+    const int before = selectedOffer();
+    const MaterialOffer chosen = before >= 0 && before < offers_.size() ? offers_.at(before) : MaterialOffer{};
+    int keep = -1;
+    for (int i = 0; i < fetched.size() && keep < 0; ++i)
+        if (fetched.at(i).size == chosen.size && fetched.at(i).sozai == chosen.sozai)
+            keep = i;
+    for (int i = 0; i < fetched.size() && keep < 0; ++i)
+        if (fetched.at(i).size == chosen.size)
+            keep = i;
+    if (fetched.isEmpty()) {
+        // Nothing to price: the plain sizes stay, and so does the button.
+        warn(this, QStringLiteral("ショップの印材一覧に選べる印材がありませんでした。"));
+        return;
+    }
+    setOffers(fetched);
+    selectOffer(std::max(keep, 0));
     CheckBox1->show();
     Button2->hide();
 }
@@ -119,7 +145,8 @@ void MaterialWindow::fetchOffers()
 void MaterialWindow::showDescription()
 {
     const int i = selectedOffer();
-    if (i < 0 || i >= offers_.size())
+    // A plain size names no material the user chose.
+    if (i < 0 || i >= offers_.size() || !showsShopOffers())
         return;
     try {
         const QString base = workspace_.shop().httpsBase();
@@ -138,8 +165,11 @@ void MaterialWindow::applyAndClose()
             workspace_.setMaterialIndex(*index);
     navigator_.showGuide(this);
     try {
-        if (const auto message = applyMaterialSize(workspace_.document(), workspace_.materialItem()))
-            inform(this, *message);
+        SealDocument &doc = workspace_.document();
+        const QString from = sizeInMillimetres(doc.side(), doc.kakumaru_hanbetsu());
+        if (applyMaterialSize(doc, workspace_.materialItem()))
+            inform(this, QStringLiteral("画像サイズを%1から%2に変更しました。")
+                             .arg(from, sizeInMillimetres(doc.side(), doc.kakumaru_hanbetsu())));
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;
