@@ -76,13 +76,14 @@ ShopBrowser::ShopBrowser(QWidget *parent, const char *objectName) : QWidget(pare
     problemPage_ = named(new QWidget(this), "ProblemPage");
     problemPage_->setAutoFillBackground(true);
     auto *pageColumn = new QVBoxLayout(problemPage_);
-    auto *heading = new QLabel(QStringLiteral("<h2>ページを表示できません</h2>"), problemPage_);
+    problemHeading_ = new QLabel(problemPage_);
     problemText_ = named(new QLabel(problemPage_), "BrowserStatus");
     problemText_->setWordWrap(true);
+    problemText_->setAlignment(Qt::AlignHCenter);
     problemText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     retryButton_ = named(new QPushButton(QStringLiteral("再読み込み"), problemPage_), "RetryButton");
     pageColumn->addStretch(1);
-    pageColumn->addWidget(heading, 0, Qt::AlignHCenter);
+    pageColumn->addWidget(problemHeading_, 0, Qt::AlignHCenter);
     pageColumn->addWidget(problemText_);
     pageColumn->addWidget(retryButton_, 0, Qt::AlignHCenter);
     pageColumn->addStretch(2);
@@ -154,6 +155,7 @@ bool ShopBrowser::ensurePage()
 
 void ShopBrowser::showPage()
 {
+    problem_.clear();
     problemPage_->hide();
     page_->widget()->show();
 }
@@ -165,7 +167,9 @@ void ShopBrowser::showLoading()
     if (problemPage_->isHidden()) {
         showPage();
     } else {
-        problemText_->setText(QStringLiteral("読み込んでいます…"));
+        problem_.clear();
+        problemHeading_->setText(QStringLiteral("<h2>ページを読み込んでいます…</h2>"));
+        problemText_->setText(requestedContent_ ? QStringLiteral("注文ページ") : requested_.toDisplayString());
         retryButton_->hide();
     }
 }
@@ -234,6 +238,8 @@ void ShopBrowser::toHtml(std::function<void(const QString &)> done)
 
 void ShopBrowser::showProblem(const QString &text, bool canRetry)
 {
+    problem_ = text;
+    problemHeading_->setText(QStringLiteral("<h2>ページを表示できません</h2>"));
     problemText_->setText(text);
     retryButton_->setVisible(canRetry);
     if (page_)
@@ -241,7 +247,7 @@ void ShopBrowser::showProblem(const QString &text, bool canRetry)
     problemPage_->show();
 }
 
-QString ShopBrowser::problem() const { return problemPage_->isHidden() ? QString() : problemText_->text(); }
+QString ShopBrowser::problem() const { return problem_; }
 
 bool ShopBrowser::acceptNavigation(const QUrl &url, bool linkClicked)
 {

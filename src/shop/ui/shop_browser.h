@@ -82,7 +82,7 @@ private:
 
     QVBoxLayout *layout_;
     QWidget *problemPage_, *waitBar_;
-    QLabel *problemText_, *waitText_;
+    QLabel *problemHeading_, *problemText_, *waitText_;
     QPushButton *retryButton_;
     std::unique_ptr<BrowserPage> page_;
     QStringList bases_;
@@ -91,6 +91,7 @@ private:
     bool loading_ = false, timedOut_ = false;
     // The last request, for "再読み込み": a page, or content at an origin.
     QUrl requested_;
+    QString problem_;
     QByteArray content_;
     bool requestedContent_ = false;
 };
