@@ -81,6 +81,11 @@ QString orderSizeCode(int side, bool square)
     return (square ? QStringLiteral("ka") : QString()) + sizeNumber(side, square);
 }
 
+QString sizeLabel(int side, bool square)
+{
+    return (square ? QStringLiteral("角") : QString()) + QString::number((side - 40) / 20.0) + QStringLiteral("mm");
+}
+
 int offerOnActivation(const QList<MaterialOffer> &offers, int selected, const QString &designCode)
 {
     if (offers.isEmpty())

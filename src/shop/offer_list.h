@@ -30,6 +30,9 @@ QList<MaterialOffer> parseOfferList(const QByteArray &shiftJisAnswer);
 QString offerSizeCode(int side, bool square);
 QString orderSizeCode(int side, bool square);
 
+// A design's size as the user reads it: "13.5mm", "角21mm".
+QString sizeLabel(int side, bool square);
+
 // The offer selected when the material window comes up: the material stays,
 // the size follows the design. -1 only for an empty list.
 int offerOnActivation(const QList<MaterialOffer> &offers, int selected, const QString &designCode);

@@ -34,20 +34,42 @@ struct Loads {
 };
 
 
+// The whole program's windows against the local shop, with the message
+// boxes recorded and the yes/no questions answered by `answer`.
+class OrderRoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
+        Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
+        Dialogs::question() = [this](QWidget *, const QString &text) {
+            questions << text;
+            return answer;
+        };
+        table = std::make_unique<WindowTable>();
+        table->terminate = [] {};
+        test::keepBrowserStorageForTheRun();
+        table->start();
+    }
+    void TearDown() override
+    {
+        table.reset();
+        Dialogs::restoreDefaults();
+    }
+
+    QStringList messages, questions;
+    bool answer = false;
+    std::unique_ptr<WindowTable> table;
+};
+
 } // namespace
 
 // From the guide: a material with the shop's prices, the order mode, the
 // order page sent by the browser, and the cart, all against the local shop.
-TEST(OrderRoad, FromTheGuideToTheCart)
+TEST_F(OrderRoad, FromTheGuideToTheCart)
 {
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
-    QStringList messages;
-    Dialogs::message() = [&](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
-    WindowTable t;
-    t.terminate = [] {};
-    test::keepBrowserStorageForTheRun();
-    t.start();
+    WindowTable &t = *table;
     auto *guide = t.find<GuideWindow>();
     auto *material = t.find<MaterialWindow>();
     auto *editor = t.find<EditorWindow>();
@@ -126,26 +148,13 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 3; }));
     EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
     EXPECT_TRUE(test::pageHtml(view).contains(QString(stored.first()).chopped(4)));
-    Dialogs::restoreDefaults();
 }
 
 // A fresh design is the material and its frame only: ordering it asks
 // first, and "いいえ" (the default) orders nothing.
-TEST(OrderRoad, ABlankDesignAsksBeforeTheOrder)
+TEST_F(OrderRoad, ABlankDesignAsksBeforeTheOrder)
 {
-    qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
-    QStringList messages, questions;
-    bool answer = false;
-    Dialogs::message() = [&](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
-    Dialogs::question() = [&](QWidget *, const QString &text) {
-        questions << text;
-        return answer;
-    };
-    WindowTable t;
-    t.terminate = [] {};
-    test::keepBrowserStorageForTheRun();
-    t.start();
+    WindowTable &t = *table;
     auto *guide = t.find<GuideWindow>();
     auto *editor = t.find<EditorWindow>();
     auto *browser = t.find<OrderBrowserWindow>();
@@ -169,5 +178,4 @@ TEST(OrderRoad, ABlankDesignAsksBeforeTheOrder)
     EXPECT_FALSE(browser->shownDesign().isNull());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 1; }));
     EXPECT_EQ(loads.good, 1) << browser->WebBrowser1->problem().toStdString();
-    Dialogs::restoreDefaults();
 }

@@ -100,6 +100,11 @@ TEST(OfferList, SizeCodesOfBothWindows)
         EXPECT_EQ(offerSizeCode(c.side, c.square), QString::fromUtf8(c.offer)) << c.side << c.square;
         EXPECT_EQ(orderSizeCode(c.side, c.square), QString::fromUtf8(c.order)) << c.side << c.square;
     }
+    // What the windows tell the user, in millimetres.
+    EXPECT_EQ(sizeLabel(250, false), QStringLiteral("10.5mm"));
+    EXPECT_EQ(sizeLabel(240, false), QStringLiteral("10mm"));
+    EXPECT_EQ(sizeLabel(220, true), QStringLiteral("角9mm"));
+    EXPECT_EQ(sizeLabel(520, true), QStringLiteral("角24mm"));
     // Size codes to the editor's size list; "角16.5" does not exist.
     EXPECT_EQ(materialIndexOfSizeCode(QStringLiteral("10")), 0);
     EXPECT_EQ(materialIndexOfSizeCode(QStringLiteral("10.5")), 1);

@@ -1,13 +1,13 @@
 #include "shop/ui/material_window.h"
 
 #include <QCheckBox>
-#include <algorithm>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/hanko_error.h"
 #include "shapes/frames.h"
@@ -20,14 +20,6 @@
 #include "workspace/workspace.h"
 
 namespace hanko::ui {
-
-namespace {
-// "13.5mm", "角21mm": a design's size as the user chose it.
-QString sizeInMillimetres(int side, bool square)
-{
-    return (square ? QStringLiteral("角") : QString()) + QString::number((side - 40) / 20.0) + QStringLiteral("mm");
-}
-} // namespace
 
 MaterialWindow::MaterialWindow(Workspace &workspace, Navigator &navigator) : TaskWindow(workspace, navigator)
 {
@@ -120,6 +112,11 @@ void MaterialWindow::fetchOffers()
         fail(this, e.message());
         return;
     }
+    if (fetched.isEmpty()) {
+        // Nothing to price: the plain sizes stay, and so does the button.
+        warn(this, QStringLiteral("ショップの印材一覧に選べる印材がありませんでした。"));
+        return;
+    }
     // The priced offers take the place of the plain sizes; the size chosen
     // so far stays chosen, in the same material when the shop has it.
     const int before = selectedOffer();
@@ -131,11 +128,6 @@ void MaterialWindow::fetchOffers()
     for (int i = 0; i < fetched.size() && keep < 0; ++i)
         if (fetched.at(i).size == chosen.size)
             keep = i;
-    if (fetched.isEmpty()) {
-        // Nothing to price: the plain sizes stay, and so does the button.
-        warn(this, QStringLiteral("ショップの印材一覧に選べる印材がありませんでした。"));
-        return;
-    }
     setOffers(fetched);
     selectOffer(std::max(keep, 0));
     CheckBox1->show();
@@ -166,10 +158,10 @@ void MaterialWindow::applyAndClose()
     navigator_.showGuide(this);
     try {
         SealDocument &doc = workspace_.document();
-        const QString from = sizeInMillimetres(doc.side(), doc.kakumaru_hanbetsu());
+        const QString from = sizeLabel(doc.side(), doc.kakumaru_hanbetsu());
         if (applyMaterialSize(doc, workspace_.materialItem()))
             inform(this, QStringLiteral("画像サイズを%1から%2に変更しました。")
-                             .arg(from, sizeInMillimetres(doc.side(), doc.kakumaru_hanbetsu())));
+                             .arg(from, sizeLabel(doc.side(), doc.kakumaru_hanbetsu())));
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;

@@ -80,9 +80,7 @@ void OrderBrowserWindow::showOrderedDesign()
     orderPicture_->setPixmap(QPixmap::fromImage(
         impression.scaled(kPictureSide - 8, kPictureSide - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     const SealDocument &doc = workspace_.document();
-    orderSize_->setText(QStringLiteral("%1 %2mm")
-                            .arg(doc.kakumaru_hanbetsu() ? QStringLiteral("角") : QStringLiteral("丸"))
-                            .arg(QString::number((doc.side() - 40) / 20.0)));
+    orderSize_->setText(sizeLabel(doc.side(), doc.kakumaru_hanbetsu()));
     orderDesign_->show();
 }
 

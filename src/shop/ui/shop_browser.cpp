@@ -109,7 +109,11 @@ ShopBrowser::ShopBrowser(QWidget *parent, const char *objectName) : QWidget(pare
     connect(&waitNotice_, &QTimer::timeout, waitBar_, &QWidget::show);
 }
 
-ShopBrowser::~ShopBrowser() = default;
+ShopBrowser::~ShopBrowser()
+{
+    // The page first, while everything it may still report to is here.
+    page_.reset();
+}
 
 void ShopBrowser::setStoragePath(const QString &path) { storagePath() = path; }
 

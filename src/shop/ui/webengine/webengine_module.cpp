@@ -150,6 +150,8 @@ public:
     }
     ~EnginePage() override
     {
+        // The host is going: nothing the page does on its way out reaches it.
+        QObject::disconnect(view_->page(), nullptr, view_, nullptr);
         // The page goes before the profile it uses.
         delete view_;
         profile_.reset();
