@@ -10,6 +10,9 @@ int main(int argc, char **argv)
 {
     if (auto rc = hanko::cli::dispatch(argc, argv))
         return *rc;
+    // The browser module starts the web engine late; the engine shares its
+    // GL context only when asked before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("hanko"));
     QApplication::setApplicationDisplayName(QStringLiteral("モリベル"));

@@ -12,9 +12,10 @@
 namespace hanko::cli {
 
 static const char *const kUsage =
-    "usage: hanko order DESIGN.png --material CODE [--shop URL]\n"
+    "usage: hanko order DESIGN.png --material CODE [--shop URL] [--allow-empty]\n"
     "  writes the order page test.html and sends the order to the shop;\n"
-    "  CODE is a material code of the shop's offer list (aka, tsuge, kokutan at the local shop)\n";
+    "  CODE is a material code of the shop's offer list (aka, tsuge, kokutan at the local shop);\n"
+    "  a design with nothing drawn is refused unless --allow-empty is given\n";
 
 static int usage(const QString &why)
 {
@@ -25,14 +26,16 @@ static int usage(const QString &why)
 int runOrder(const QStringList &args)
 {
     QString design, material, shop;
-    bool materialGiven = false;
+    bool materialGiven = false, allowEmpty = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             out() << kUsage;
             return 0;
         }
-        if (a == QLatin1String("--material") || a == QLatin1String("--shop")) {
+        if (a == QLatin1String("--allow-empty")) {
+            allowEmpty = true;
+        } else if (a == QLatin1String("--material") || a == QLatin1String("--shop")) {
             if (i + 1 >= args.size())
                 return usage(QStringLiteral("%1 needs a value").arg(a));
             if (a == QLatin1String("--material")) {
@@ -54,6 +57,10 @@ int runOrder(const QStringList &args)
     SealDocument doc;
     if (!readDesignFile("order", design, doc))
         return 1;
+    if (!allowEmpty && designIsEmpty(doc)) {
+        err() << "hanko order: 図案が空です。空の図案を注文するには --allow-empty を付けてください\n";
+        return 1;
+    }
     try {
         std::unique_ptr<ShopEndpoint> endpoint =
             shop.isEmpty() ? std::make_unique<ShopEndpoint>() : std::make_unique<ShopEndpoint>(shopAddressesFor(shop));

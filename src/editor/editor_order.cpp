@@ -50,6 +50,8 @@ void EditorWindow::placeOrder()
 
 void EditorWindow::buildOrderPage()
 {
+    if (designIsEmpty(doc_) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
+        return;
     const QString path = orderPagePath();
     try {
         BusyInput busy;

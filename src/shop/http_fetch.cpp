@@ -13,10 +13,36 @@ QByteArray HttpFetch::header(const QByteArray &name) const
     return {};
 }
 
+namespace {
+thread_local WaitCancel *currentCancel = nullptr;
+}
+
+WaitCancel::WaitCancel() : outer_(currentCancel) { currentCancel = this; }
+WaitCancel::~WaitCancel() { currentCancel = outer_; }
+WaitCancel *WaitCancel::current() { return currentCancel; }
+
+void WaitCancel::cancel()
+{
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    emit cancelled();
+}
+
 HttpFetch awaitReply(QNetworkReply *reply, qint64 maxBytes, int timeoutMs)
 {
     HttpFetch f;
     QEventLoop loop;
+    if (WaitCancel *cancel = WaitCancel::current()) {
+        auto stop = [&] {
+            f.cancelled = true;
+            reply->abort();
+        };
+        if (cancel->isCancelled())
+            stop();
+        else
+            QObject::connect(cancel, &WaitCancel::cancelled, reply, stop);
+    }
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         f.body += reply->readAll();
         if (f.body.size() > maxBytes) {

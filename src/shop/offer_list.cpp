@@ -1,5 +1,6 @@
 #include "shop/offer_list.h"
 
+#include "document/material_size.h"
 #include "shop/shop_catalogue.h"
 #include "sources/name_request.h"
 
@@ -9,10 +10,8 @@ const QList<MaterialOffer> &builtinOffers()
 {
     static const QList<MaterialOffer> list = [] {
         QList<MaterialOffer> l;
-        for (const char *size : {"10.5", "12", "13.5", "15", "16.5", "18", "角12", "角15", "角18", "角21"}) {
-            const QString code = QString::fromUtf8(size);
+        for (const QString &code : materialItems())
             l.append({code + QStringLiteral("mm"), QStringLiteral("aka"), code});
-        }
         return l;
     }();
     return list;
@@ -71,12 +70,20 @@ static QString sizeNumber(int side, bool square)
 
 QString offerSizeCode(int side, bool square)
 {
+    // A 10 mm round seal is an offer of its own; the order form has none.
+    if (side == 240 && !square)
+        return QStringLiteral("10");
     return (square ? QStringLiteral("角") : QString()) + sizeNumber(side, square);
 }
 
 QString orderSizeCode(int side, bool square)
 {
     return (square ? QStringLiteral("ka") : QString()) + sizeNumber(side, square);
+}
+
+QString sizeLabel(int side, bool square)
+{
+    return (square ? QStringLiteral("角") : QString()) + QString::number((side - 40) / 20.0) + QStringLiteral("mm");
 }
 
 int offerOnActivation(const QList<MaterialOffer> &offers, int selected, const QString &designCode)
@@ -102,12 +109,8 @@ int offerOnActivation(const QList<MaterialOffer> &offers, int selected, const QS
 
 std::optional<int> materialIndexOfSizeCode(const QString &code)
 {
-    static const char *codes[] = {"10.5", "12",   "13.5", "15",   "16.5", "18",   "角9",
-                                  "角10.5", "角12", "角13.5", "角15", "角18", "角21", "角24"};
-    for (int i = 0; i < 14; ++i)
-        if (code == QString::fromUtf8(codes[i]))
-            return i + 1;
-    return std::nullopt;
+    const int i = materialItemIndex(code);
+    return i >= 0 ? std::optional<int>(i) : std::nullopt;
 }
 
 QByteArray offerListUrl(const QString &httpsBase) { return httpsBase.toUtf8() + "/upload/inzai2.php"; }

@@ -13,7 +13,8 @@ struct MaterialOffer {
     bool operator==(const MaterialOffer &) const = default;
 };
 
-// The ten offers the window starts with, all of material "aka".
+// The offers the window starts with: every size of the editor's size list,
+// all of material "aka".
 const QList<MaterialOffer> &builtinOffers();
 
 constexpr int kMaxOffers = 2000;
@@ -28,6 +29,9 @@ QList<MaterialOffer> parseOfferList(const QByteArray &shiftJisAnswer);
 // ("13.5", "角21"), and as the order form asks for it ("13.5", "ka21").
 QString offerSizeCode(int side, bool square);
 QString orderSizeCode(int side, bool square);
+
+// A design's size as the user reads it: "13.5mm", "角21mm".
+QString sizeLabel(int side, bool square);
 
 // The offer selected when the material window comes up: the material stays,
 // the size follows the design. -1 only for an empty list.

@@ -67,6 +67,16 @@ QByteArray orderPage(const QString &httpsBase, const QString &formPart, int widt
     return page;
 }
 
+bool designIsEmpty(const SealDocument &doc)
+{
+    const int side = doc.side();
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            if (doc.BmpAry1.at(x, y))
+                return false;
+    return true;
+}
+
 QString orderPagePath() { return QDir(dataDir()).filePath(QStringLiteral("test.html")); }
 
 void writeOrderPage(const QByteArray &page, const QString &path)

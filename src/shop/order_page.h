@@ -14,6 +14,10 @@ namespace hanko {
 // "y" frame and design, "b" outside the material, "l" design outside it.
 QByteArray bmptostr(const SealDocument &doc);
 
+// Whether the design has no design cell (a frame alone is a blank seal):
+// ordering it asks first.
+bool designIsEmpty(const SealDocument &doc);
+
 // The order page, Shift_JIS: a form posting to the shop's order address
 // with the shop's form part (its lines in order), machine, width, height
 // and the design text.

@@ -30,6 +30,8 @@ ShopAnswer run(const QByteArray &url, const QByteArray *postBody, int timeoutMs)
         reply = nam.get(req);
     }
     const HttpFetch f = awaitReply(reply, kShopMaxAnswerBytes, timeoutMs);
+    if (f.cancelled)
+        throw HankoError(QStringLiteral("ショップとの通信を中止しました"));
     if (f.tooLarge)
         throw HankoError(QStringLiteral("ショップからの応答が大きすぎます"));
     if (f.late || f.error == QNetworkReply::OperationCanceledError || f.error == QNetworkReply::TimeoutError)

@@ -29,6 +29,10 @@ WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs)
     req.setTransferTimeout(timeoutMs);
 
     const HttpFetch f = awaitReply(nam.get(req), kWebImageMaxBytes, timeoutMs);
+    if (f.cancelled) {
+        result.detail = QStringLiteral("中止しました");
+        return result;
+    }
     if (!f.tooLarge && f.error != QNetworkReply::NoError) {
         result.detail = f.status > 0 ? QStringLiteral("HTTP %1").arg(f.status) : f.errorText;
         return result;

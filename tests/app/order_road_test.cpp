@@ -7,12 +7,11 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSettings>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include "app/guide_window.h"
 #include "app/window_table.h"
 #include "editor/editor_window.h"
+#include "shop/order_page.h"
 #include "shop/shop_endpoint.h"
 #include "shop/ui/material_window.h"
 #include "shop/ui/order_browser_window.h"
@@ -36,26 +35,50 @@ struct Loads {
 };
 
 
+// The whole program's windows against the local shop, with the message
+// boxes recorded and the yes/no questions answered by `answer`.
+class OrderRoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
+        Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
+        Dialogs::question() = [this](QWidget *, const QString &text) {
+            questions << text;
+            return answer;
+        };
+        table = std::make_unique<WindowTable>();
+        table->terminate = [] {};
+        test::keepBrowserStorageForTheRun();
+        table->start();
+    }
+    void TearDown() override
+    {
+        table.reset();
+        Dialogs::restoreDefaults();
+    }
+
+    QStringList messages, questions;
+    bool answer = false;
+    std::unique_ptr<WindowTable> table;
+};
+
 } // namespace
 
 // From the guide: a material with the shop's prices, the order mode, the
 // order page sent by the browser, and the cart, all against the local shop.
-TEST(OrderRoad, FromTheGuideToTheCart)
+TEST_F(OrderRoad, FromTheGuideToTheCart)
 {
-    QStringList messages;
-    Dialogs::message() = [&](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
-    WindowTable t;
-    t.terminate = [] {};
-    test::keepBrowserStorageForTheRun();
-    t.start();
+    WindowTable &t = *table;
     auto *guide = t.find<GuideWindow>();
     auto *material = t.find<MaterialWindow>();
     auto *editor = t.find<EditorWindow>();
     auto *browser = t.find<OrderBrowserWindow>();
     SealDocument &doc = t.workspace().document();
     // Starting the program starts no browser.
-    EXPECT_EQ(material->WebBrowser1->view(), nullptr);
-    EXPECT_EQ(browser->WebBrowser1->view(), nullptr);
+    EXPECT_FALSE(material->WebBrowser1->engineStarted());
+    EXPECT_FALSE(browser->WebBrowser1->engineStarted());
 
     // "1b.印材サイズを決める": the shop's list, a tsuge 13.5 mm, "閉じる".
     test::findControl<QPushButton>(guide, "Button1")->click();
@@ -66,12 +89,12 @@ TEST(OrderRoad, FromTheGuideToTheCart)
         if (material->offers().at(i).sozai == QStringLiteral("tsuge") &&
             material->offers().at(i).size == QStringLiteral("13.5"))
             tsuge = i;
-    ASSERT_GE(tsuge, 10);
+    ASSERT_GE(tsuge, 0);
     material->ComboBox1->setCurrentIndex(tsuge);
     material->Button1->click();
     EXPECT_TRUE(guide->isVisible());
     EXPECT_FALSE(material->isVisible());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から310に変更しました。")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを10.5mmから13.5mmに変更しました。")});
     EXPECT_EQ(test::findControl<QComboBox>(editor, "ComboBox2")->currentText(), QStringLiteral("13.5"));
     ASSERT_EQ(doc.side(), 310);
     for (int i = 60; i < 250; ++i)
@@ -95,12 +118,18 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     EXPECT_FALSE(editor->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 1; }));
     ASSERT_EQ(loads.good, 1) << browser->WebBrowser1->problem().toStdString();
-    QWebEngineView *view = browser->WebBrowser1->view();
+    ShopBrowser *view = browser->WebBrowser1;
     EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
     EXPECT_TRUE(test::pageHtml(view).contains(QStringLiteral("<option value=\"tsuge\" selected=\"\">")));
+    // Beside the shop's form, the impression of what is ordered.
+    const QImage impression = t.workspace().impression();
+    ASSERT_FALSE(browser->shownDesign().isNull());
+    EXPECT_EQ(browser->shownDesign().convertToFormat(QImage::Format_RGB32),
+              impression.scaled(browser->shownDesign().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32));
 
     // "データ送信"
-    view->page()->runJavaScript(QStringLiteral("document.querySelector('input[type=submit]').click()"));
+    view->runJavaScript(QStringLiteral("document.querySelector('input[type=submit]').click()"));
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 2; }));
     EXPECT_EQ(view->title(), QStringLiteral("ご注文の受付"));
     const QDir orders(defaultOrdersDir());
@@ -120,5 +149,34 @@ TEST(OrderRoad, FromTheGuideToTheCart)
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 3; }));
     EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
     EXPECT_TRUE(test::pageHtml(view).contains(QString(stored.first()).chopped(4)));
-    Dialogs::restoreDefaults();
+}
+
+// A fresh design is the material and its frame only: ordering it asks
+// first, and "いいえ" (the default) orders nothing.
+TEST_F(OrderRoad, ABlankDesignAsksBeforeTheOrder)
+{
+    WindowTable &t = *table;
+    auto *guide = t.find<GuideWindow>();
+    auto *editor = t.find<EditorWindow>();
+    auto *browser = t.find<OrderBrowserWindow>();
+
+    guide->Button7->click();
+    editor->Button58->click();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("図案が空です。このまま注文しますか？")});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(browser->isVisible());
+    EXPECT_FALSE(QFile::exists(orderPagePath()));
+    EXPECT_FALSE(browser->WebBrowser1->engineStarted());
+
+    // "はい": the blank seal is ordered as asked, and shown as it is.
+    answer = true;
+    Loads loads(browser->WebBrowser1);
+    t.showEditorForOrder(editor);
+    editor->Button58->click();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(QFile::exists(orderPagePath()));
+    EXPECT_FALSE(browser->shownDesign().isNull());
+    ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 1; }));
+    EXPECT_EQ(loads.good, 1) << browser->WebBrowser1->problem().toStdString();
 }

@@ -23,6 +23,14 @@ namespace {
 const QString kWarning =
     QStringLiteral("彫刻の際、細い線は切れてしまう場合があります。よろしければ彫刻申込ボタンを押してください");
 
+// A stroke, so that the order is not of a blank seal (which asks first).
+void drawStroke(Workspace &ws)
+{
+    for (int i = 60; i < 190; ++i)
+        ws.document().BmpAry1.at(i, 125) = 1;
+    ws.document().renderDesign();
+}
+
 class OrderMode : public testing::Test {
 protected:
     void SetUp() override
@@ -31,6 +39,7 @@ protected:
         workspace = std::make_unique<Workspace>(ShopAddresses{server.baseUrl(), server.baseUrl()});
         editor = std::make_unique<EditorWindow>(*workspace, navigator);
         workspace->loadStartupDesign();
+        drawStroke(*workspace);
     }
     void TearDown() override
     {
@@ -102,6 +111,7 @@ TEST_F(OrderMode, AShopThatCannotBeReachedLeavesTheEditorInFront)
     Workspace offline(ShopAddresses{dead, dead});
     EditorWindow e(offline, navigator);
     offline.loadStartupDesign();
+    drawStroke(offline);
     e.show();
     e.enterOrderMode();
     findControl<QPushButton>(&e, "Button58")->click();

@@ -95,6 +95,37 @@ TEST(CliOrder, RefusesWhatItCannotOrder)
     EXPECT_FALSE(QDir(QDir(test::dataDir()).filePath(QStringLiteral("orders"))).exists()) ;
 }
 
+TEST(CliOrder, RefusesABlankSealUnlessAllowed)
+{
+    isolateSettings();
+    SealDocument doc;
+    buildEmptyDesign(doc, QStringLiteral("13.5")); // the material and its frame, nothing drawn
+    ASSERT_TRUE(designIsEmpty(doc));
+    const QString design = QDir(test::dataDir()).filePath(QStringLiteral("blank.png"));
+    writeImageAtomically(doc.bmp1, design);
+    const QDir orders(QDir(test::dataDir()).filePath(QStringLiteral("orders")));
+
+    QByteArray out, err;
+    EXPECT_EQ(test::runHanko({QStringLiteral("order"), design, QStringLiteral("--material"), QStringLiteral("aka")},
+                             &out, &err),
+              1);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("図案が空です"))) << err.toStdString();
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_FALSE(orders.exists());
+    EXPECT_FALSE(QFile::exists(orderPagePath()));
+
+    ASSERT_EQ(test::runHanko({QStringLiteral("order"), design, QStringLiteral("--material"), QStringLiteral("aka"),
+                              QStringLiteral("--allow-empty")},
+                             &out, &err),
+              0)
+        << err.toStdString();
+    EXPECT_FALSE(lineAfter(out, "order:").isEmpty()) << out.toStdString();
+
+    // One design cell is a design.
+    doc.BmpAry1.at(150, 150) = 1;
+    EXPECT_FALSE(designIsEmpty(doc));
+}
+
 TEST(CliOrder, TheShopServerListsOrdersAsTheyArrive)
 {
     SealDocument doc;

@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include "document/hanko_error.h"
+#include "document/material_size.h"
 #include "shop/offer_list.h"
 #include "shop/order_page.h"
 #include "shop/shop_catalogue.h"
@@ -71,9 +72,13 @@ TEST(OfferList, TheLocalShopsListParsesIntoItsOffers)
 TEST(OfferList, BuiltinOffers)
 {
     const QList<MaterialOffer> &b = builtinOffers();
-    ASSERT_EQ(b.size(), 10);
-    EXPECT_EQ(b.at(0), (MaterialOffer{QStringLiteral("10.5mm"), QStringLiteral("aka"), QStringLiteral("10.5")}));
-    EXPECT_EQ(b.at(9), (MaterialOffer{QStringLiteral("角21mm"), QStringLiteral("aka"), QStringLiteral("角21")}));
+    // One offer for each size of the editor's list, in its order.
+    ASSERT_EQ(b.size(), materialItems().size());
+    for (int i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(b.at(i), (MaterialOffer{materialItems().at(i) + QStringLiteral("mm"), QStringLiteral("aka"),
+                                          materialItems().at(i)}));
+        EXPECT_EQ(materialIndexOfSizeCode(b.at(i).size), i);
+    }
 }
 
 TEST(OfferList, SizeCodesOfBothWindows)
@@ -86,7 +91,7 @@ TEST(OfferList, SizeCodesOfBothWindows)
     const Case cases[] = {
         {250, false, "10.5", "10.5"}, {251, false, "12", "12"},   {280, false, "12", "12"},
         {310, false, "13.5", "13.5"}, {340, false, "15", "15"},   {370, false, "16.5", "16.5"},
-        {400, false, "18", "18"},     {460, false, "18", "18"},   {240, false, "10.5", "10.5"},
+        {400, false, "18", "18"},     {460, false, "18", "18"},   {240, false, "10", "10.5"},
         {220, true, "角9", "ka9"},     {250, true, "角10.5", "ka10.5"},
         {280, true, "角12", "ka12"},  {400, true, "角18", "ka18"}, {430, true, "角18", "ka18"},
         {460, true, "角21", "ka21"},  {490, true, "角21", "ka21"}, {520, true, "角24", "ka24"},
@@ -95,12 +100,17 @@ TEST(OfferList, SizeCodesOfBothWindows)
         EXPECT_EQ(offerSizeCode(c.side, c.square), QString::fromUtf8(c.offer)) << c.side << c.square;
         EXPECT_EQ(orderSizeCode(c.side, c.square), QString::fromUtf8(c.order)) << c.side << c.square;
     }
-    // Size codes to the editor's size list: "10" is never offered, "角16.5" does not exist.
+    // What the windows tell the user, in millimetres.
+    EXPECT_EQ(sizeLabel(250, false), QStringLiteral("10.5mm"));
+    EXPECT_EQ(sizeLabel(240, false), QStringLiteral("10mm"));
+    EXPECT_EQ(sizeLabel(220, true), QStringLiteral("角9mm"));
+    EXPECT_EQ(sizeLabel(520, true), QStringLiteral("角24mm"));
+    // Size codes to the editor's size list; "角16.5" does not exist.
+    EXPECT_EQ(materialIndexOfSizeCode(QStringLiteral("10")), 0);
     EXPECT_EQ(materialIndexOfSizeCode(QStringLiteral("10.5")), 1);
     EXPECT_EQ(materialIndexOfSizeCode(QStringLiteral("18")), 6);
     EXPECT_EQ(materialIndexOfSizeCode(QStringLiteral("角9")), 7);
     EXPECT_EQ(materialIndexOfSizeCode(QStringLiteral("角24")), 14);
-    EXPECT_FALSE(materialIndexOfSizeCode(QStringLiteral("10")));
     EXPECT_FALSE(materialIndexOfSizeCode(QStringLiteral("角16.5")));
     EXPECT_FALSE(materialIndexOfSizeCode(QStringLiteral("ka21")));
 }
@@ -111,11 +121,11 @@ TEST(OfferList, SelectionOnActivationKeepsTheMaterialAndFollowsTheDesign)
     ASSERT_EQ(code, QStringLiteral("16.5"));
     const QList<MaterialOffer> builtins = builtinOffers();
     // "aka" of another size selected: the built-in 16.5.
-    EXPECT_EQ(offerOnActivation(builtins, 1, code), 4);
+    EXPECT_EQ(offerOnActivation(builtins, 1, code), 5);
     // With the shop's list after it, the last "aka" 16.5 wins.
     const QList<MaterialOffer> all = builtins + parseOfferList(offerListText());
     const int chosen = offerOnActivation(all, 1, code);
-    EXPECT_GT(chosen, 9);
+    EXPECT_GE(chosen, builtins.size());
     EXPECT_EQ(all.at(chosen).sozai, QStringLiteral("aka"));
     EXPECT_EQ(all.at(chosen).size, QStringLiteral("16.5"));
     // A tsuge offer stays tsuge.
@@ -127,11 +137,11 @@ TEST(OfferList, SelectionOnActivationKeepsTheMaterialAndFollowsTheDesign)
     EXPECT_EQ(all.at(t).sozai, QStringLiteral("tsuge"));
     EXPECT_EQ(all.at(t).size, QStringLiteral("16.5"));
     // A fitting selection stays; no fitting offer keeps the selection.
-    EXPECT_EQ(offerOnActivation(builtins, 4, code), 4);
-    EXPECT_EQ(offerOnActivation(builtins, 2, QStringLiteral("角24")), 2);
+    EXPECT_EQ(offerOnActivation(builtins, 5, code), 5);
+    EXPECT_EQ(offerOnActivation(builtins, 2, QStringLiteral("角16.5")), 2);
     // Nothing selected: the first that fits, else the first.
-    EXPECT_EQ(offerOnActivation(all, -1, code), 4);
-    EXPECT_EQ(offerOnActivation(builtins, -1, QStringLiteral("角24")), 0);
+    EXPECT_EQ(offerOnActivation(all, -1, code), 5);
+    EXPECT_EQ(offerOnActivation(builtins, -1, QStringLiteral("角16.5")), 0);
     EXPECT_EQ(offerOnActivation({}, -1, code), -1);
 }
 

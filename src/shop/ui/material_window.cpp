@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/hanko_error.h"
 #include "shapes/frames.h"
@@ -82,6 +83,8 @@ void MaterialWindow::offerChanged(int index)
         showDescription();
 }
 
+bool MaterialWindow::showsShopOffers() const { return Button2->isHidden(); }
+
 void MaterialWindow::selectOfferForDesign()
 {
     const SealDocument &doc = workspace_.document();
@@ -109,9 +112,24 @@ void MaterialWindow::fetchOffers()
         fail(this, e.message());
         return;
     }
-    setOffers(offers_ + fetched);
-    if (!offers_.isEmpty())
-        selectOffer(0);
+    if (fetched.isEmpty()) {
+        // Nothing to price: the plain sizes stay, and so does the button.
+        warn(this, QStringLiteral("ショップの印材一覧に選べる印材がありませんでした。"));
+        return;
+    }
+    // The priced offers take the place of the plain sizes; the size chosen
+    // so far stays chosen, in the same material when the shop has it.
+    const int before = selectedOffer();
+    const MaterialOffer chosen = before >= 0 && before < offers_.size() ? offers_.at(before) : MaterialOffer{};
+    int keep = -1;
+    for (int i = 0; i < fetched.size() && keep < 0; ++i)
+        if (fetched.at(i).size == chosen.size && fetched.at(i).sozai == chosen.sozai)
+            keep = i;
+    for (int i = 0; i < fetched.size() && keep < 0; ++i)
+        if (fetched.at(i).size == chosen.size)
+            keep = i;
+    setOffers(fetched);
+    selectOffer(std::max(keep, 0));
     CheckBox1->show();
     Button2->hide();
 }
@@ -119,7 +137,8 @@ void MaterialWindow::fetchOffers()
 void MaterialWindow::showDescription()
 {
     const int i = selectedOffer();
-    if (i < 0 || i >= offers_.size())
+    // A plain size names no material the user chose.
+    if (i < 0 || i >= offers_.size() || !showsShopOffers())
         return;
     try {
         const QString base = workspace_.shop().httpsBase();
@@ -138,8 +157,11 @@ void MaterialWindow::applyAndClose()
             workspace_.setMaterialIndex(*index);
     navigator_.showGuide(this);
     try {
-        if (const auto message = applyMaterialSize(workspace_.document(), workspace_.materialItem()))
-            inform(this, *message);
+        SealDocument &doc = workspace_.document();
+        const QString from = sizeLabel(doc.side(), doc.kakumaru_hanbetsu());
+        if (applyMaterialSize(doc, workspace_.materialItem()))
+            inform(this, QStringLiteral("画像サイズを%1から%2に変更しました。")
+                             .arg(from, sizeLabel(doc.side(), doc.kakumaru_hanbetsu())));
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;

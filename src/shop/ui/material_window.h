@@ -27,9 +27,10 @@ public:
     // Selects the offer that fits the design: the material stays, the size
     // follows the design (each time the window comes up).
     void selectOfferForDesign();
-    // "印材と価格を表示": appends the shop's offers, once a run.
+    // "印材と価格を表示": the shop's priced offers replace the plain sizes, once a run.
     void fetchOffers();
-    // "説明を表示" and a change of offer: the shop's page about the material.
+    // "説明を表示" and a change of offer: the shop's page about the material
+    // of the chosen offer (none for a plain size).
     void showDescription();
     // "閉じる": back to the guide, the offer's size applied to the design.
     void applyAndClose();
@@ -47,6 +48,7 @@ protected:
 private:
     void offerChanged(int index);
     void setOffers(const QList<MaterialOffer> &offers);
+    bool showsShopOffers() const;
 
     QList<MaterialOffer> offers_;
 };

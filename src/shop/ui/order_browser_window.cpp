@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,8 +24,25 @@ OrderBrowserWindow::OrderBrowserWindow(Workspace &workspace, Navigator &navigato
     setupWindow(this, "Form3", QStringLiteral("彫刻依頼"), 1065, 480);
     ShopBrowser::keepStorageBeside(workspace_.settings().fileName());
     auto *column = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
     WebBrowser1 = new ShopBrowser(this, "WebBrowser1");
-    column->addWidget(WebBrowser1, 1);
+    row->addWidget(WebBrowser1, 1);
+    // The design being ordered, beside the shop's form, so the user sees
+    // what "データ送信" sends.
+    orderDesign_ = named(new QWidget(this), "OrderDesign");
+    auto *side = new QVBoxLayout(orderDesign_);
+    side->addWidget(new QLabel(QStringLiteral("ご注文の印影"), orderDesign_), 0, Qt::AlignHCenter);
+    orderPicture_ = named(new QLabel(orderDesign_), "OrderImpression");
+    orderPicture_->setFixedSize(kPictureSide, kPictureSide);
+    orderPicture_->setAlignment(Qt::AlignCenter);
+    orderPicture_->setFrameShape(QFrame::Box);
+    side->addWidget(orderPicture_, 0, Qt::AlignHCenter);
+    orderSize_ = named(new QLabel(orderDesign_), "OrderSize");
+    side->addWidget(orderSize_, 0, Qt::AlignHCenter);
+    side->addStretch(1);
+    orderDesign_->hide();
+    row->addWidget(orderDesign_);
+    column->addLayout(row, 1);
     Button1 = named(new QPushButton(QStringLiteral("閉じる"), this), "Button1");
     column->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, &OrderBrowserWindow::returnToGuide);
@@ -41,6 +61,7 @@ bool OrderBrowserWindow::allowShop()
 
 void OrderBrowserWindow::showOrderPage(const QString &path)
 {
+    orderDesign_->hide();
     if (!allowShop())
         return;
     QFile f(path);
@@ -49,11 +70,28 @@ void OrderBrowserWindow::showOrderPage(const QString &path)
         WebBrowser1->showProblem(QStringLiteral("注文ページを読み込めませんでした: %1").arg(QDir::toNativeSeparators(path)));
         return;
     }
+    showOrderedDesign();
     WebBrowser1->showContent(f.read(limit), QUrl(workspace_.shop().httpsBase() + QStringLiteral("/upload/")));
+}
+
+void OrderBrowserWindow::showOrderedDesign()
+{
+    const QImage impression = workspace_.impression();
+    orderPicture_->setPixmap(QPixmap::fromImage(
+        impression.scaled(kPictureSide - 8, kPictureSide - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const SealDocument &doc = workspace_.document();
+    orderSize_->setText(sizeLabel(doc.side(), doc.kakumaru_hanbetsu()));
+    orderDesign_->show();
+}
+
+QImage OrderBrowserWindow::shownDesign() const
+{
+    return orderDesign_->isHidden() ? QImage() : orderPicture_->pixmap().toImage();
 }
 
 void OrderBrowserWindow::showCart()
 {
+    orderDesign_->hide();
     if (allowShop())
         WebBrowser1->load(QUrl::fromEncoded(cartUrl(workspace_.shop().httpsBase())));
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <QImage>
+
 #include "ui_common/task_window.h"
 
+class QLabel;
 class QPushButton;
 
 namespace hanko::ui {
@@ -22,10 +25,18 @@ public:
     // "閉じる": back to the guide.
     void returnToGuide();
 
+    // The design shown beside the order page (null while none is).
+    QImage shownDesign() const;
+
     ShopBrowser *WebBrowser1 = nullptr;
     QPushButton *Button1 = nullptr;
 
 private:
+    static constexpr int kPictureSide = 220;
+    void showOrderedDesign();
+    QWidget *orderDesign_ = nullptr;
+    QLabel *orderPicture_ = nullptr, *orderSize_ = nullptr;
+
     // Lets the browser go to the shop; false (with a message) when the
     // shop cannot be reached.
     bool allowShop();

@@ -1,16 +1,14 @@
 #include "shop/ui/shop_browser.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
-#include <memory>
 
+#include "shop/ui/browser_loader.h"
 #include "ui_common/named_widget.h"
 
 namespace hanko::ui {
@@ -23,116 +21,98 @@ QString &storagePath()
     return path;
 }
 
-// One profile for every shop page, so the shop's cookies are shared by the
-// windows and kept between runs. It goes when the last browser goes, before
-// the application object does.
-std::shared_ptr<QWebEngineProfile> sharedProfile()
-{
-    static std::weak_ptr<QWebEngineProfile> current;
-    if (auto p = current.lock())
-        return p;
-    std::shared_ptr<QWebEngineProfile> p;
-    if (storagePath().isEmpty()) {
-        p = std::make_shared<QWebEngineProfile>();
-    } else {
-        p = std::make_shared<QWebEngineProfile>(QStringLiteral("shop"));
-        QDir().mkpath(storagePath());
-        p->setPersistentStoragePath(storagePath());
-        p->setCachePath(QDir(storagePath()).filePath(QStringLiteral("cache")));
-    }
-    p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    // Pages without a language would otherwise get whatever face fontconfig
-    // offers for kanji first, a brush font on a machine with seal fonts.
-    QWebEngineSettings *s = p->settings();
-    s->setFontFamily(QWebEngineSettings::StandardFont, QStringLiteral("Noto Sans CJK JP"));
-    s->setFontFamily(QWebEngineSettings::SansSerifFont, QStringLiteral("Noto Sans CJK JP"));
-    s->setFontFamily(QWebEngineSettings::SerifFont, QStringLiteral("Noto Serif CJK JP"));
-    s->setFontFamily(QWebEngineSettings::FixedFont, QStringLiteral("Noto Sans Mono CJK JP"));
-    current = p;
-    return p;
-}
-
 bool isWeb(const QUrl &url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
-// A page that keeps its frame to the shop.
-class ShopPage : public QWebEnginePage {
-public:
-    ShopPage(QWebEngineProfile *profile, ShopBrowser *owner) : QWebEnginePage(profile, owner->view()), owner_(owner) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage *createWindow(WebWindowType type) override;
-
-private:
-    ShopBrowser *owner_;
-};
-
-// Stands in for a window a page asked to open: its first address goes to
-// the shop browser when allowed, else to the desktop's browser.
-class NewWindowPage : public QWebEnginePage {
-public:
-    NewWindowPage(QWebEngineProfile *profile, ShopBrowser *owner) : QWebEnginePage(profile, owner->view()), owner_(owner)
-    {
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
-    {
-        if (owner_->allows(url))
-            owner_->load(url);
-        else if (isWeb(url))
-            QDesktopServices::openUrl(url);
-        deleteLater();
-        return false;
-    }
-
-private:
-    ShopBrowser *owner_;
-};
-
-bool ShopPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
-{
-    if (!isMainFrame || owner_->allows(url))
-        return true;
-    if (url.scheme() == QLatin1String("data") && owner_->takeContentNavigation())
-        return true;
-    if (type == NavigationTypeLinkClicked && isWeb(url))
-        QDesktopServices::openUrl(url);
-    return false;
-}
-
-QWebEnginePage *ShopPage::createWindow(WebWindowType)
-{
-    return new NewWindowPage(profile(), owner_);
-}
-
 } // namespace
+
+QString describePageFailure(const PageFailure &f)
+{
+    switch (f.kind) {
+    case PageFailure::Kind::Http:
+        return QStringLiteral("ショップがエラーを返しました（HTTP %1）").arg(f.code);
+    case PageFailure::Kind::Certificate:
+        return QStringLiteral("ショップの証明書を確かめられませんでした（%1）").arg(f.detail);
+    case PageFailure::Kind::Stopped:
+        return QStringLiteral("読み込みを中止しました");
+    case PageFailure::Kind::Crashed:
+        return QStringLiteral("ページを表示していたブラウザの処理が止まりました");
+    case PageFailure::Kind::Network:
+        // The engine's network error numbers (net_error_list.h).
+        switch (f.code) {
+        case -102:
+            return QStringLiteral("ショップに接続できませんでした（接続を拒否されました）");
+        case -105:
+        case -137:
+            return QStringLiteral("ショップのアドレスが見つかりませんでした");
+        case -106:
+            return QStringLiteral("ネットワークにつながっていません");
+        case -7:
+        case -118:
+            return QStringLiteral("ショップが応答しませんでした（時間切れ）");
+        case -100:
+        case -101:
+        case -324:
+            return QStringLiteral("ショップとの接続が切れました");
+        default:
+            break;
+        }
+        return QStringLiteral("ショップに接続できませんでした（%1）").arg(f.detail);
+    case PageFailure::Kind::Other:
+        break;
+    }
+    return f.detail.isEmpty() ? QStringLiteral("原因はわかりません") : f.detail;
+}
 
 ShopBrowser::ShopBrowser(QWidget *parent, const char *objectName) : QWidget(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    status_ = named(new QLabel(this), "BrowserStatus");
-    status_->setWordWrap(true);
-    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    status_->hide();
-    layout_->addWidget(status_);
-    layout_->addStretch(1);
+
+    // The program's own page for a page that cannot be shown.
+    problemPage_ = named(new QWidget(this), "ProblemPage");
+    problemPage_->setAutoFillBackground(true);
+    auto *pageColumn = new QVBoxLayout(problemPage_);
+    problemHeading_ = new QLabel(problemPage_);
+    problemText_ = named(new QLabel(problemPage_), "BrowserStatus");
+    problemText_->setWordWrap(true);
+    problemText_->setAlignment(Qt::AlignHCenter);
+    problemText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    retryButton_ = named(new QPushButton(QStringLiteral("再読み込み"), problemPage_), "RetryButton");
+    pageColumn->addStretch(1);
+    pageColumn->addWidget(problemHeading_, 0, Qt::AlignHCenter);
+    pageColumn->addWidget(problemText_);
+    pageColumn->addWidget(retryButton_, 0, Qt::AlignHCenter);
+    pageColumn->addStretch(2);
+    problemPage_->hide();
+    layout_->addWidget(problemPage_, 1);
+
+    // A load that takes a while says so and can be stopped.
+    waitBar_ = named(new QWidget(this), "WaitBar");
+    auto *waitRow = new QHBoxLayout(waitBar_);
+    waitRow->setContentsMargins(4, 2, 4, 2);
+    waitText_ = new QLabel(QStringLiteral("ショップのページを読み込んでいます…"), waitBar_);
+    auto *cancelButton = named(new QPushButton(QStringLiteral("キャンセル"), waitBar_), "CancelButton");
+    waitRow->addWidget(waitText_, 1);
+    waitRow->addWidget(cancelButton);
+    waitBar_->hide();
+    layout_->addWidget(waitBar_);
+
+    connect(retryButton_, &QPushButton::clicked, this, &ShopBrowser::retry);
+    connect(cancelButton, &QPushButton::clicked, this, &ShopBrowser::cancel);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ShopBrowser::timedOut);
+    waitNotice_.setSingleShot(true);
+    connect(&waitNotice_, &QTimer::timeout, waitBar_, &QWidget::show);
 }
 
 ShopBrowser::~ShopBrowser()
 {
-    setBusy(false);
-    // The page goes before the profile it uses.
-    delete view_;
-    view_ = nullptr;
-    profile_.reset();
+    // The page first, while everything it may still report to is here.
+    page_.reset();
 }
 
 void ShopBrowser::setStoragePath(const QString &path) { storagePath() = path; }
@@ -162,19 +142,40 @@ bool ShopBrowser::allows(const QUrl &url) const
     return false;
 }
 
-void ShopBrowser::ensureView()
+bool ShopBrowser::ensurePage()
 {
-    if (view_)
-        return;
-    profile_ = sharedProfile();
-    view_ = named(new QWebEngineView(this), "WebView");
-    view_->setPage(new ShopPage(profile_.get(), this));
-    // Nothing shown here needs the user's files.
-    view_->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    layout_->removeItem(layout_->itemAt(layout_->count() - 1)); // the stretch
-    layout_->addWidget(view_, 1);
-    connect(view_, &QWebEngineView::loadStarted, this, &ShopBrowser::started);
-    connect(view_, &QWebEngineView::loadFinished, this, &ShopBrowser::finished);
+    if (page_)
+        return true;
+    const BrowserModuleLoad &engine = loadBrowserModule();
+    if (!engine.module) {
+        showProblem(engine.problem);
+        return false;
+    }
+    page_ = engine.module->createPage(this, *this, storagePath());
+    page_->widget()->hide(); // shown by showLoading or a load
+    layout_->insertWidget(0, page_->widget(), 1);
+    return true;
+}
+
+void ShopBrowser::showPage()
+{
+    problem_.clear();
+    problemPage_->hide();
+    page_->widget()->show();
+}
+
+void ShopBrowser::showLoading()
+{
+    // After a failure the engine's own error page is underneath: the
+    // program's page stays until the new one has loaded.
+    if (problemPage_->isHidden()) {
+        showPage();
+    } else {
+        problem_.clear();
+        problemHeading_->setText(QStringLiteral("<h2>ページを読み込んでいます…</h2>"));
+        problemText_->setText(requestedContent_ ? QStringLiteral("注文ページ") : requested_.toDisplayString());
+        retryButton_->hide();
+    }
 }
 
 void ShopBrowser::load(const QUrl &url)
@@ -183,10 +184,13 @@ void ShopBrowser::load(const QUrl &url)
         showProblem(QStringLiteral("このページは表示できません: %1").arg(url.toDisplayString()));
         return;
     }
-    ensureView();
     requested_ = url;
-    status_->hide();
-    view_->load(url);
+    requestedContent_ = false;
+    content_.clear();
+    if (!ensurePage())
+        return;
+    showLoading();
+    page_->load(url);
 }
 
 void ShopBrowser::showContent(const QByteArray &shiftJisHtml, const QUrl &origin)
@@ -195,65 +199,118 @@ void ShopBrowser::showContent(const QByteArray &shiftJisHtml, const QUrl &origin
         showProblem(QStringLiteral("このページは表示できません: %1").arg(origin.toDisplayString()));
         return;
     }
-    ensureView();
     requested_ = origin;
-    status_->hide();
+    requestedContent_ = true;
+    content_ = shiftJisHtml;
+    if (!ensurePage())
+        return;
+    showLoading();
     contentPending_ = true;
-    view_->setContent(shiftJisHtml, QStringLiteral("text/html;charset=Shift_JIS"), origin);
+    page_->setContent(shiftJisHtml, QStringLiteral("text/html;charset=Shift_JIS"), origin);
 }
 
-bool ShopBrowser::takeContentNavigation()
+void ShopBrowser::retry()
 {
-    const bool pending = contentPending_;
-    contentPending_ = false;
-    return pending;
+    if (requestedContent_)
+        showContent(content_, requested_);
+    else if (requested_.isValid())
+        load(requested_);
 }
 
-QUrl ShopBrowser::url() const { return view_ ? view_->url() : QUrl(); }
-
-void ShopBrowser::showProblem(const QString &text)
+void ShopBrowser::cancel()
 {
-    status_->setText(text);
-    status_->show();
+    if (page_ && loading_)
+        page_->stop();
 }
 
-QString ShopBrowser::problem() const { return status_->isHidden() ? QString() : status_->text(); }
+QUrl ShopBrowser::url() const { return page_ ? page_->url() : QUrl(); }
+QString ShopBrowser::title() const { return page_ ? page_->title() : QString(); }
 
-void ShopBrowser::started()
+void ShopBrowser::runJavaScript(const QString &script, std::function<void(const QVariant &)> done)
+{
+    if (page_)
+        page_->runJavaScript(script, std::move(done));
+}
+
+void ShopBrowser::toHtml(std::function<void(const QString &)> done)
+{
+    if (page_)
+        page_->toHtml(std::move(done));
+    else
+        done(QString());
+}
+
+void ShopBrowser::showProblem(const QString &text, bool canRetry)
+{
+    problem_ = text;
+    problemHeading_->setText(QStringLiteral("<h2>ページを表示できません</h2>"));
+    problemText_->setText(text);
+    retryButton_->setVisible(canRetry);
+    if (page_)
+        page_->widget()->hide();
+    problemPage_->show();
+}
+
+QString ShopBrowser::problem() const { return problem_; }
+
+bool ShopBrowser::acceptNavigation(const QUrl &url, bool linkClicked)
+{
+    if (allows(url))
+        return true;
+    if (url.scheme() == QLatin1String("data") && contentPending_) {
+        contentPending_ = false;
+        return true;
+    }
+    if (linkClicked && isWeb(url))
+        QDesktopServices::openUrl(url);
+    return false;
+}
+
+void ShopBrowser::newWindowRequested(const QUrl &url)
+{
+    if (allows(url))
+        load(url);
+    else if (isWeb(url))
+        QDesktopServices::openUrl(url);
+}
+
+void ShopBrowser::loadStarted()
 {
     loading_ = true;
-    status_->hide();
-    setBusy(true);
+    timedOut_ = false;
+    setCursor(Qt::BusyCursor);
     timer_.start(timeoutMs);
+    waitNotice_.start(waitNoticeMs);
 }
 
-void ShopBrowser::finished(bool ok)
+void ShopBrowser::endWait()
 {
     timer_.stop();
+    waitNotice_.stop();
+    waitBar_->hide();
+    unsetCursor();
     loading_ = false;
-    setBusy(false);
-    if (!ok && status_->isHidden())
-        showProblem(QStringLiteral("ページを読み込めませんでした: %1").arg(view_->url().toDisplayString()));
+}
+
+void ShopBrowser::loadFinished(bool ok, const PageFailure &failure)
+{
+    endWait();
+    if (ok) {
+        showPage();
+    } else {
+        const QString address = requestedContent_ ? QStringLiteral("注文ページ") : requested_.toDisplayString();
+        const QString why = timedOut_ ? QStringLiteral("ページが%1秒以内に読み込めませんでした").arg((timeoutMs + 999) / 1000)
+                                      : describePageFailure(failure);
+        showProblem(QStringLiteral("ページを読み込めませんでした: %1\n%2").arg(address, why), true);
+    }
     emit pageLoaded(ok);
 }
 
 void ShopBrowser::timedOut()
 {
-    showProblem(QStringLiteral("ページが%1秒以内に読み込めませんでした: %2")
-                    .arg((timeoutMs + 999) / 1000)
-                    .arg(view_->url().toDisplayString()));
-    view_->stop();
-}
-
-void ShopBrowser::setBusy(bool busy)
-{
-    if (busy == busyCursor_)
-        return;
-    busyCursor_ = busy;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    timedOut_ = true;
+    if (page_)
+        page_->stop();
 }
 
 } // namespace hanko::ui

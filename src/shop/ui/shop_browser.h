@@ -2,22 +2,26 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+#include "shop/ui/browser_module.h"
+
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
-class QWebEngineView;
-class QWebEngineProfile;
 
 namespace hanko::ui {
 
-// The embedded browser of the shop's windows. The web engine is started
-// only when the first page is asked for, so the program starts fast and
+// The embedded browser of the shop's windows. The web engine is a module
+// loaded when the first page is asked for, so the program starts fast and
 // windows that never show a page never load it. It goes only to pages
 // under the shop's addresses and to the one local order page; a link
-// elsewhere opens in the desktop's browser.
-class ShopBrowser : public QWidget {
+// elsewhere opens in the desktop's browser. A page that fails is replaced
+// by the program's own page saying why, with "再読み込み".
+class ShopBrowser : public QWidget, private BrowserHost {
     Q_OBJECT
 public:
     ShopBrowser(QWidget *parent, const char *objectName);
@@ -33,15 +37,23 @@ public:
     // at origin, an allowed address: its links and forms are then the
     // shop's own, and the shop's cookies go with them.
     void showContent(const QByteArray &shiftJisHtml, const QUrl &origin);
-    // Whether the next navigation is the content just given (for the page).
-    bool takeContentNavigation();
+    // The last page asked for, again.
+    void retry();
+    // Stops the page being loaded ("キャンセル").
+    void cancel();
 
-    QWebEngineView *view() const { return view_; }
+    // Whether the engine has been started here.
+    bool engineStarted() const { return page_ != nullptr; }
     QUrl url() const;
+    QString title() const;
     bool isLoading() const { return loading_; }
+    void runJavaScript(const QString &script, std::function<void(const QVariant &)> done = {});
+    void toHtml(std::function<void(const QString &)> done);
     // What the window says about the last load: empty while all is well.
     QString problem() const;
-    void showProblem(const QString &text);
+    // Replaces the page by the program's own page saying text; with
+    // "再読み込み" when trying again may help.
+    void showProblem(const QString &text, bool canRetry = false);
 
     // The browser's cookies and storage live in this folder; set before
     // the first page loads.
@@ -50,26 +62,41 @@ public:
     static void keepStorageBeside(const QString &settingsFile);
 
     int timeoutMs = 60000;
+    // How long a load runs before the wait and its "キャンセル" are shown.
+    int waitNoticeMs = 1000;
 
 signals:
     void pageLoaded(bool ok);
 
 private:
-    void ensureView();
-    void started();
-    void finished(bool ok);
+    bool acceptNavigation(const QUrl &url, bool linkClicked) override;
+    void newWindowRequested(const QUrl &url) override;
+    void loadStarted() override;
+    void loadFinished(bool ok, const PageFailure &failure) override;
+
+    bool ensurePage();
+    void showPage();
+    void showLoading();
     void timedOut();
-    void setBusy(bool busy);
+    void endWait();
 
     QVBoxLayout *layout_;
-    QLabel *status_;
-    QWebEngineView *view_ = nullptr;
-    std::shared_ptr<QWebEngineProfile> profile_;
+    QWidget *problemPage_, *waitBar_;
+    QLabel *problemHeading_, *problemText_, *waitText_;
+    QPushButton *retryButton_;
+    std::unique_ptr<BrowserPage> page_;
     QStringList bases_;
     bool contentPending_ = false;
-    QTimer timer_;
-    bool loading_ = false, busyCursor_ = false;
+    QTimer timer_, waitNotice_;
+    bool loading_ = false, timedOut_ = false;
+    // The last request, for "再読み込み": a page, or content at an origin.
     QUrl requested_;
+    QString problem_;
+    QByteArray content_;
+    bool requestedContent_ = false;
 };
+
+// The user's words for a page that did not load.
+QString describePageFailure(const PageFailure &failure);
 
 } // namespace hanko::ui

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "document/material_size.h"
 #include "shapes/frames.h"
+#include "shop/offer_list.h"
+#include "shop/shop_catalogue.h"
 #include "shop/ui/material_window.h"
 #include "shop/ui/shop_browser.h"
 #include "shop_ui_support.h"
@@ -40,8 +43,9 @@ protected:
 TEST_F(MaterialWindowTest, StartsWithTheBuiltInOffers)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("印材の選択"));
-    EXPECT_EQ(texts(), (QStringList{"10.5mm", "12mm", "13.5mm", "15mm", "16.5mm", "18mm", "角12mm", "角15mm",
-                                    "角18mm", "角21mm"}));
+    // Every size of the editor's size list, none left out.
+    EXPECT_EQ(texts(), (QStringList{"10mm", "10.5mm", "12mm", "13.5mm", "15mm", "16.5mm", "18mm", "角9mm",
+                                    "角10.5mm", "角12mm", "角13.5mm", "角15mm", "角18mm", "角21mm", "角24mm"}));
     EXPECT_EQ(window->selectedOffer(), 0);
     EXPECT_EQ(workspace().orderMaterialCode, QStringLiteral("aka"));
     EXPECT_EQ(window->Button2->text(), QStringLiteral("印材と価格を表示"));
@@ -51,16 +55,24 @@ TEST_F(MaterialWindowTest, StartsWithTheBuiltInOffers)
     EXPECT_EQ(window->Label1->text(), QStringLiteral("印材および価格"));
     EXPECT_EQ(window->Button1->text(), QStringLiteral("閉じる"));
     // The browser is not started before a page is asked for.
-    EXPECT_EQ(window->WebBrowser1->view(), nullptr);
+    EXPECT_FALSE(window->WebBrowser1->engineStarted());
+    // A plain size names no material: no description for it.
+    window->showDescription();
+    EXPECT_FALSE(window->WebBrowser1->engineStarted());
+    EXPECT_TRUE(window->WebBrowser1->problem().isEmpty());
 }
 
-TEST_F(MaterialWindowTest, FetchesTheShopsOffersOnceAndKeepsTheMaterialWhenShown)
+TEST_F(MaterialWindowTest, TheShopsOffersReplaceThePlainSizesAndKeepTheChosenSize)
 {
+    window->ComboBox1->setCurrentIndex(texts().indexOf(QStringLiteral("角12mm")));
     window->Button2->click();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
-    ASSERT_EQ(window->offers().size(), 10 + 42);
-    EXPECT_EQ(texts().at(10), QStringLiteral("彩樺 10.5mm 2500円"));
-    EXPECT_EQ(window->selectedOffer(), 0);
+    // One list: the shop's priced offers only.
+    ASSERT_EQ(window->offers(), parseOfferList(offerListText()));
+    EXPECT_EQ(texts().at(0), QStringLiteral("彩樺 10.5mm 2500円"));
+    const MaterialOffer kept = window->offers().at(window->selectedOffer());
+    EXPECT_EQ(kept.size, QStringLiteral("角12"));
+    EXPECT_EQ(kept.sozai, QStringLiteral("aka"));
     EXPECT_TRUE(window->Button2->isHidden());
     EXPECT_FALSE(window->CheckBox1->isHidden());
 
@@ -88,21 +100,22 @@ TEST_F(MaterialWindowTest, AFailedFetchKeepsTheListAndTheButton)
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral("ショップに接続できませんでした")))
         << messages.texts.first().toStdString();
-    EXPECT_EQ(w.offers().size(), 10);
+    EXPECT_EQ(w.offers(), builtinOffers());
     EXPECT_FALSE(w.Button2->isHidden());
 }
 
 TEST_F(MaterialWindowTest, CloseAppliesTheSizeAndTheTitleBarDoesNot)
 {
     window->show();
-    window->ComboBox1->setCurrentIndex(4); // 16.5mm
-    window->close();                        // the title bar
+    EXPECT_EQ(texts().at(window->selectedOffer()), QStringLiteral("10.5mm")); // the design's size
+    window->ComboBox1->setCurrentIndex(texts().indexOf(QStringLiteral("16.5mm")));
+    window->close(); // the title bar
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
     EXPECT_EQ(workspace().document().side(), 250);
 
     window->show();
-    EXPECT_EQ(window->selectedOffer(), 0); // back to the design's size
-    window->ComboBox1->setCurrentIndex(9); // 角21mm
+    EXPECT_EQ(texts().at(window->selectedOffer()), QStringLiteral("10.5mm")); // back to the design's size
+    window->ComboBox1->setCurrentIndex(texts().indexOf(QStringLiteral("角21mm")));
     workspace().document().previewmode = false;
     window->Button1->click();
     EXPECT_EQ(navigator.calls.last(), QStringLiteral("showGuide"));
@@ -110,6 +123,20 @@ TEST_F(MaterialWindowTest, CloseAppliesTheSizeAndTheTitleBarDoesNot)
     EXPECT_EQ(workspace().materialItem(), QStringLiteral("角21"));
     EXPECT_EQ(workspace().document().side(), 460);
     EXPECT_TRUE(workspace().document().kakumaru_hanbetsu());
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("画像サイズを250から460に変更しました。")});
+    // The user's sizes, not pixels.
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("画像サイズを10.5mmから角21mmに変更しました。")});
     EXPECT_EQ(workspace().document().bmp5.size(), QSize(460, 460)); // the impression rendered
+}
+
+TEST_F(MaterialWindowTest, EverySizeItemCanBeChosenAndFoundAgain)
+{
+    // Each plain size applied from the window selects itself when the window comes back.
+    for (const QString &item : materialItems()) {
+        window->show();
+        window->ComboBox1->setCurrentIndex(texts().indexOf(item + QStringLiteral("mm")));
+        window->Button1->click();
+        EXPECT_EQ(workspace().materialItem(), item) << item.toStdString();
+        window->show();
+        EXPECT_EQ(texts().at(window->selectedOffer()), item + QStringLiteral("mm")) << item.toStdString();
+    }
 }

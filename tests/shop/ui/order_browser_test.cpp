@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QTcpServer>
 
 #include "shop/offer_list.h"
+#include "shop/shop_catalogue.h"
 #include "shop/order_page.h"
+#include "shop/ui/browser_loader.h"
 #include "shop/ui/material_window.h"
 #include "shop/ui/order_browser_window.h"
 #include "shop/ui/shop_browser.h"
@@ -42,7 +44,7 @@ public slots:
 };
 
 
-void runScript(QWebEngineView *view, const QString &script) { view->page()->runJavaScript(script); }
+void runScript(ShopBrowser *browser, const QString &script) { browser->runJavaScript(script); }
 
 // Waits for the next finished load of the browser; true when it loaded.
 bool nextLoad(ShopBrowser *browser, const std::function<void()> &start)
@@ -88,7 +90,7 @@ TEST(ShopBrowser, GoesOnlyToTheShopAndTheOrderPage)
         EXPECT_EQ(b.allows(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
     // Refused before the engine starts.
     b.load(QUrl(QStringLiteral("http://127.0.0.2:9/")));
-    EXPECT_EQ(b.view(), nullptr);
+    EXPECT_FALSE(b.engineStarted());
     EXPECT_TRUE(b.problem().contains(QStringLiteral("表示できません")));
 }
 
@@ -109,13 +111,13 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
 
     OrderBrowserWindow window(ws, navigator);
     test::keepBrowserStorageForTheRun();
-    EXPECT_EQ(window.WebBrowser1->view(), nullptr);
+    EXPECT_FALSE(window.WebBrowser1->engineStarted());
     window.show();
     const QString path = orderPagePath();
     writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("kokutan")).html, path);
     ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); })) << window.WebBrowser1->problem().toStdString();
-    QWebEngineView *view = window.WebBrowser1->view();
-    ASSERT_NE(view, nullptr);
+    ShopBrowser *view = window.WebBrowser1;
+    ASSERT_TRUE(view->engineStarted());
     EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
     EXPECT_TRUE(test::pageHtml(view).contains(QStringLiteral("黒檀")));
 
@@ -167,7 +169,7 @@ TEST(OrderBrowser, LinksAwayFromTheShopOpenOnTheDesktop)
                              1, 1, "k\r\n"),
                    path);
     ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); }));
-    QWebEngineView *view = window.WebBrowser1->view();
+    ShopBrowser *view = window.WebBrowser1;
     runScript(view, QStringLiteral("document.getElementById('away').click()"));
     ASSERT_TRUE(test::waitFor([&] { return desktop.opened.size() == 1; }));
     EXPECT_EQ(desktop.opened.at(0), QUrl(QStringLiteral("http://127.0.0.2:9/elsewhere")));
@@ -193,7 +195,7 @@ TEST(OrderBrowser, APageThatCannotLoadSaysSo)
     window.showOrderPage(QDir(test::dataDir()).filePath(QStringLiteral("missing.html")));
     EXPECT_TRUE(window.WebBrowser1->problem().startsWith(QStringLiteral("注文ページを読み込めませんでした")))
         << window.WebBrowser1->problem().toStdString();
-    EXPECT_EQ(window.WebBrowser1->view(), nullptr);
+    EXPECT_FALSE(window.WebBrowser1->engineStarted());
 
     // The shop gone: the cart's page does not load, and the window says so.
     const QString dead = test::deadShopAddress();
@@ -202,8 +204,70 @@ TEST(OrderBrowser, APageThatCannotLoadSaysSo)
     test::keepBrowserStorageForTheRun();
     w.show();
     EXPECT_FALSE(nextLoad(w.WebBrowser1, [&] { w.showCart(); }));
-    EXPECT_TRUE(w.WebBrowser1->problem().startsWith(QStringLiteral("ページを読み込めませんでした")))
-        << w.WebBrowser1->problem().toStdString();
+    // The program's own page, with the reason in Japanese and a retry.
+    const QString problem = w.WebBrowser1->problem();
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("ページを読み込めませんでした"))) << problem.toStdString();
+    EXPECT_TRUE(problem.contains(QStringLiteral("ショップに接続できませんでした（接続を拒否されました）")))
+        << problem.toStdString();
+    auto *retry = w.WebBrowser1->findChild<QPushButton *>(QStringLiteral("RetryButton"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_FALSE(w.WebBrowser1->findChild<QWidget *>(QStringLiteral("WebView"))->isVisible());
+
+    // The shop comes up at that address: "再読み込み" shows the cart.
+    ShopServer revived(QDir(test::dataDir()).filePath(QStringLiteral("revived")));
+    ASSERT_TRUE(revived.listen(static_cast<quint16>(QUrl(dead).port())));
+    ASSERT_TRUE(nextLoad(w.WebBrowser1, [&] { retry->click(); })) << w.WebBrowser1->problem().toStdString();
+    EXPECT_EQ(w.WebBrowser1->title(), QStringLiteral("ショッピングカート"));
+    EXPECT_TRUE(w.WebBrowser1->problem().isEmpty());
+    EXPECT_TRUE(w.WebBrowser1->findChild<QWidget *>(QStringLiteral("WebView"))->isVisible());
+}
+
+// A shop that accepts and never answers: the wait shows with its
+// "キャンセル", which stops the load and leaves a retry.
+TEST(OrderBrowser, ASlowPageCanBeCancelled)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    test::RecordingNavigator navigator;
+    Workspace ws(ShopAddresses{base, base});
+    OrderBrowserWindow window(ws, navigator);
+    test::keepBrowserStorageForTheRun();
+    window.WebBrowser1->waitNoticeMs = 50;
+    window.show();
+    auto *bar = window.WebBrowser1->findChild<QWidget *>(QStringLiteral("WaitBar"));
+    ASSERT_NE(bar, nullptr);
+    bool ok = true;
+    int finished = 0;
+    QObject::connect(window.WebBrowser1, &ShopBrowser::pageLoaded, [&](bool loaded) {
+        ok = loaded;
+        ++finished;
+    });
+    window.showCart();
+    ASSERT_TRUE(test::waitFor([&] { return bar->isVisible(); }));
+    EXPECT_TRUE(window.WebBrowser1->isLoading());
+    bar->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+    ASSERT_TRUE(test::waitFor([&] { return finished > 0; }));
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(window.WebBrowser1->problem().contains(QStringLiteral("読み込みを中止しました")))
+        << window.WebBrowser1->problem().toStdString();
+    EXPECT_TRUE(window.WebBrowser1->findChild<QPushButton *>(QStringLiteral("RetryButton"))->isVisible());
+}
+
+// The module is found from the build folder, as the installed program finds
+// it in lib/hanko beside its bin folder.
+TEST(BrowserModule, IsLoadedOnFirstUseFromBesideTheProgram)
+{
+    const QStringList places = browserModuleCandidates();
+    ASSERT_GE(places.size(), 2);
+    const QDir bin(QCoreApplication::applicationDirPath());
+    EXPECT_EQ(places.at(places.size() - 2),
+              QDir::cleanPath(bin.filePath(QStringLiteral("../lib/hanko/hanko_browser.so"))));
+    EXPECT_EQ(places.last(), bin.filePath(QStringLiteral("hanko_browser.so")));
+    const BrowserModuleLoad &load = loadBrowserModule();
+    EXPECT_NE(load.module, nullptr) << load.problem.toStdString();
 }
 
 TEST(MaterialDescription, ShownForTheChosenMaterialWhenAsked)
@@ -215,14 +279,15 @@ TEST(MaterialDescription, ShownForTheChosenMaterialWhenAsked)
     window.show();
     window.Button2->click();
     ASSERT_FALSE(window.CheckBox1->isHidden());
+    EXPECT_EQ(window.offers(), parseOfferList(offerListText()));
     ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.CheckBox1->setChecked(true); }));
-    EXPECT_EQ(window.WebBrowser1->view()->title(), QStringLiteral("彩樺"));
+    EXPECT_EQ(window.WebBrowser1->title(), QStringLiteral("彩樺"));
     int kokutan = -1;
     for (int i = 0; i < window.offers().size() && kokutan < 0; ++i)
         if (window.offers().at(i).sozai == QStringLiteral("kokutan"))
             kokutan = i;
     ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.ComboBox1->setCurrentIndex(kokutan); }));
-    EXPECT_EQ(window.WebBrowser1->view()->title(), QStringLiteral("黒檀"));
+    EXPECT_EQ(window.WebBrowser1->title(), QStringLiteral("黒檀"));
 }
 
 #include "order_browser_test.moc"

@@ -5,8 +5,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <functional>
 #include <memory>
 
@@ -18,11 +16,11 @@
 namespace hanko::test {
 
 // The page's HTML as the browser holds it now.
-inline QString pageHtml(QWebEngineView *view)
+inline QString pageHtml(ui::ShopBrowser *browser)
 {
     QString text;
     bool done = false;
-    view->page()->toHtml([&](const QString &h) {
+    browser->toHtml([&](const QString &h) {
         text = h;
         done = true;
     });
