@@ -41,8 +41,6 @@ class OrderRoad : public testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_CONFIG_HOME", test::dataDir().toLocal8Bit());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, test::dataDir());
         Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
         Dialogs::question() = [this](QWidget *, const QString &text) {
             questions << text;
@@ -160,8 +158,8 @@ TEST_F(OrderRoad, ABlankDesignAsksBeforeTheOrder)
     auto *editor = t.find<EditorWindow>();
     auto *browser = t.find<OrderBrowserWindow>();
 
-    guide->Button7->click();
-    editor->Button58->click();
+    test::findControl<QPushButton>(guide, "Button7")->click();
+    test::findControl<QPushButton>(editor, "Button58")->click();
     EXPECT_EQ(questions, QStringList{QStringLiteral("図案が空です。このまま注文しますか？")});
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(browser->isVisible());
@@ -172,7 +170,7 @@ TEST_F(OrderRoad, ABlankDesignAsksBeforeTheOrder)
     answer = true;
     Loads loads(browser->WebBrowser1);
     t.showEditorForOrder(editor);
-    editor->Button58->click();
+    test::findControl<QPushButton>(editor, "Button58")->click();
     EXPECT_EQ(questions.size(), 2);
     EXPECT_TRUE(browser->isVisible());
     EXPECT_TRUE(QFile::exists(orderPagePath()));

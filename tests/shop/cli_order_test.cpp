@@ -97,7 +97,6 @@ TEST(CliOrder, RefusesWhatItCannotOrder)
 
 TEST(CliOrder, RefusesABlankSealUnlessAllowed)
 {
-    isolateSettings();
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("13.5")); // the material and its frame, nothing drawn
     ASSERT_TRUE(designIsEmpty(doc));
