@@ -6,6 +6,7 @@
 
 #include "document/hanko_error.h"
 #include "document/rounding.h"
+#include "machine/program_lines.h"
 
 namespace hanko {
 
@@ -29,12 +30,37 @@ static double numberAt(const QString &s, qsizetype first, qsizetype end)
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw HankoError(QStringLiteral("「%1」は数値ではありません（%2）").arg(text.trimmed(), s));
+        throw HankoError(QStringLiteral("「%1」は数値ではありません（%2）").arg(quotedLine(text.trimmed()), quotedLine(s)));
     return v;
 }
 
-void LineInterpreter::step(const QString &s)
+QString wordsOf(const QString &line)
 {
+    if (line.trimmed().startsWith(QLatin1Char('$')))
+        return {};
+    if (!line.contains(QLatin1Char('(')) && !line.contains(QLatin1Char(';')))
+        return line;
+    QString words;
+    words.reserve(line.size());
+    bool inComment = false;
+    for (const QChar c : line) {
+        if (inComment) {
+            if (c == QLatin1Char(')'))
+                inComment = false;
+        } else if (c == QLatin1Char('(')) {
+            inComment = true;
+        } else if (c == QLatin1Char(';')) {
+            break;
+        } else {
+            words += c;
+        }
+    }
+    return words;
+}
+
+void LineInterpreter::step(const QString &line)
+{
+    const QString s = wordsOf(line);
     const qsizetype ix = s.indexOf(QLatin1Char('X')) + 1;
     const qsizetype iy = s.indexOf(QLatin1Char('Y')) + 1;
     const qsizetype iz = s.indexOf(QLatin1Char('Z')) + 1;
@@ -54,10 +80,10 @@ void LineInterpreter::step(const QString &s)
         pz1 = numberAt(s, iz + 1, iz < f ? f : 0);
     if (f > 0)
         f1 = numberAt(s, f + 1, f < iz ? iz : 0);
-    if (s.startsWith(QLatin1Char('('))) {
-        if (s.startsWith(QLatin1String("(2")))
+    if (line.startsWith(QLatin1Char('('))) {
+        if (line.startsWith(QLatin1String("(2")))
             colour = 0xFFFFFF00;
-        else if (s.startsWith(QLatin1String("(3")) || s.startsWith(QLatin1String("(6")))
+        else if (line.startsWith(QLatin1String("(3")) || line.startsWith(QLatin1String("(6")))
             colour = 0xFF0000FF;
         else
             colour = 0xFF00FF00;

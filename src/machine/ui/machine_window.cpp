@@ -15,8 +15,11 @@
 
 #include "document/hanko_error.h"
 #include "document/rounding.h"
+#include "machine/job_record.h"
 #include "machine/origin_file.h"
 #include "machine/resume_program.h"
+#include "nc/nc_program.h"
+#include "sources/design_file.h"
 #include "machine/ui/path_image.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
@@ -79,8 +82,9 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
             (shown.startsWith(QStringLiteral("彫刻時間：")) || shown.contains(QStringLiteral("%完了"))))
             Label4->clear();
         // The same program made again can still go on where it broke off.
-        if (workspace_.program() != job_.program())
+        if (workspace_.program() != resumeProgram_)
             offerResume(-1);
+        offerRecordedResume();
     });
     connect(&s, &Streamer::lineDone, this, &MachineWindow::onLineDone);
     connect(&s, &Streamer::traffic, this, &MachineWindow::traffic);
@@ -97,7 +101,28 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     if (QFile::exists(originPath()))
         recallOrigin();
     detectDevices();
+    offerRecordedResume();
     updateControls();
+}
+
+void MachineWindow::offerRecordedResume()
+{
+    if (resumeAt_ >= 0 || session_.streamer().running())
+        return;
+    const QStringList program = workspace_.program();
+    if (program.isEmpty())
+        return;
+    std::optional<JobRecord> r;
+    try {
+        r = loadJobRecord();
+    } catch (const HankoError &) {
+        return; // an unreadable record offers nothing; the next job writes a new one
+    }
+    if (!r || r->cutting < 1 || r->cutting > program.size() || r->digest != programDigest(program))
+        return;
+    resumeProgram_ = program;
+    resumeFrame_ = r->frame;
+    offerResume(r->cutting - 1);
 }
 
 MachineWindow::~MachineWindow()
@@ -579,6 +604,12 @@ bool MachineWindow::beginStream(const QStringList &lines, const QString &caption
         if (options.startLine > 0)
             estimateProgram(lines.mid(0, options.startLine), &bmp1, view(), options.mirror);
         programJob_ = program;
+        if (program) {
+            options.record = true;
+            options.programPath = dataDir() + QLatin1Char('/') + ncProgramFileName();
+            options.frame = session_.frames().after(options.preamble);
+            jobFrame_ = options.frame;
+        }
         started = job_.start(lines, options);
     } catch (const HankoError &e) {
         // A line that cannot be read is refused before anything reaches the machine.
@@ -671,8 +702,11 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
     streamCaption_.clear();
     soshin_gyobango->setText(QStringLiteral("0"));
     ButtonHold->setText(kHold);
-    if (program)
+    if (program) {
+        resumeProgram_ = job_.program();
+        resumeFrame_ = jobFrame_;
         offerResume(r.status == StreamResult::Completed ? -1 : job_.resumeLine());
+    }
     updateControls();
     if (leaving_)
         return;
@@ -787,6 +821,12 @@ void MachineWindow::engrave()
         beginStream(program, QString(), jobOptions(), true); // says why not
         return;
     }
+    if (session_.alarmed()) {
+        // Not one line: the controller would refuse them all, and the resume point stays.
+        Label4->setText(alarmRefusalMessage());
+        warn(this, alarmRefusalMessage());
+        return;
+    }
     Button4->setText(kMount);
     bmp1 = QImage(450, 450, QImage::Format_ARGB32);
     bmp1.fill(0xFF000000);
@@ -799,20 +839,35 @@ void MachineWindow::resumeFromLine()
 {
     if (resumeAt_ < 0)
         return;
-    const QStringList program = job_.program();
+    const QStringList program = resumeProgram_;
     if (program != workspace_.program()) {
         warn(this, QStringLiteral("NCコードが作り直されたため、中断した彫刻は再開できません"));
         offerResume(-1);
         return;
     }
-    const std::optional<Origin> o = originFields();
-    if (!o)
+    if (session_.busy() || !session_.isOpen()) {
+        beginStream(program, QString(), jobOptions(), true); // says why not
         return;
+    }
+    // The frame the job ran in, made again; a guess could cut elsewhere.
+    std::optional<Origin> mount;
+    if (resumeFrame_) {
+        mount = resumeFrame_->mounted;
+    } else {
+        const std::optional<Origin> o = originFields();
+        if (!o)
+            return;
+        if (!ask(this, QStringLiteral("中断した彫刻がどの座標で彫っていたか（印材取り付けをしたかどうか）分かりません。\n"
+                                      "彫刻原点 X%1 Y%2 Z%3 に印材を取り付けた座標で再開しますか？")
+                           .arg(o->x, o->y, o->z)))
+            return;
+        mount = o;
+    }
     JobOptions options = jobOptions();
     options.startLine = resume_line->value() - 1;
     try {
         // Homing first: after a reset the controller's position and origin are gone.
-        options.preamble = resumePreamble(program, options.startLine, *o, true);
+        options.preamble = resumePreamble(program, options.startLine, mount, true);
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;

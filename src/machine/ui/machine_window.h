@@ -109,6 +109,9 @@ private:
     // The engraving origin of Edit1..Edit3; nullopt (after saying why) when one is not a number.
     std::optional<Origin> originFields();
     void offerResume(int line);
+    // Offers to go on with a broken-off job of the workspace's program that
+    // an earlier run of the program left in its record.
+    void offerRecordedResume();
     // Asks before a running job is given up; true when the window may go.
     bool mayLeave();
     void onConnected();
@@ -131,6 +134,9 @@ private:
     bool showProgress_ = false;
     bool programJob_ = false; // the running job is the workspace's program
     int resumeAt_ = -1;
+    QStringList resumeProgram_;           // the program resumeAt_ belongs to
+    std::optional<JobFrame> resumeFrame_; // the frame it ran in; nullopt: unknown
+    std::optional<JobFrame> jobFrame_;    // the frame of the program job running
     bool leaving_ = false;
     bool badLine_ = false; // the stream was stopped at a line that does not read
     bool usbMode_ = false;
