@@ -60,6 +60,8 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     answeredAtReport_ = 0;
     options_ = options;
     preambleFailed_ = false;
+    heldSince_.invalidate();
+    heldMs_ = 0;
     clock_.start();
     running_ = true;
     if (options.record)
@@ -76,7 +78,13 @@ int EngraveJob::programIndex(int streamIndex) const
     return streamIndex < preamble_ ? -1 : streamIndex - preamble_ + start_;
 }
 
-QString EngraveJob::progress() const { return progressText(total_, riron_, clock_.elapsed() / 1000.0); }
+double EngraveJob::elapsedSeconds() const
+{
+    const qint64 held = heldMs_ + (heldSince_.isValid() ? heldSince_.elapsed() : 0);
+    return (clock_.elapsed() - held) / 1000.0;
+}
+
+QString EngraveJob::progress() const { return progressText(total_, riron_, elapsedSeconds()); }
 
 void EngraveJob::showProgress()
 {
@@ -136,6 +144,14 @@ void EngraveJob::onStatus(const StatusReport &report)
     }
     if (!running_)
         return;
+    // While held, neither the elapsed nor the remaining time moves.
+    const bool held = report.state == MachineState::Hold || streamer_.holding();
+    if (held && !heldSince_.isValid()) {
+        heldSince_.start();
+    } else if (!held && heldSince_.isValid()) {
+        heldMs_ += heldSince_.elapsed();
+        heldSince_.invalidate();
+    }
     showProgress(); // the elapsed time moves on between answers
     // Now and then, so that even a killed program leaves a useful record.
     if (options_.record && recorded_.isValid() && recorded_.elapsed() >= 1000) {

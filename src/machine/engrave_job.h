@@ -80,6 +80,8 @@ private:
     // The first program line the machine may not have cut: the first not
     // answered, moved back over the moves the planner still held.
     int safeLine() const;
+    // Seconds the job has been running, the time held (feed hold) left out.
+    double elapsedSeconds() const;
     void writeRecord(int done, int cutting);
 
     Streamer &streamer_;
@@ -105,6 +107,8 @@ private:
     JobOptions options_;
     QElapsedTimer recorded_; // since the record was last written
     bool preambleFailed_ = false;
+    QElapsedTimer heldSince_; // valid while the machine is held
+    qint64 heldMs_ = 0;       // held before that
 };
 
 } // namespace hanko

@@ -19,6 +19,9 @@ bool isDwell(const QString &line)
     return line.contains(dwell);
 }
 
+// How long after our reset the controller's answer to it may take.
+constexpr qint64 kResetAnswerMs = 2000;
+
 // Reports in a row, over at least this many status intervals, before a reply is given up for lost.
 constexpr int kLostReports = 3;
 constexpr int kLostIntervals = 2;
@@ -35,6 +38,8 @@ Streamer::Streamer(QObject *parent) : QObject(parent)
     connect(&pauseTimer_, &QTimer::timeout, this, &Streamer::onPauseDone);
     connect(&silence_, &QTimer::timeout, this, &Streamer::onSilence);
     connect(&poll_, &QTimer::timeout, this, &Streamer::poll);
+    resetWait_.setSingleShot(true);
+    connect(&resetWait_, &QTimer::timeout, this, &Streamer::pump);
     clock_.start();
     connect(&readTimer_, &QTimer::timeout, this, [this] {
         if (!readingOne_)
@@ -56,6 +61,8 @@ void Streamer::setLink(MachineLink *link)
     tracker_.clear();
     statusSeen_ = false;
     alarmed_ = false;
+    resetSent_.invalidate();
+    resetWait_.stop();
     polls_ = reports_ = rxSize_ = plannerSize_ = owedReports_ = 0;
     holding_ = false;
     poll_.stop();
@@ -133,6 +140,16 @@ void Streamer::pump()
 {
     if (phase_ != Sending || !link_)
         return;
+    // Lines sent while the controller restarts after our reset may be lost
+    // with its buffers: wait for its banner (or a while).
+    if (resetSent_.isValid()) {
+        const qint64 left = kResetAnswerMs - resetSent_.elapsed();
+        if (left > 0) {
+            resetWait_.start(int(left));
+            return;
+        }
+        resetSent_.invalidate();
+    }
     const bool lineMode = options_.mode == StreamMode::Line;
     // Line mode: the next line waits for this one's reply (or timeout) and pause.
     if (lineMode && (waitingReply_ || pausedLine_ >= 0))
@@ -221,6 +238,7 @@ void Streamer::onLinesReady()
             idleLines_.pop_front();
         if (line->startsWith(QLatin1String("Grbl "))) {
             forgetInFlight(); // the controller restarted: what it owed is gone
+            resetSent_.invalidate();
             emit controllerReset();
         }
     }
@@ -255,6 +273,15 @@ void Streamer::handleLine(const QString &line, bool stale)
     emit received(line);
     emit traffic(replyLogText(line));
     noteAlarm(line);
+    // What a reset we sent brings back (GRBL's alarm, banner and unlock
+    // hint) says nothing about a stream started since.
+    if (!stale && answersOurReset(line)) {
+        if (line.startsWith(QLatin1String("Grbl "))) {
+            emit controllerReset();
+            pump(); // the controller is ready for lines again
+        }
+        return;
+    }
     if (line.startsWith(QLatin1String("Grbl "))) {
         // The controller restarted: nothing it owed will be answered.
         forgetInFlight();
@@ -506,7 +533,24 @@ void Streamer::resetController()
     // both must be on the wire before anyone closes the link.
     link_->sendRealtime(QByteArray("!\x18", 2));
     link_->waitWritten(1000);
+    resetSent_.start();
     emit controllerReset();
+}
+
+bool Streamer::answersOurReset(const QString &line)
+{
+    if (!resetSent_.isValid())
+        return false;
+    if (resetSent_.elapsed() > kResetAnswerMs) {
+        resetSent_.invalidate();
+        return false;
+    }
+    if (line.startsWith(QLatin1String("Grbl "))) {
+        resetSent_.invalidate();
+        resetWait_.stop();
+        return true;
+    }
+    return line.startsWith(QLatin1String("ALARM:")) || line.startsWith(QLatin1String("[MSG:"));
 }
 
 void Streamer::noteAlarm(const QString &line)

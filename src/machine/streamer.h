@@ -160,6 +160,7 @@ private:
     void finish(StreamResult::Status status, const QString &message = {});
     void resetController(); // feed hold and soft reset, on the wire before this returns
     void noteAlarm(const QString &line);
+    bool answersOurReset(const QString &line);
     // Line mode: every line still unanswered was given up for lost.
     bool onlyLostLeft() const;
 
@@ -176,6 +177,10 @@ private:
     StatusTracker tracker_;
     bool statusSeen_ = false;
     bool alarmed_ = false;
+    // Since our last reset, until the controller's banner: its alarm and
+    // banner lines answer the reset, not a stream started meanwhile.
+    QElapsedTimer resetSent_;
+    QTimer resetWait_;
     // Status requests sent and reports received on this link: the n-th report
     // answers the n-th request, which came after the lines sent before it.
     int polls_ = 0;

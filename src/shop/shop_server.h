@@ -55,7 +55,7 @@ public:
     static constexpr int kMaxConnections = 64;
     // Refused or answered clients whose bytes are still drained (so that they
     // read their answer rather than a reset) before the server closes on them.
-    static constexpr int kMaxDraining = 64;
+    static constexpr int kMaxDraining = 256;
 
     // A client that sends nothing (or reads nothing of the answer) for the
     // idle time is dropped; no connection lives longer than the request time,

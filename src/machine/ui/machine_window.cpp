@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -36,6 +37,18 @@ const QString kHold = QStringLiteral("一時停止");
 const QString kResume = QStringLiteral("再開");
 
 template <class T> T *named(QWidget *, const char *name, T *w) { return ui::named(w, name); }
+// The progress line of a job that completed: all of it done, nothing remaining,
+// however the estimate compared with the time it took (a resumed job is
+// measured against the rest of the program only).
+QString finishedProgress(QString text)
+{
+    static const QRegularExpression share(QStringLiteral("^[0-9]+%"));
+    static const QRegularExpression remaining(QStringLiteral("残り時間：.*$"));
+    text.replace(share, QStringLiteral("100%"));
+    text.replace(remaining, QStringLiteral("残り時間：0分0秒"));
+    return text;
+}
+
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     return named(parent, name, new QPushButton(text, parent));
@@ -516,8 +529,20 @@ void MachineWindow::leave()
 
 void MachineWindow::disconnectMachine()
 {
-    if (mayLeave())
-        leave();
+    if (session_.streamer().running() && programJob_ &&
+        !ask(this, QStringLiteral("彫刻中です。機械を停止して通信を終了しますか？")))
+        return;
+    // The window stays: the user may connect again, or to another machine.
+    leaving_ = true;
+    if (session_.streamer().running())
+        session_.streamer().stop();
+    session_.disconnectLink();
+    leaving_ = false;
+    Image1->setTool(std::nullopt);
+    Label5->clear();
+    Label4->setText(resumeAt_ >= 0 ? QStringLiteral("通信を終了しました（「途中から再開」で%1行目から続けられます）").arg(resumeAt_ + 1)
+                                   : QStringLiteral("通信を終了しました"));
+    updateControls();
 }
 
 void MachineWindow::closeWindow()
@@ -720,7 +745,7 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
         else if (!r.message.isEmpty())
             Label4->setText(Label4->text() + QStringLiteral("　") + r.message);
         else if (program)
-            Label4->setText(job_.progress() + QStringLiteral("　彫刻が終わりました"));
+            Label4->setText(finishedProgress(job_.progress()) + QStringLiteral("　彫刻が終わりました"));
         else
             Label4->setText(doneText);
         break;
@@ -912,9 +937,12 @@ void MachineWindow::updateControls()
     for (QPushButton *b : {Button6, Button13, Button4, Button1, ButtonResume})
         b->setEnabled(open && !busy);
     Button5->setEnabled(open && !busy);
-    ButtonHold->setEnabled(open);
-    Button11->setEnabled(!streaming);
-    Button12->setEnabled(!busy);
+    const bool connecting = session_.connecting();
+    ButtonHold->setEnabled(open && streaming);
+    Button11->setEnabled(!busy);
+    // Connect while there is no link, end it while there is one (or one is being made).
+    Button12->setEnabled(!open && !connecting);
+    Button14->setEnabled(open || connecting);
     Button3->setEnabled(!busy);
     Button15->setEnabled(!busy);
     ComboBox1->setEnabled(!busy);

@@ -41,7 +41,7 @@ public:
 
     void detectDevices();      // "デバイス検出"
     void connectMachine();     // "通信開始"
-    void disconnectMachine();  // "通信終了": the link closed, back to the editor
+    void disconnectMachine();  // "通信終了": the link closed (asking first during a job); the window stays
     void toggleUsbMode();      // "USB通信" / "BT通信": which devices are listed
     void saveOrigin();         // "保存": the engraving origin into "homeposition.dat"
     void recallOrigin();       // "呼び出し"
