@@ -24,13 +24,13 @@ double segmentTime(double d, double feed, double a)
 
 // Characters from the 1-based position first up to, not including, the
 // 1-based position end (0 = to the end of s), as a number.
-static double numberAt(const QString &s, qsizetype first, qsizetype end)
+static double numberAt(const QString &s, qsizetype first, qsizetype end, const QString &line)
 {
     const QString text = end > 0 ? s.mid(first - 1, end - first) : s.mid(first - 1);
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw HankoError(QStringLiteral("「%1」は数値ではありません（%2）").arg(quotedLine(text.trimmed()), quotedLine(s)));
+        throw HankoError(QStringLiteral("「%1」は数値ではありません（%2）").arg(quotedLine(text.trimmed()), quotedLine(line)));
     return v;
 }
 
@@ -70,16 +70,16 @@ void LineInterpreter::step(const QString &line)
     pz0 = pz1;
     if (ix > 0) {
         const qsizetype end = ix < iy ? iy : ix < f ? f : 0;
-        px1 = numberAt(s, ix + 1, end);
+        px1 = numberAt(s, ix + 1, end, line);
         if (mirror)
             px1 = -px1;
     }
     if (iy > 0)
-        py1 = numberAt(s, iy + 1, iy < iz ? iz : iy < f ? f : 0);
+        py1 = numberAt(s, iy + 1, iy < iz ? iz : iy < f ? f : 0, line);
     if (iz > 0)
-        pz1 = numberAt(s, iz + 1, iz < f ? f : 0);
+        pz1 = numberAt(s, iz + 1, iz < f ? f : 0, line);
     if (f > 0)
-        f1 = numberAt(s, f + 1, f < iz ? iz : 0);
+        f1 = numberAt(s, f + 1, f < iz ? iz : 0, line);
     if (line.startsWith(QLatin1Char('('))) {
         if (line.startsWith(QLatin1String("(2")))
             colour = 0xFFFFFF00;

@@ -612,6 +612,13 @@ bool MachineWindow::beginStream(const QStringList &lines, const QString &caption
         warn(this, QStringLiteral("機械に接続されていません。「通信開始」で接続してください"));
         return false;
     }
+    // A controller in alarm refuses G-code; only a system line ("$H", "$X") may lead.
+    const QString first = (options.preamble.isEmpty() ? lines.value(0) : options.preamble.first()).trimmed();
+    if (session_.alarmed() && !first.startsWith(QLatin1Char('$'))) {
+        Label4->setText(alarmRefusalMessage());
+        warn(this, alarmRefusalMessage());
+        return false;
+    }
     if (soshin_wait0->text().isEmpty())
         checkLinePause();
     options.stream.pauseMs = soshin_wait0->text().toInt();
