@@ -272,7 +272,8 @@ void Streamer::handleLine(const QString &line, bool stale)
     }
     emit received(line);
     emit traffic(replyLogText(line));
-    noteAlarm(line);
+    if (!stale)
+        noteAlarm(line); // a stale line was noted when it came
     // What a reset we sent brings back (GRBL's alarm, banner and unlock
     // hint) says nothing about a stream started since.
     if (!stale && answersOurReset(line)) {

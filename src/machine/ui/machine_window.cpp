@@ -85,6 +85,7 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
         badLine_ = true;
     });
     connect(&job_, &EngraveJob::finished, this, &MachineWindow::onStreamFinished);
+    connect(&job_, &EngraveJob::notice, this, &MachineWindow::onProblem);
     connect(&job_, &EngraveJob::progressChanged, this, &MachineWindow::showJobText);
     connect(&s, &Streamer::statusReceived, this, &MachineWindow::onStatus);
     // A new program has its own time and nothing of the old one to resume.

@@ -399,6 +399,9 @@ TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
     EXPECT_DOUBLE_EQ(simulator().workZ(), 1);
     EXPECT_FALSE(simulator().spindleOn());
     EXPECT_EQ(w->resumeLine(), -1);
+    // The resumed job ends at 100 %, however its rest compared with the estimate.
+    EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("100%完了"))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("残り時間：0分0秒"))) << w->Label4->text().toStdString();
 }
 
 TEST_F(MachineWindowTest, AMountedJobResumesWithItsOwnOriginAndAnUnknownFrameAsks)
