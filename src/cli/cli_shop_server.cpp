@@ -8,9 +8,19 @@
 
 namespace hanko::cli {
 
-static const char *const kUsage = "usage: hanko shop-server [--port N] [--orders DIR]\n"
-                                  "Serves the shop's pages and name images on 127.0.0.1 (port N, default a free one)\n"
-                                  "and keeps each order in DIR (default: orders in the program's folder).\n";
+namespace {
+void usage(QTextStream &to)
+{
+    to << "usage: hanko shop-server [--port N] [--orders DIR]\n"
+          "Runs the local shop on 127.0.0.1 (a free port unless --port) until Ctrl-C, keeping each\n"
+          "order as ID.png and ID.txt in DIR (default: orders in the program's folder).\n"
+          "It speaks plain HTTP only, so the program that uses it needs both addresses set to it,\n"
+          "as printed at the start:\n"
+          "  HANKO_SHOP_HTTP=http://127.0.0.1:PORT\n"
+          "  HANKO_SHOP_HTTPS=http://127.0.0.1:PORT\n"
+          "(or --shop http://127.0.0.1:PORT for hanko new and hanko order).\n";
+}
+} // namespace
 
 int runShopServer(const QStringList &args)
 {
@@ -18,10 +28,6 @@ int runShopServer(const QStringList &args)
     QString orders = defaultOrdersDir();
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            out() << kUsage;
-            return 0;
-        }
         if (a == QLatin1String("--port") && i + 1 < args.size()) {
             bool ok = false;
             port = args.at(++i).toInt(&ok);
@@ -31,8 +37,12 @@ int runShopServer(const QStringList &args)
             }
         } else if (a == QLatin1String("--orders") && i + 1 < args.size()) {
             orders = QDir(args.at(++i)).absolutePath();
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            usage(out());
+            return 0;
         } else {
-            err() << "hanko shop-server: unknown argument " << a << "\n" << kUsage;
+            err() << "hanko shop-server: unknown argument " << a << "\n";
+            usage(err());
             return 2;
         }
     }
@@ -42,6 +52,10 @@ int runShopServer(const QStringList &args)
         return 1;
     }
     out() << "hanko shop-server: listening on " << server.baseUrl() << ", orders in " << orders << '\n';
+    // Plain HTTP only: the HTTPS address derived from HANKO_SHOP_HTTP alone would not answer.
+    out() << "To use it, set both:\n"
+          << "  HANKO_SHOP_HTTP=" << server.baseUrl() << '\n'
+          << "  HANKO_SHOP_HTTPS=" << server.baseUrl() << '\n';
     out().flush();
     QObject::connect(&server, &ShopServer::orderReceived, [](const StoredOrder &o) {
         out() << "order " << o.id << ": " << o.sozai << ' ' << o.size << ", " << o.width << " x " << o.height

@@ -1,4 +1,5 @@
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include "cli/cli_commands.h"
 #include "document/hanko_error.h"
 #include "machine/engrave_job.h"
+#include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
 #include "machine/origin_file.h"
@@ -40,11 +42,13 @@ void usage(QTextStream &to = err())
           "  --mode fast   keeps the controller's receive buffer (BYTES, default 128) full\n"
           "  --mount       runs the material mounting sequence with the origin of homeposition.dat first;\n"
           "                without it the program runs in the controller's current coordinates\n"
-          "  --start-line N  resumes at line N (1-based): homes, restores the origin of\n"
-          "                homeposition.dat, lifts the tool, moves above the line's start and goes on\n"
+          "  --start-line N  resumes at line N (1-based) in the frame the broken-off job ran in\n"
+          "                (lastjob.txt): homes, mounts again if that job was mounted, lifts the tool,\n"
+          "                moves above the line's start, starts the spindle, waits for it and goes on\n"
           "  --accel A     acceleration for the remaining time (default: the controller's $120..$122)\n"
           "  --no-status   never asks the controller for status reports (\"?\")\n"
-          "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C stops the machine.\n"
+          "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C (or SIGTERM, SIGHUP)\n"
+          "stops the machine.\n"
           "Exit status 0 only when every line was answered \"ok\".\n";
 }
 
@@ -88,6 +92,7 @@ int runStream(const QStringList &args)
     JobOptions job;
     bool home = true, mount = false, status = true;
     int startLine = 1;
+    bool startLineGiven = false;
     std::optional<double> accel;
     SettingsStore settings;
     job.stream.rxBufferBytes = settings.value(setting::rxBufferBytes);
@@ -125,6 +130,7 @@ int runStream(const QStringList &args)
                 err() << "hanko stream: --start-line needs a line number from 1\n";
                 return 2;
             }
+            startLineGiven = true;
         } else if (a == QLatin1String("--accel") && hasValue) {
             bool ok = false;
             accel = args[++i].toDouble(&ok);
@@ -149,30 +155,42 @@ int runStream(const QStringList &args)
         usage();
         return 2;
     }
+    if (startLineGiven && (mount || !home)) {
+        // The frame comes from the broken-off job's record, and only homing makes it again.
+        err() << "hanko stream: --start-line homes and makes the broken-off job's frame again itself; "
+                 "leave out --mount and --no-home\n";
+        return 2;
+    }
 
     QStringList program, setup;
-    Origin origin;
     try {
         program = readProgramLines(file);
         estimateProgram(program); // a line that does not read stops us before connecting
         if (startLine > program.size())
             throw HankoError(QStringLiteral("--start-line %1: プログラムは%2行です").arg(startLine).arg(program.size()));
-        if (mount || startLine > 1)
-            origin = loadOrigin().value_or(Origin{});
         if (mount)
-            setup = mountingProgram(origin);
+            setup = mountingProgram(loadOrigin().value_or(Origin{}));
         else if (home)
             setup = {QStringLiteral("$H")};
         job.startLine = startLine - 1;
-        if (job.startLine > 0) {
-            // After homing the origin is declared again; after mounting it is in force already.
-            const bool atHome = home && !mount;
-            job.preamble = resumePreamble(program, job.startLine, atHome ? std::optional<Origin>(origin) : std::nullopt, false);
+        if (startLineGiven) {
+            // Resumed in the frame the job ran in, or not at all: a guess could cut elsewhere.
+            const std::optional<JobRecord> record = loadJobRecord();
+            if (!record)
+                throw HankoError(QStringLiteral("中断した彫刻の記録（%1）がないため、どの座標で彫っていたか分からず再開できません").arg(jobRecordPath()));
+            if (record->digest != programDigest(program))
+                throw HankoError(QStringLiteral("中断した彫刻の記録（%1）は別のプログラム（%2）のものです。同じプログラムでなければ再開できません")
+                                     .arg(jobRecordPath(), record->program));
+            if (!record->frame)
+                throw HankoError(QStringLiteral("中断した彫刻は原点復帰も印材取り付けもせずに動いていたため、同じ座標に戻せず再開できません"));
+            job.preamble = resumePreamble(program, job.startLine, record->frame->mounted, false);
         }
     } catch (const HankoError &e) {
         err() << "hanko stream: " << e.message() << '\n';
         return 1;
     }
+    job.record = true;
+    job.programPath = QFileInfo(file).absoluteFilePath();
 
     MachineSession session;
     Streamer &streamer = session.streamer();
@@ -215,6 +233,7 @@ int runStream(const QStringList &args)
     });
     QObject::connect(&streamer, &Streamer::problem, [&](const QString &text) { say(text); });
     QObject::connect(&engraving, &EngraveJob::unreadableLine, [&](const QString &text) { say(text); });
+    QObject::connect(&engraving, &EngraveJob::notice, [&](const QString &text) { say(text); });
     // Only a changed line is printed again: a log file should not get one copy per G-code line.
     QString lastState;
     QObject::connect(&engraving, &EngraveJob::progressChanged, [&](const QString &text) {
@@ -231,6 +250,14 @@ int runStream(const QStringList &args)
         }
     });
     auto startProgram = [&] {
+        // A controller in alarm refuses every line: nothing is sent, and the
+        // record of a broken-off job stays as it is.
+        if (session.alarmed()) {
+            say(QStringLiteral("hanko stream: ") + alarmRefusalMessage() + QStringLiteral("（--no-home を付けずに実行すると原点復帰します）"));
+            end(1);
+            return;
+        }
+        job.frame = session.frames().after(job.preamble);
         try {
             if (!engraving.start(program, job)) {
                 say(QStringLiteral("hanko stream: 接続が切れました"));
@@ -270,6 +297,7 @@ int runStream(const QStringList &args)
             startProgram();
             return;
         }
+
         StreamOptions o = job.stream;
         o.mode = StreamMode::Line;
         if (!streamer.start(setup, o)) {
@@ -301,7 +329,8 @@ int runStream(const QStringList &args)
 
     // Ctrl-C must stop the machine, not just this program.
     std::unique_ptr<QSocketNotifier> interrupt;
-    struct sigaction oldAction{};
+    struct sigaction oldActions[3]{};
+    const int stopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptPipe) == 0) {
         interrupt = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
         QObject::connect(interrupt.get(), &QSocketNotifier::activated, [&] {
@@ -320,7 +349,9 @@ int runStream(const QStringList &args)
         struct sigaction action{};
         action.sa_handler = onInterrupt;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &oldAction);
+        // A closed terminal or a kill must not leave the machine cutting either.
+        for (int k = 0; k < 3; ++k)
+            ::sigaction(stopSignals[k], &action, &oldActions[k]);
     }
 
     try {
@@ -332,7 +363,8 @@ int runStream(const QStringList &args)
     }
     session.disconnectLink();
     if (interrupt) {
-        ::sigaction(SIGINT, &oldAction, nullptr);
+        for (int k = 0; k < 3; ++k)
+            ::sigaction(stopSignals[k], &oldActions[k], nullptr);
         interrupt.reset();
         ::close(interruptPipe[0]);
         ::close(interruptPipe[1]);

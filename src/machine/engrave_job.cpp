@@ -58,8 +58,14 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     resumeLine_ = -1;
     plannerUsed_ = -1;
     answeredAtReport_ = 0;
+    options_ = options;
+    preambleFailed_ = false;
+    heldSince_.invalidate();
+    heldMs_ = 0;
     clock_.start();
     running_ = true;
+    if (options.record)
+        writeRecord(start_, start_ + 1);
     if (!streamer_.start(options.preamble + program.mid(start_), options.stream)) {
         running_ = false;
         return false;
@@ -72,7 +78,13 @@ int EngraveJob::programIndex(int streamIndex) const
     return streamIndex < preamble_ ? -1 : streamIndex - preamble_ + start_;
 }
 
-QString EngraveJob::progress() const { return progressText(total_, riron_, clock_.elapsed() / 1000.0); }
+double EngraveJob::elapsedSeconds() const
+{
+    const qint64 held = heldMs_ + (heldSince_.isValid() ? heldSince_.elapsed() : 0);
+    return (clock_.elapsed() - held) / 1000.0;
+}
+
+QString EngraveJob::progress() const { return progressText(total_, riron_, elapsedSeconds()); }
 
 void EngraveJob::showProgress()
 {
@@ -103,13 +115,19 @@ void EngraveJob::onLineStarting(int streamIndex, const QString &line)
         showProgress(); // from the first line on, not only once something is answered
 }
 
-void EngraveJob::onReply(int streamIndex, const QString &)
+void EngraveJob::onReply(int streamIndex, const QString &reply)
 {
     if (!running_)
         return;
     const int index = programIndex(streamIndex);
-    if (index < 0)
+    if (index < 0) {
+        // The program must not run in a frame its preamble failed to make.
+        if (reply.startsWith(QLatin1String("error:")) && !preambleFailed_) {
+            preambleFailed_ = true;
+            streamer_.stop();
+        }
         return;
+    }
     ++answered_;
     nextAnswer_ = index + 1;
     riron_ += times_[size_t(index)];
@@ -124,8 +142,56 @@ void EngraveJob::onStatus(const StatusReport &report)
         plannerUsed_ = plannerSize_ - *report.plannerFree;
         answeredAtReport_ = answered_;
     }
-    if (running_)
-        showProgress(); // the elapsed time moves on between answers
+    if (!running_)
+        return;
+    // While held, neither the elapsed nor the remaining time moves.
+    const bool held = report.state == MachineState::Hold || streamer_.holding();
+    if (held && !heldSince_.isValid()) {
+        heldSince_.start();
+    } else if (!held && heldSince_.isValid()) {
+        heldMs_ += heldSince_.elapsed();
+        heldSince_.invalidate();
+    }
+    showProgress(); // the elapsed time moves on between answers
+    // Now and then, so that even a killed program leaves a useful record.
+    if (options_.record && recorded_.isValid() && recorded_.elapsed() >= 1000) {
+        const int line = safeLine();
+        writeRecord(line, line + 1);
+    }
+}
+
+int EngraveJob::safeLine() const
+{
+    int line = qMax(nextAnswer_, start_);
+    // A reset (ours, an alarm's or the controller's own) empties the planner:
+    // what it still held was answered but never cut. After a dropped link the
+    // controller may have cut it, or not: going back over it is the safe side,
+    // and every kind of end names the same line.
+    int lost = plannerUsed_ >= 0 ? plannerUsed_ + (answered_ - answeredAtReport_) : kGrblPlannerBlocks + 1;
+    while (line > start_ && lost > 0) {
+        --line;
+        if (movesAxis(program_[line]))
+            --lost;
+    }
+    return line;
+}
+
+void EngraveJob::writeRecord(int done, int cutting)
+{
+    recorded_.start();
+    JobRecord r;
+    r.program = options_.programPath;
+    r.digest = programDigest(program_);
+    r.lines = int(program_.size());
+    r.frame = options_.frame;
+    r.done = done;
+    r.cutting = cutting;
+    try {
+        saveJobRecord(r);
+    } catch (const HankoError &e) {
+        options_.record = false; // once is enough
+        emit notice(e.message());
+    }
 }
 
 void EngraveJob::onFinished(const StreamResult &result)
@@ -134,22 +200,19 @@ void EngraveJob::onFinished(const StreamResult &result)
         return;
     running_ = false;
     if (result.status != StreamResult::Completed) {
-        int line = qMax(nextAnswer_, start_);
-        // A reset (ours, an alarm's or the controller's own) empties the
-        // planner: what it still held was answered but never cut. A dropped
-        // link leaves the controller to finish its planner by itself.
-        if (result.status != StreamResult::LinkClosed) {
-            int lost = plannerUsed_ >= 0 ? plannerUsed_ + (answered_ - answeredAtReport_)
-                                         : kGrblPlannerBlocks + 1;
-            while (line > start_ && lost > 0) {
-                --line;
-                if (movesAxis(program_[line]))
-                    --lost;
-            }
-        }
+        const int line = safeLine();
         resumeLine_ = line < int(program_.size()) ? line : -1;
     }
-    emit finished(result);
+    StreamResult r = result;
+    if (preambleFailed_ && r.status == StreamResult::Stopped)
+        r.message = QStringLiteral("再開の準備の行でエラーが返ったため、プログラムを送らずに停止しました");
+    if (options_.record) {
+        if (resumeLine_ >= 0)
+            writeRecord(resumeLine_, resumeLine_ + 1);
+        else
+            writeRecord(int(program_.size()), 0);
+    }
+    emit finished(r);
 }
 
 } // namespace hanko

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_link.h"
 #include "machine/streamer.h"
@@ -17,6 +18,11 @@ struct JobOptions {
     double acceleration = 500; // mm/s², for the time estimate (the controller's when known)
     int startLine = 0;         // first program line to run (0-based): resuming
     QStringList preamble;      // sent before the program's lines (homing, origin, approach)
+    // Keep the job's record (lastjob.txt) up to date, so that it can go on
+    // where it broke off in the frame it ran in.
+    bool record = false;
+    QString programPath;           // the program's file, for the record
+    std::optional<JobFrame> frame; // the frame the program's lines run in; nullopt: unknown
 };
 
 // One program streamed to the engraver with its progress: every line is read
@@ -59,6 +65,8 @@ signals:
     void progressChanged(const QString &text);
     // A line that cannot be read stopped the job (the reset was sent).
     void unreadableLine(const QString &message);
+    // Something the user should know that does not stop the job (the record could not be written).
+    void notice(const QString &message);
     void finished(const StreamResult &result);
 
 private:
@@ -69,6 +77,12 @@ private:
     void showProgress();
     // The program line of a stream line, or -1 for a preamble line.
     int programIndex(int streamIndex) const;
+    // The first program line the machine may not have cut: the first not
+    // answered, moved back over the moves the planner still held.
+    int safeLine() const;
+    // Seconds the job has been running, the time held (feed hold) left out.
+    double elapsedSeconds() const;
+    void writeRecord(int done, int cutting);
 
     Streamer &streamer_;
     LineInterpreter in_;
@@ -90,6 +104,11 @@ private:
     int plannerUsed_ = -1;
     int plannerSize_ = 0;
     int answeredAtReport_ = 0;
+    JobOptions options_;
+    QElapsedTimer recorded_; // since the record was last written
+    bool preambleFailed_ = false;
+    QElapsedTimer heldSince_; // valid while the machine is held
+    qint64 heldMs_ = 0;       // held before that
 };
 
 } // namespace hanko

@@ -32,4 +32,10 @@ std::optional<GrblAlarm> parseGrblAlarm(const QString &line)
 QByteArray grblErrorLine(GrblError code) { return "error:" + QByteArray::number(int(code)); }
 QByteArray grblAlarmLine(GrblAlarm code) { return "ALARM:" + QByteArray::number(int(code)); }
 
+QString alarmRefusalMessage()
+{
+    return QStringLiteral("機械がアラーム状態のため送信しません。停止やリセットのあとは位置が分からないので、"
+                          "「機械原点」で原点復帰してください");
+}
+
 } // namespace hanko

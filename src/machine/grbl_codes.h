@@ -43,4 +43,7 @@ std::optional<GrblAlarm> parseGrblAlarm(const QString &line);
 QByteArray grblErrorLine(GrblError code);
 QByteArray grblAlarmLine(GrblAlarm code);
 
+// Why nothing is sent to a controller in alarm, and what the user does about it.
+QString alarmRefusalMessage();
+
 } // namespace hanko

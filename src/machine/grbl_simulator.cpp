@@ -363,6 +363,7 @@ void GrblSimulator::queueMove(double seconds, const double target[3])
     if (!realTime_) {
         for (int a = 0; a < 3; ++a)
             mpos_[a] = target[a];
+        lowestZ_ = std::min(lowestZ_, mpos_[2]);
         return;
     }
     if (moves_.isEmpty())
@@ -395,6 +396,7 @@ void GrblSimulator::moveDone()
         moveStartMs_ = end;
         for (int a = 0; a < 3; ++a)
             mpos_[a] = done.target[a];
+        lowestZ_ = std::min(lowestZ_, mpos_[2]);
         finished = true;
         if (homing_) {
             homing_ = false;
@@ -423,6 +425,7 @@ void GrblSimulator::position(double out[3]) const
 void GrblSimulator::softReset()
 {
     const bool moving = !moves_.isEmpty() || homing_;
+    const bool wasHoming = homing_;
     input_.clear();
     lines_.clear();
     waiting_.reset();
@@ -431,8 +434,11 @@ void GrblSimulator::softReset()
     moveTimer_.stop();
     homing_ = false;
     hold_ = false;
-    for (int a = 0; a < 3; ++a)
+    // The parser starts afresh: the G92 offset is gone with the rest of its state.
+    for (int a = 0; a < 3; ++a) {
         target_[a] = mpos_[a];
+        offset_[a] = 0;
+    }
     motion_ = 0;
     absolute_ = true;
     spindle_ = false;
@@ -441,7 +447,7 @@ void GrblSimulator::softReset()
     if (moving) {
         // Position lost: GRBL insists on homing again.
         alarm_ = true;
-        say(grblAlarmLine(GrblAlarm::AbortDuringCycle));
+        say(grblAlarmLine(wasHoming ? GrblAlarm::HomingFailReset : GrblAlarm::AbortDuringCycle));
     }
     emit reply("\r\nGrbl 1.1h ['$' for help]\r\n");
     if (alarm_)

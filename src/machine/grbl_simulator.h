@@ -40,6 +40,8 @@ public:
     double workY() const { return mpos_[1] - offset_[1]; }
     double workZ() const { return mpos_[2] - offset_[2]; }
     bool alarmed() const { return alarm_; }
+    // The lowest machine Z a move has reached so far: how deep the tool cut.
+    double lowestMachineZ() const { return lowestZ_; }
     bool spindleOn() const { return spindle_; }
     double spindleSpeed() const { return speed_; }
     int linesExecuted() const { return executed_; }
@@ -111,6 +113,7 @@ private:
     double mpos_[3] = {0, 0, 0};   // where the tool is (last finished move)
     double target_[3] = {0, 0, 0}; // where the planned moves end
     double offset_[3] = {0, 0, 0}; // G92
+    double lowestZ_ = 0;
     double feed_ = 0;
     double speed_ = 0;
     int motion_ = 0; // 0 = G0, 1 = G1

@@ -6,6 +6,7 @@
 
 #include "document/hanko_error.h"
 #include "document/rounding.h"
+#include "machine/program_lines.h"
 
 namespace hanko {
 
@@ -23,18 +24,43 @@ double segmentTime(double d, double feed, double a)
 
 // Characters from the 1-based position first up to, not including, the
 // 1-based position end (0 = to the end of s), as a number.
-static double numberAt(const QString &s, qsizetype first, qsizetype end)
+static double numberAt(const QString &s, qsizetype first, qsizetype end, const QString &line)
 {
     const QString text = end > 0 ? s.mid(first - 1, end - first) : s.mid(first - 1);
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw HankoError(QStringLiteral("「%1」は数値ではありません（%2）").arg(text.trimmed(), s));
+        throw HankoError(QStringLiteral("「%1」は数値ではありません（%2）").arg(quotedLine(text.trimmed()), quotedLine(line)));
     return v;
 }
 
-void LineInterpreter::step(const QString &s)
+QString wordsOf(const QString &line)
 {
+    if (line.trimmed().startsWith(QLatin1Char('$')))
+        return {};
+    if (!line.contains(QLatin1Char('(')) && !line.contains(QLatin1Char(';')))
+        return line;
+    QString words;
+    words.reserve(line.size());
+    bool inComment = false;
+    for (const QChar c : line) {
+        if (inComment) {
+            if (c == QLatin1Char(')'))
+                inComment = false;
+        } else if (c == QLatin1Char('(')) {
+            inComment = true;
+        } else if (c == QLatin1Char(';')) {
+            break;
+        } else {
+            words += c;
+        }
+    }
+    return words;
+}
+
+void LineInterpreter::step(const QString &line)
+{
+    const QString s = wordsOf(line);
     const qsizetype ix = s.indexOf(QLatin1Char('X')) + 1;
     const qsizetype iy = s.indexOf(QLatin1Char('Y')) + 1;
     const qsizetype iz = s.indexOf(QLatin1Char('Z')) + 1;
@@ -44,20 +70,20 @@ void LineInterpreter::step(const QString &s)
     pz0 = pz1;
     if (ix > 0) {
         const qsizetype end = ix < iy ? iy : ix < f ? f : 0;
-        px1 = numberAt(s, ix + 1, end);
+        px1 = numberAt(s, ix + 1, end, line);
         if (mirror)
             px1 = -px1;
     }
     if (iy > 0)
-        py1 = numberAt(s, iy + 1, iy < iz ? iz : iy < f ? f : 0);
+        py1 = numberAt(s, iy + 1, iy < iz ? iz : iy < f ? f : 0, line);
     if (iz > 0)
-        pz1 = numberAt(s, iz + 1, iz < f ? f : 0);
+        pz1 = numberAt(s, iz + 1, iz < f ? f : 0, line);
     if (f > 0)
-        f1 = numberAt(s, f + 1, f < iz ? iz : 0);
-    if (s.startsWith(QLatin1Char('('))) {
-        if (s.startsWith(QLatin1String("(2")))
+        f1 = numberAt(s, f + 1, f < iz ? iz : 0, line);
+    if (line.startsWith(QLatin1Char('('))) {
+        if (line.startsWith(QLatin1String("(2")))
             colour = 0xFFFFFF00;
-        else if (s.startsWith(QLatin1String("(3")) || s.startsWith(QLatin1String("(6")))
+        else if (line.startsWith(QLatin1String("(3")) || line.startsWith(QLatin1String("(6")))
             colour = 0xFF0000FF;
         else
             colour = 0xFF00FF00;

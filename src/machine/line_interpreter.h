@@ -12,8 +12,13 @@ namespace hanko {
 // else a trapezoid.
 double segmentTime(double d, double feed, double a = 500.0);
 
+// The words of a line the controller reads: comments ("( … )" and from ";"
+// to the end) left out, and nothing of a system line ("$…").
+QString wordsOf(const QString &line);
+
 // Reads the program's lines one at a time as the machine window does, to draw
-// the tool path and to estimate the time. Only X, Y, Z and F are looked at.
+// the tool path and to estimate the time. Only X, Y, Z and F are looked at,
+// outside comments and system lines.
 struct LineInterpreter {
     double px1 = 0, py1 = 0, pz1 = 0; // position after the line (mm)
     double px0 = 0, py0 = 0, pz0 = 0; // position before it

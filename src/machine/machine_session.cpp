@@ -12,10 +12,18 @@ MachineSession::MachineSession(QObject *parent) : QObject(parent)
         emit connected();
     });
     connect(&streamer_, &Streamer::received, this, &MachineSession::onReceived);
-    connect(&streamer_, &Streamer::lineStarting, this, [this](int, const QString &) {
+    connect(&streamer_, &Streamer::lineStarting, this, [this](int index, const QString &line) {
         if (stage_ == Stage::Settings)
             settingsSent_ = true;
+        sent_.insert(index, line);
     });
+    connect(&streamer_, &Streamer::replyReceived, this, [this](int index, const QString &reply) {
+        const QString line = sent_.take(index);
+        if (reply == QLatin1String("ok"))
+            frames_.accepted(line);
+    });
+    connect(&streamer_, &Streamer::controllerReset, this, [this] { frames_.reset(); });
+    connect(&streamer_, &Streamer::finished, this, [this] { sent_.clear(); });
     connect(&streamer_, &Streamer::finished, this, &MachineSession::onStreamFinished);
     connect(&streamer_, &Streamer::statusReceived, this, [this] {
         if (stage_ == Stage::Settings)
@@ -61,6 +69,8 @@ void MachineSession::connectTo(const Device &device)
     });
     // After our own handlers, so a drop while connecting is reported once.
     streamer_.setLink(link_.get());
+    frames_.connected();
+    sent_.clear();
     emit log(QStringLiteral("Device : ") + link_->description());
     stage_ = Stage::Opening;
     clock_.start();

@@ -1,11 +1,13 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <optional>
 #include <QObject>
 #include <QTimer>
 #include <memory>
 
+#include "machine/job_record.h"
 #include "machine/machine_link.h"
 #include "machine/streamer.h"
 
@@ -35,6 +37,11 @@ public:
 
     // The controller's settings from its "$$" listing ("$120" -> "10.000").
     const QMap<int, QString> &controllerSettings() const { return settings_; }
+    // What the controller's coordinates are, from the lines it accepted on this link.
+    const FrameTracker &frames() const { return frames_; }
+    // Whether the controller is known to be in alarm (it takes no G-code until homed).
+    bool alarmed() const { return streamer_.alarmed(); }
+
     // The acceleration the controller uses (the least of $120..$122, mm/s²),
     // when it told us.
     std::optional<double> acceleration() const;
@@ -66,6 +73,8 @@ private:
     bool retried_ = false;
     int settingsLogged_ = 0;
     QMap<int, QString> settings_;
+    FrameTracker frames_;
+    QHash<int, QString> sent_; // lines of the running stream awaiting their reply
     void askSettings();
 };
 

@@ -9,10 +9,9 @@
 
 namespace hanko {
 
-bool movesAxis(const QString &line)
+bool movesAxis(const QString &raw)
 {
-    if (line.startsWith(QLatin1Char('(')) || line.startsWith(QLatin1Char('$')))
-        return false;
+    const QString line = wordsOf(raw);
     return line.contains(QLatin1Char('X')) || line.contains(QLatin1Char('Y')) || line.contains(QLatin1Char('Z'));
 }
 
@@ -29,11 +28,11 @@ QStringList resumePreamble(const QStringList &program, int start, const std::opt
         const QString &line = program[i];
         in.step(line);
         safe = std::max(safe, in.pz1);
-        if (line.startsWith(QLatin1Char('(')))
+        const QString compact = wordsOf(line).toUpper().remove(QLatin1Char(' '));
+        if (compact.isEmpty())
             continue;
-        const QString compact = line.toUpper().remove(QLatin1Char(' '));
         if (compact.startsWith(QLatin1Char('S')))
-            speedLine = line.trimmed();
+            speedLine = wordsOf(line).trimmed();
         for (auto it = spindleWord.globalMatch(compact); it.hasNext();)
             spindleOn = it.next().captured(1) != QLatin1String("5");
     }
@@ -46,8 +45,10 @@ QStringList resumePreamble(const QStringList &program, int start, const std::opt
         lines << speedLine;
     lines << QStringLiteral("G0 Z") + ncNumber(safe);
     lines << QStringLiteral("G0 X") + ncNumber(in.px1) + QStringLiteral(" Y") + ncNumber(in.py1);
-    if (spindleOn)
-        lines << QStringLiteral("M3");
+    if (spindleOn) {
+        // The tool must be up to speed before it touches the material.
+        lines << QStringLiteral("M3") << QStringLiteral("G4 P") + generalNumber(kSpindleDwellSeconds);
+    }
     if (in.pz1 < safe)
         lines << QStringLiteral("G01 Z") + ncNumber(in.pz1) + QStringLiteral(" F") + generalNumber(in.f1);
     else

@@ -1,6 +1,7 @@
 #include "machine/streamer.h"
 
 #include "machine/machine_link.h"
+#include "machine/program_lines.h"
 
 #include <QRegularExpression>
 
@@ -18,6 +19,9 @@ bool isDwell(const QString &line)
     return line.contains(dwell);
 }
 
+// How long after our reset the controller's answer to it may take.
+constexpr qint64 kResetAnswerMs = 2000;
+
 // Reports in a row, over at least this many status intervals, before a reply is given up for lost.
 constexpr int kLostReports = 3;
 constexpr int kLostIntervals = 2;
@@ -34,6 +38,8 @@ Streamer::Streamer(QObject *parent) : QObject(parent)
     connect(&pauseTimer_, &QTimer::timeout, this, &Streamer::onPauseDone);
     connect(&silence_, &QTimer::timeout, this, &Streamer::onSilence);
     connect(&poll_, &QTimer::timeout, this, &Streamer::poll);
+    resetWait_.setSingleShot(true);
+    connect(&resetWait_, &QTimer::timeout, this, &Streamer::pump);
     clock_.start();
     connect(&readTimer_, &QTimer::timeout, this, [this] {
         if (!readingOne_)
@@ -54,6 +60,9 @@ void Streamer::setLink(MachineLink *link)
     idleLines_.clear();
     tracker_.clear();
     statusSeen_ = false;
+    alarmed_ = false;
+    resetSent_.invalidate();
+    resetWait_.stop();
     polls_ = reports_ = rxSize_ = plannerSize_ = owedReports_ = 0;
     holding_ = false;
     poll_.stop();
@@ -131,6 +140,16 @@ void Streamer::pump()
 {
     if (phase_ != Sending || !link_)
         return;
+    // Lines sent while the controller restarts after our reset may be lost
+    // with its buffers: wait for its banner (or a while).
+    if (resetSent_.isValid()) {
+        const qint64 left = kResetAnswerMs - resetSent_.elapsed();
+        if (left > 0) {
+            resetWait_.start(int(left));
+            return;
+        }
+        resetSent_.invalidate();
+    }
     const bool lineMode = options_.mode == StreamMode::Line;
     // Line mode: the next line waits for this one's reply (or timeout) and pause.
     if (lineMode && (waitingReply_ || pausedLine_ >= 0))
@@ -171,13 +190,17 @@ void Streamer::send(int index)
     link_->sendLine(line);
 }
 
-void Streamer::feedWatchdog()
+void Streamer::feedWatchdog(bool report)
 {
     const bool expecting = phase_ == AwaitingRest || (phase_ != Idle && !inFlight_.empty());
     if (!expecting) {
         silence_.stop();
         return;
     }
+    // Waiting only for replies given up for lost: a live controller does not
+    // make them come, so the limit runs from the last reply.
+    if (report && silence_.isActive() && onlyLostLeft())
+        return;
     int limit = options_.silenceMs;
     for (const InFlight &f : inFlight_)
         if (f.homing)
@@ -208,12 +231,16 @@ void Streamer::onLinesReady()
             emit traffic(replyLogText(*line));
             continue;
         }
+        noteAlarm(*line);
         // Kept for "受信" and for the next stream, which logs them.
         idleLines_.push_back(*line);
         if (idleLines_.size() > kMaxIdleLines)
             idleLines_.pop_front();
-        if (line->startsWith(QLatin1String("Grbl ")))
+        if (line->startsWith(QLatin1String("Grbl "))) {
             forgetInFlight(); // the controller restarted: what it owed is gone
+            resetSent_.invalidate();
+            emit controllerReset();
+        }
     }
 }
 
@@ -222,6 +249,8 @@ void Streamer::handleLine(const QString &line, bool stale)
     if (const std::optional<StatusReport> report = parseStatusReport(line)) {
         tracker_.take(*report);
         statusSeen_ = true;
+        if (!stale)
+            alarmed_ = report->state == MachineState::Alarm;
         if (report->state != MachineState::Hold && report->state != MachineState::Door)
             holding_ = false;
         // A report nobody asked for (or a repeated one) cannot run ahead of the requests.
@@ -233,7 +262,7 @@ void Streamer::handleLine(const QString &line, bool stale)
             rxSize_ = qMax(rxSize_, *report->rxFree);
         if (report->plannerFree)
             plannerSize_ = qMax(plannerSize_, *report->plannerFree);
-        feedWatchdog();
+        feedWatchdog(true);
         checkLostReplies(*report);
         if (phase_ == Idle)
             return;
@@ -243,16 +272,29 @@ void Streamer::handleLine(const QString &line, bool stale)
     }
     emit received(line);
     emit traffic(replyLogText(line));
+    if (!stale)
+        noteAlarm(line); // a stale line was noted when it came
+    // What a reset we sent brings back (GRBL's alarm, banner and unlock
+    // hint) says nothing about a stream started since.
+    if (!stale && answersOurReset(line)) {
+        if (line.startsWith(QLatin1String("Grbl "))) {
+            emit controllerReset();
+            pump(); // the controller is ready for lines again
+        }
+        return;
+    }
     if (line.startsWith(QLatin1String("Grbl "))) {
         // The controller restarted: nothing it owed will be answered.
         forgetInFlight();
+        emit controllerReset();
         if (!stale && running())
             finish(StreamResult::Reset, QStringLiteral("機械がリセットされたため中止しました"));
         return;
     }
     if (stale) {
         if (isReply(line) && !inFlight_.empty()) {
-            bytesInFlight_ -= inFlight_.front().bytes;
+            if (!inFlight_.front().lost)
+                bytesInFlight_ -= inFlight_.front().bytes;
             inFlight_.pop_front();
         }
         return;
@@ -263,7 +305,7 @@ void Streamer::handleLine(const QString &line, bool stale)
         result_.alarm = parseGrblAlarm(line);
         emit problem(line);
         forgetInFlight();
-        finish(StreamResult::Alarm, QStringLiteral("機械がアラームを出したため中止しました（%1）").arg(line));
+        finish(StreamResult::Alarm, QStringLiteral("機械がアラームを出したため中止しました（%1）。「機械原点」で原点復帰してください").arg(quotedLine(line)));
         return;
     }
     if (isReply(line))
@@ -276,7 +318,15 @@ void Streamer::onReply(const QString &line)
         return;
     const InFlight f = inFlight_.front();
     inFlight_.pop_front();
-    bytesInFlight_ -= f.bytes;
+    if (f.lost)
+        --result_.lost; // late, not lost: its bytes were given back already
+    else
+        bytesInFlight_ -= f.bytes;
+    if (line == QLatin1String("ok") && f.index >= 0) {
+        const QString sent = lines_.value(f.index).trimmed().toUpper();
+        if (sent == QLatin1String("$H") || sent == QLatin1String("$X"))
+            alarmed_ = false;
+    }
     if (f.index >= 0) {
         result_.answered = f.index + 1;
         const bool error = line.startsWith(QLatin1String("error:"));
@@ -285,7 +335,7 @@ void Streamer::onReply(const QString &line)
         else if (error) {
             ++result_.errors;
             result_.lastError = parseGrblError(line);
-            emit problem(QStringLiteral("%1行目「%2」: %3").arg(f.index + 1).arg(lines_.value(f.index), line));
+            emit problem(QStringLiteral("%1行目「%2」: %3").arg(f.index + 1).arg(quotedLine(lines_.value(f.index)), quotedLine(line)));
         }
         emit replyReceived(f.index, line);
         if (phase_ == Idle)
@@ -293,13 +343,10 @@ void Streamer::onReply(const QString &line)
         if (error && options_.mode == StreamMode::Fast) {
             // Lines behind it are already in the controller: stop them too.
             result_.errorLine = f.index;
-            if (link_ && link_->isOpen()) {
-                link_->sendRealtime(QByteArray("!\x18", 2));
-                link_->waitWritten(1000);
-            }
+            resetController();
             forgetInFlight();
             finish(StreamResult::Error, QStringLiteral("%1行目「%2」でエラー（%3）が返ったため停止しました")
-                                            .arg(f.index + 1).arg(lines_.value(f.index), line));
+                                            .arg(f.index + 1).arg(quotedLine(lines_.value(f.index)), quotedLine(line)));
             return;
         }
         if (options_.mode == StreamMode::Line && waitingReply_ && f.index == next_ - 1) {
@@ -367,12 +414,16 @@ void Streamer::onSilence()
 {
     if (phase_ == Idle)
         return;
+    if (options_.mode == StreamMode::Line && onlyLostLeft() && phase_ == Draining) {
+        // Every line was sent and those without a reply are past waiting for:
+        // the job ends as complete, with the missing replies counted.
+        forgetInFlight();
+        allAnswered();
+        return;
+    }
     const int seconds = (silence_.interval() + 999) / 1000;
     // Whatever the controller still does, it is told to stop before we leave it.
-    if (link_ && link_->isOpen()) {
-        link_->sendRealtime(QByteArray("!\x18", 2));
-        link_->waitWritten(1000);
-    }
+    resetController();
     forgetInFlight();
     finish(StreamResult::Silent,
            QStringLiteral("機械から%1秒間応答がないため中止しました（%2/%3行応答済み）").arg(seconds).arg(result_.answered).arg(result_.lines));
@@ -395,12 +446,21 @@ void Streamer::checkLostReplies(const StatusReport &report)
     // The lines the controller had received when it answered: those sent
     // before the request this report answers.
     int covered = 0;
-    const InFlight &oldest = inFlight_.front();
+    const InFlight *first = nullptr;
     for (const InFlight &f : inFlight_) {
+        if (f.lost)
+            continue;
+        if (!first)
+            first = &f;
         if (f.polls >= reports_)
             break;
         covered += f.bytes;
     }
+    if (!first) {
+        owedReports_ = 0;
+        return;
+    }
+    const InFlight &oldest = *first;
     bool owed = false;
     if (covered > 0) {
         const bool dry = report.state == MachineState::Idle &&
@@ -431,43 +491,86 @@ void Streamer::checkLostReplies(const StatusReport &report)
 
 void Streamer::replyLost()
 {
-    const InFlight f = inFlight_.front();
-    inFlight_.pop_front();
-    bytesInFlight_ -= f.bytes;
     ++result_.lost;
-    if (options_.mode == StreamMode::Fast) {
-        // The lost reply may have been an error, and the lines behind it are
-        // already in the controller: stop as for an error.
-        if (link_ && link_->isOpen()) {
-            link_->sendRealtime(QByteArray("!\x18", 2));
-            link_->waitWritten(1000);
-        }
-        forgetInFlight();
-        finish(StreamResult::NoReply, QStringLiteral("機械からの応答が届かなかったため中止しました（%1/%2行応答済み）")
-                                          .arg(result_.answered).arg(result_.lines));
+    if (options_.mode == StreamMode::Line) {
+        // A line without a reply costs its reply timeout and no more. It stays
+        // for matching: a reply that was only late still finds its line, and
+        // the job waits for it (within the silence limit) before it ends.
+        for (InFlight &f : inFlight_)
+            if (!f.lost) {
+                f.lost = true;
+                bytesInFlight_ -= f.bytes;
+                break;
+            }
+        if (phase_ == Sending)
+            pump();
+        else if (onlyLostLeft())
+            feedWatchdog();
         return;
     }
-    // Line mode: a line without a reply costs its reply timeout and no more;
-    // the lines after it keep their own replies.
-    if (phase_ == Draining && inFlight_.empty())
-        allAnswered();
-    else
-        pump();
+    // Fast mode: the lost reply may have been an error, and the lines behind
+    // it are already in the controller: stop as for an error.
+    resetController();
+    forgetInFlight();
+    finish(StreamResult::NoReply, QStringLiteral("機械からの応答が届かなかったため中止しました（%1/%2行応答済み）")
+                                      .arg(result_.answered).arg(result_.lines));
 }
 
 void Streamer::stop()
 {
-    if (link_ && link_->isOpen()) {
-        // Hold first so that the reset finds the tool decelerating, then reset;
-        // both must be on the wire before anyone closes the link.
-        link_->sendRealtime(QByteArray("!\x18", 2));
-        link_->waitWritten(1000);
-    }
+    resetController();
     // After a reset the controller forgets what it had; nothing more will be answered.
     forgetInFlight();
     holding_ = false;
     if (running())
         finish(StreamResult::Stopped, QStringLiteral("停止しました"));
+}
+
+void Streamer::resetController()
+{
+    if (!link_ || !link_->isOpen())
+        return;
+    // Hold first so that the reset finds the tool decelerating, then reset;
+    // both must be on the wire before anyone closes the link.
+    link_->sendRealtime(QByteArray("!\x18", 2));
+    link_->waitWritten(1000);
+    resetSent_.start();
+    emit controllerReset();
+}
+
+bool Streamer::answersOurReset(const QString &line)
+{
+    if (!resetSent_.isValid())
+        return false;
+    if (resetSent_.elapsed() > kResetAnswerMs) {
+        resetSent_.invalidate();
+        return false;
+    }
+    if (line.startsWith(QLatin1String("Grbl "))) {
+        resetSent_.invalidate();
+        resetWait_.stop();
+        return true;
+    }
+    return line.startsWith(QLatin1String("ALARM:")) || line.startsWith(QLatin1String("[MSG:"));
+}
+
+void Streamer::noteAlarm(const QString &line)
+{
+    // GRBL's hint after an alarm or at power-up while homing is required.
+    if (line.startsWith(QLatin1String("ALARM:")) || line.contains(QLatin1String("'$H'|'$X' to unlock")))
+        alarmed_ = true;
+    if (line.startsWith(QLatin1String("ALARM:")))
+        emit controllerReset(); // the position is lost with it
+}
+
+bool Streamer::onlyLostLeft() const
+{
+    if (inFlight_.empty())
+        return false;
+    for (const InFlight &f : inFlight_)
+        if (!f.lost)
+            return false;
+    return true;
 }
 
 void Streamer::hold()

@@ -106,6 +106,9 @@ public:
     const StatusTracker &status() const { return tracker_; }
     // Whether the controller has answered a status request on this link.
     bool answersStatus() const { return statusSeen_; }
+    // Whether the controller said it is in alarm (a report, "ALARM:" or its
+    // unlock hint) and has not left it since: it refuses G-code until homed.
+    bool alarmed() const { return alarmed_; }
 
     int replyTimeoutMs = 1000;  // line mode
     int homingTimeoutMs = 30000; // "$H": GRBL is silent until the cycle ends
@@ -125,6 +128,8 @@ signals:
     void traffic(const QString &text);              // for the traffic log
     void problem(const QString &text);              // an error or alarm reply, for the status line
     void finished(const StreamResult &result);
+    // The controller was reset (by us, or it restarted): its G92 offset is gone.
+    void controllerReset();
 
 private:
     enum Phase { Idle, Sending, Draining, AwaitingRest };
@@ -134,6 +139,7 @@ private:
         bool homing;
         bool dwell; // "G4": unanswered while it waits, though the machine is at rest
         int polls;  // status requests sent before the line
+        bool lost = false; // line mode: presumed lost, its bytes given back; a late reply still counts
     };
     void pump();
     void send(int index);
@@ -147,11 +153,16 @@ private:
     void poll();
     void checkLostReplies(const StatusReport &report);
     void replyLost();
-    void feedWatchdog();
+    void feedWatchdog(bool report = false);
     void lineFinished(int index);
     void allAnswered();
     void forgetInFlight();
     void finish(StreamResult::Status status, const QString &message = {});
+    void resetController(); // feed hold and soft reset, on the wire before this returns
+    void noteAlarm(const QString &line);
+    bool answersOurReset(const QString &line);
+    // Line mode: every line still unanswered was given up for lost.
+    bool onlyLostLeft() const;
 
     QPointer<MachineLink> link_;
     QStringList lines_;
@@ -165,6 +176,11 @@ private:
     StreamResult result_;
     StatusTracker tracker_;
     bool statusSeen_ = false;
+    bool alarmed_ = false;
+    // Since our last reset, until the controller's banner: its alarm and
+    // banner lines answer the reset, not a stream started meanwhile.
+    QElapsedTimer resetSent_;
+    QTimer resetWait_;
     // Status requests sent and reports received on this link: the n-th report
     // answers the n-th request, which came after the lines sent before it.
     int polls_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,6 +13,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
 
 #include "shop/form_fields.h"
 #include "shop/name_image.h"
@@ -26,6 +31,10 @@ const QByteArray kCookieName = "hanko_cart";
 // What Qt may buffer for one socket between two reads; the request itself is
 // bounded by the parser's limits.
 constexpr qint64 kSocketReadBuffer = 64 * 1024;
+// How long, and how much, a client that was answered early (refused, or a
+// request over the limits) may go on sending before the server closes on it.
+constexpr int kDrainMs = 3000;
+constexpr qint64 kMaxDrainBytes = 4 * 1024 * 1024;
 
 HttpResponse textResponse(int status, const QString &text)
 {
@@ -225,20 +234,27 @@ public:
     QByteArray buffer;
     bool answered = false;
     QTimer idle, whole;
+    QElapsedTimer quiet; // since the client last sent something
 };
 
 void ShopServer::accept()
 {
     while (QTcpSocket *s = server_->nextPendingConnection()) {
-        if (open_ >= kMaxConnections) {
+        if (open_ >= kMaxConnections && !evictIdlest()) {
             refuse(s);
             continue;
         }
         ++open_;
-        connect(s, &QObject::destroyed, this, [this] { --open_; });
+        auto *c = new ShopConnection(s);
+        live_.append(c);
+        // Freed with the connection, or at once when it is evicted.
+        connect(c, &QObject::destroyed, this, [this, c] {
+            if (live_.removeOne(c))
+                --open_;
+        });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         s->setReadBufferSize(kSocketReadBuffer);
-        auto *c = new ShopConnection(s);
+        c->quiet.start();
         for (QTimer *t : {&c->idle, &c->whole}) {
             t->setSingleShot(true);
             connect(t, &QTimer::timeout, s, &QTcpSocket::abort);
@@ -247,6 +263,7 @@ void ShopServer::accept()
         c->whole.start(requestMs_);
         connect(s, &QTcpSocket::readyRead, c, [this, s, c] {
             c->idle.start(idleMs_);
+            c->quiet.start();
             readFrom(s, c);
         });
         // Once answered, the client only has to read: silence there counts too.
@@ -256,24 +273,80 @@ void ShopServer::accept()
     }
 }
 
-void ShopServer::refuse(QTcpSocket *socket)
+bool ShopServer::evictIdlest()
 {
-    // Written and flushed before closing; a client whose request has already
-    // arrived may see the reset first, which is as good a refusal.
-    HttpResponse r = textResponse(503, QStringLiteral("Service Unavailable: too many connections"));
-    r.headers.append({QByteArray("Retry-After"), QByteArray("1")});
-    socket->write(serializeResponse(r));
-    socket->flush();
+    ShopConnection *idlest = nullptr;
+    for (ShopConnection *c : std::as_const(live_))
+        if (!c->answered && (!idlest || c->quiet.elapsed() > idlest->quiet.elapsed()))
+            idlest = c;
+    if (!idlest || idlest->quiet.elapsed() < evictMs_)
+        return false;
+    live_.removeOne(idlest);
+    --open_;
+    auto *socket = static_cast<QTcpSocket *>(idlest->parent());
     socket->abort();
     socket->deleteLater();
+    return true;
+}
+
+void ShopServer::refuse(QTcpSocket *socket)
+{
+    HttpResponse r = textResponse(503, QStringLiteral("Service Unavailable: too many connections"));
+    r.headers.append({QByteArray("Retry-After"), QByteArray("1")});
+    if (draining_ >= kMaxDraining) {
+        // A flood: no more sockets kept even briefly.
+        socket->write(serializeResponse(r));
+        socket->flush();
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    socket->setReadBufferSize(kSocketReadBuffer);
+    answerAndClose(socket, r);
+}
+
+void ShopServer::answerAndClose(QTcpSocket *socket, const HttpResponse &response)
+{
+    // Closing with the client's bytes unread would reset the connection, and
+    // a reset can destroy the answer before the client reads it: so the
+    // server stops sending, reads on until the client closes, and only then
+    // (or after the drain time) closes.
+    ++draining_;
+    connect(socket, &QObject::destroyed, this, [this] { --draining_; });
+    auto drained = std::make_shared<qint64>(0);
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    timer->start(kDrainMs);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket, drained, timer] {
+        *drained += socket->readAll().size();
+        if (*drained > kMaxDrainBytes)
+            timer->start(0);
+    });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater, Qt::UniqueConnection);
+    auto shutDown = [socket] {
+        if (socket->bytesToWrite() > 0)
+            return;
+#ifdef Q_OS_UNIX
+        if (socket->socketDescriptor() >= 0 && ::shutdown(int(socket->socketDescriptor()), SHUT_WR) == 0)
+            return;
+#endif
+        socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, shutDown);
+    socket->readAll();
+    socket->write(serializeResponse(response));
+    socket->flush();
+    shutDown();
 }
 
 void ShopServer::readFrom(QTcpSocket *socket, ShopConnection *c)
 {
-    if (c->answered) {
-        socket->readAll();
-        return;
-    }
+    if (c->answered)
+        return; // answerAndClose drains it
     c->buffer += socket->readAll();
     const HttpParse p = parseHttpRequest(c->buffer);
     if (p.kind == HttpParse::Incomplete)
@@ -284,8 +357,7 @@ void ShopServer::readFrom(QTcpSocket *socket, ShopConnection *c)
                                ? textResponse(p.status, QString::fromLatin1(reason(p.status)) +
                                                             QStringLiteral(": ") + p.reason)
                                : handle(p.request);
-    socket->write(serializeResponse(r));
-    socket->disconnectFromHost();
+    answerAndClose(socket, r);
 }
 
 HttpResponse ShopServer::handle(const HttpRequest &r)

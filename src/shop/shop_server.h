@@ -47,10 +47,15 @@ public:
 
     static constexpr qsizetype kMaxHeaderBytes = kMaxHttpHeadBytes;
     static constexpr qsizetype kMaxBodyBytes = kMaxHttpBodyBytes;
-    // Connections open at once. One more is answered 503 and closed at once
-    // rather than queued: a browser shows the answer instead of hanging, and a
-    // flood costs nothing that lasts.
+    // Connections open at once. When all are taken, the one idle longest
+    // without a complete request makes room if it has been idle for the
+    // eviction time; otherwise the newcomer is answered 503 rather than
+    // queued: a browser shows the answer instead of hanging, and a flood costs
+    // nothing that lasts.
     static constexpr int kMaxConnections = 64;
+    // Refused or answered clients whose bytes are still drained (so that they
+    // read their answer rather than a reset) before the server closes on them.
+    static constexpr int kMaxDraining = 256;
 
     // A client that sends nothing (or reads nothing of the answer) for the
     // idle time is dropped; no connection lives longer than the request time,
@@ -58,6 +63,9 @@ public:
     // apply to connections accepted after the call; 10 s and 30 s unless set.
     void setIdleTimeout(int ms) { idleMs_ = ms; }
     void setRequestTimeout(int ms) { requestMs_ = ms; }
+    // How long a connection without a complete request must have been idle
+    // before a newcomer may take its place (1 s unless set).
+    void setEvictAfter(int ms) { evictMs_ = ms; }
     int idleTimeout() const { return idleMs_; }
     int requestTimeout() const { return requestMs_; }
     // Connections being served now (accepted, not yet closed).
@@ -70,6 +78,12 @@ signals:
 private:
     void accept();
     void refuse(QTcpSocket *socket);
+    // Drops the connection idle longest without a complete request, when it
+    // has been idle long enough; true when a slot was set free.
+    bool evictIdlest();
+    // Writes the answer, ends the sending side once it is out, and keeps
+    // reading (and discarding) until the client closes or the drain time ends.
+    void answerAndClose(QTcpSocket *socket, const HttpResponse &response);
     void readFrom(QTcpSocket *socket, ShopConnection *connection);
     HttpResponse nameImage(const HttpRequest &r, bool square);
     HttpResponse inzai(const HttpRequest &r);
@@ -80,7 +94,10 @@ private:
     QTcpServer *server_;
     int idleMs_ = 10000;
     int requestMs_ = 30000;
+    int evictMs_ = 1000;
     int open_ = 0;
+    int draining_ = 0;
+    QList<ShopConnection *> live_; // connections holding a slot
 };
 
 // Writes a response as HTTP/1.1 bytes, the connection closing after it.

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/origin_file.h"
 #include "machine/resume_program.h"
@@ -161,6 +162,128 @@ TEST(CliStream, CtrlCResetsTheControllerBeforeTheProgramExits)
     // The reset was on the wire before the port closed: the machine stands.
     ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().resets() >= 1; }, 5000));
     EXPECT_FALSE(run.pty.simulator().busy());
+}
+
+TEST(CliStream, TermAndHangUpStopTheMachineAsCtrlCDoes)
+{
+    const QString path = writeProgram("long.nc", test::sampleProgram(200, 2.0, 0.05));
+    for (const auto &[name, sig] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}}) {
+        SCOPED_TRACE(name);
+        CliRun run(true);
+        run.start({path, "--mode", "fast"});
+        ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().linesExecuted() > 20 && run.pty.simulator().busy(); }, 30000));
+        ::kill(pid_t(run.p.processId()), sig);
+        ASSERT_TRUE(run.wait());
+        EXPECT_EQ(run.p.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(run.p.exitCode(), 1);
+        EXPECT_TRUE(run.log.contains(QStringLiteral("--start-line "))) << run.log.toStdString();
+        // Hold and reset were on the wire before the port closed: the machine stands.
+        ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().resets() >= 1; }, 5000));
+        EXPECT_FALSE(run.pty.simulator().busy());
+        EXPECT_TRUE(run.pty.simulator().alarmed()); // a reset during motion, as GRBL does
+    }
+}
+
+namespace {
+struct Frame {
+    double dx, dy, dz; // machine minus work position: the work offset
+};
+Frame offsetOf(GrblSimulator &sim)
+{
+    return {sim.machineX() - sim.workX(), sim.machineY() - sim.workY(), sim.machineZ() - sim.workZ()};
+}
+int resumeHint(const QString &log)
+{
+    const qsizetype at = log.lastIndexOf(QStringLiteral("--start-line "));
+    return at < 0 ? -1 : log.mid(at + 13).section(QLatin1Char(' '), 0, 0).toInt();
+}
+} // namespace
+
+TEST(CliStream, ResumeGoesOnInTheFrameOfTheBrokenOffJob)
+{
+    const QStringList lines = test::sampleProgram(40, 0.5, 0.05);
+    const QString path = writeProgram("resume.nc", lines);
+    struct Row {
+        const char *name;
+        QStringList args;
+    };
+    for (const Row &row : {Row{"the controller's own coordinates", {}}, Row{"mounted", {"--mount"}}}) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(originPath());
+        if (!row.args.isEmpty())
+            saveOrigin({QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("1")});
+        Frame during{};
+        int hint = -1;
+        double cutZ = 0;
+        {
+            CliRun run(true);
+            run.start(QStringList{path} + row.args + QStringList{"--mode", "fast"});
+            ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().linesExecuted() > 30 && run.pty.simulator().busy(); }, 60000));
+            during = offsetOf(run.pty.simulator());
+            ::kill(pid_t(run.p.processId()), SIGTERM);
+            ASSERT_TRUE(run.wait());
+            EXPECT_EQ(run.p.exitCode(), 1);
+            hint = resumeHint(run.log);
+            ASSERT_GT(hint, 1) << run.log.toStdString();
+            cutZ = run.pty.simulator().lowestMachineZ();
+            ASSERT_LT(cutZ, -0.5 + during.dz);
+        }
+        // Another origin saved since, or none at all: the job's own frame still wins.
+        saveOrigin({QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("2")});
+        const std::optional<JobRecord> record = loadJobRecord();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->cutting, hint);
+        EXPECT_EQ(record->done, hint - 1);
+        {
+            CliRun run(false);
+            run.start({path, "--start-line", QString::number(hint)});
+            ASSERT_TRUE(run.wait());
+            EXPECT_EQ(run.p.exitCode(), 0) << run.log.toStdString();
+            const Frame after = offsetOf(run.pty.simulator());
+            EXPECT_DOUBLE_EQ(after.dx, during.dx);
+            EXPECT_DOUBLE_EQ(after.dy, during.dy);
+            EXPECT_DOUBLE_EQ(after.dz, during.dz);
+            EXPECT_DOUBLE_EQ(run.pty.simulator().lowestMachineZ(), cutZ); // as deep as before, no deeper
+            EXPECT_FALSE(run.pty.simulator().spindleOn());
+        }
+    }
+    // No record, or one of another program: nothing is guessed, nothing sent.
+    QByteArray out, err;
+    const QString other = writeProgram("other.nc", test::sampleProgram(3));
+    EXPECT_EQ(test::runHanko({"stream", other, "--device", "sim", "--start-line", "2"}, &out, &err), 1);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("別のプログラム"))) << err.constData();
+    QFile::remove(jobRecordPath());
+    EXPECT_EQ(test::runHanko({"stream", path, "--device", "sim", "--start-line", "2"}, &out, &err), 1);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("再開できません"))) << err.constData();
+    for (const char *bad : {"--mount", "--no-home"})
+        EXPECT_EQ(test::runHanko({"stream", path, "--device", "sim", "--start-line", "2", bad}, &out, &err), 2) << bad;
+}
+
+TEST(CliStream, AControllerInAlarmGetsNoGCode)
+{
+    // A fresh controller with homing enabled starts in alarm; without homing nothing may go.
+    const QString path = writeProgram("job.nc", program());
+    CliRun run(false);
+    run.start({path, "--no-home"});
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.p.exitCode(), 1);
+    EXPECT_TRUE(run.log.contains(QStringLiteral("アラーム"))) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains(QStringLiteral("「機械原点」で原点復帰"))) << run.log.toStdString();
+    EXPECT_EQ(run.pty.simulator().linesExecuted(), 1); // "$$" only
+}
+
+TEST(CliStream, CommentsAndSystemLinesStreamAndEstimate)
+{
+    QStringList lines = program();
+    lines.insert(1, QStringLiteral("(MAX DEPTH 0.65)"));
+    lines.insert(2, QStringLiteral("$X"));
+    lines.insert(5, QStringLiteral("G0 Z1 ; up (again)"));
+    const QString path = writeProgram("comments.nc", lines);
+    QByteArray out, err;
+    ASSERT_EQ(test::runHanko({"estimate", path}, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.startsWith(totalText(estimateProgram(program())).toLatin1() + '\n')) << out.constData();
+    ASSERT_EQ(test::runHanko({"stream", path, "--device", "sim", "--pause", "0"}, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("ok %1, error 0").arg(lines.size()))) << err.constData();
 }
 
 TEST(CliStream, BangAndTildeOnTheTerminalHoldAndResume)

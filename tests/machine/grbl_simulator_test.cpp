@@ -122,6 +122,30 @@ TEST(GrblSimulator, RealTimeMovesTakeTheirTimeAndResetStopsThem)
     EXPECT_EQ(c.sim.resets(), 1);
 }
 
+TEST(GrblSimulator, AResetForgetsTheOffsetAndOneDuringHomingAlarms)
+{
+    Console c(true);
+    c.sim.powerOn();
+    c.sim.receive("$X\rG92 X-5 Y-6 Z1\r");
+    EXPECT_DOUBLE_EQ(c.sim.machineX() - c.sim.workX(), 5);
+    // At rest a reset keeps the position and the unlock, but not G92.
+    c.out.clear();
+    c.sim.receive(QByteArray(1, char(24)));
+    EXPECT_FALSE(c.sim.alarmed());
+    EXPECT_DOUBLE_EQ(c.sim.machineX() - c.sim.workX(), 0);
+    EXPECT_DOUBLE_EQ(c.sim.machineZ() - c.sim.workZ(), 0);
+    // A reset during the homing cycle: ALARM:6, locked again until "$X" or "$H".
+    c.sim.receive("$H\r");
+    ASSERT_TRUE(c.sim.busy());
+    c.out.clear();
+    c.sim.receive(QByteArray(1, char(24)));
+    EXPECT_EQ(c.lines().value(0), "ALARM:6");
+    EXPECT_TRUE(c.sim.alarmed());
+    EXPECT_EQ(c.send("G0 X1\r"), QList<QByteArray>{"error:9"});
+    EXPECT_EQ(c.send("$X\r"), (QList<QByteArray>{"[MSG:Caution: Unlocked]", "ok"}));
+    EXPECT_FALSE(c.sim.alarmed());
+}
+
 TEST(GrblSimulator, TheReceiveBufferOverflowsAndHoldFreezesTheMotion)
 {
     Console c(true);

@@ -4,6 +4,11 @@
 
 #include "document/hanko_error.h"
 #include "machine/line_interpreter.h"
+#include "machine/program_lines.h"
+#include "machine_test_util.h"
+#include "test_support.h"
+
+#include <QFile>
 
 using namespace hanko;
 
@@ -43,6 +48,60 @@ TEST(LineInterpreter, ReadsTheAxisAndFeedTexts)
         EXPECT_DOUBLE_EQ(in.f1, c.f) << c.line;
         EXPECT_DOUBLE_EQ(in.px0, 7) << c.line;
     }
+}
+
+TEST(LineInterpreter, CommentsAndSystemLinesHaveNoAxisWords)
+{
+    const ParseCase cases[] = {
+        {"(MAX DEPTH 0.65)", 7, 8, 9, 123},
+        {"G01 X1 (FIXTURE Y9) Y2 ; Z5 F9", 1, 2, 9, 123},
+        {"G0 Z-1;(X)", 7, 8, -1, 123},
+        {"$X", 7, 8, 9, 123},
+        {"  $J=G91 X10 F100", 7, 8, 9, 123},
+        {"(unclosed X1", 7, 8, 9, 123},
+    };
+    for (const ParseCase &c : cases) {
+        SCOPED_TRACE(c.line);
+        LineInterpreter in;
+        in.px1 = 7, in.py1 = 8, in.pz1 = 9, in.f1 = 123;
+        in.step(QString::fromLatin1(c.line));
+        EXPECT_DOUBLE_EQ(in.px1, c.x);
+        EXPECT_DOUBLE_EQ(in.py1, c.y);
+        EXPECT_DOUBLE_EQ(in.pz1, c.z);
+        EXPECT_DOUBLE_EQ(in.f1, c.f);
+    }
+    // Comments in hanko's own programs still pick the colour, and the estimate is the same to the bit.
+    LineInterpreter in;
+    in.step(QStringLiteral("(2honbori)"));
+    EXPECT_EQ(in.colour, 0xFFFFFF00u);
+    const QStringList own = test::sampleProgram(10, 2.0, 0.05, true);
+    QStringList commented = own;
+    commented.insert(2, QStringLiteral("(MAX DEPTH 0.65)"));
+    commented.insert(3, QStringLiteral("$X"));
+    EXPECT_EQ(estimateProgram(commented), estimateProgram(own));
+}
+
+TEST(LineInterpreter, MessagesQuoteShortEscapedLinesAndHugeFilesAreRefused)
+{
+    const QString longLine = QStringLiteral("G01 X1..2 ") + QString(10000, QLatin1Char('A'));
+    try {
+        LineInterpreter().step(longLine);
+        FAIL() << "no error";
+    } catch (const HankoError &e) {
+        EXPECT_LT(e.message().size(), 200);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("…")));
+    }
+    EXPECT_EQ(quotedLine(QStringLiteral("G0\x01X\x1b[2J\x7f")), QStringLiteral("G0\\x01X\\x1b[2J\\x7f"));
+    EXPECT_EQ(quotedLine(QString(81, QLatin1Char('a'))), QString(80, QLatin1Char('a')) + QStringLiteral("…"));
+    EXPECT_EQ(quotedLine(QString(80, QLatin1Char('a'))), QString(80, QLatin1Char('a')));
+
+    const QString path = test::dataDir() + QStringLiteral("/huge.nc");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kMaxProgramBytes + 1)); // sparse: nothing is written
+    f.close();
+    EXPECT_THROW(readProgramLines(path), HankoError);
+    QFile::remove(path);
 }
 
 TEST(LineInterpreter, BadNumbersAreErrors)

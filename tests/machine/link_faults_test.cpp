@@ -137,13 +137,16 @@ void check(const Outcome &out, const FaultSchedule &schedule, StreamMode mode, i
     EXPECT_TRUE(strictlyRising(out.started)) << "a line was sent twice";
     if (ending->kind == LinkFault::Drop && mode == StreamMode::Line) {
         // The line without a reply costs its reply timeout; the rest goes on.
+        // When no line follows it, the job waits for a late reply up to the
+        // silence limit before it ends.
+        const qint64 bound = out.movedOnAt == out.finishedAt ? kSilenceMs + kBoundMs : kBoundMs;
         EXPECT_EQ(r.status, StreamResult::Completed) << r.message.toStdString();
         EXPECT_EQ(out.started, upTo(lines));
         EXPECT_EQ(r.sent, lines);
         EXPECT_EQ(r.oks, lines - 1);
         EXPECT_EQ(out.executed, lines);
         EXPECT_TRUE(r.message.contains(QStringLiteral("応答のなかった行"))) << r.message.toStdString();
-        EXPECT_LE(out.movedOnAt - out.faultAt, kBoundMs) << "moved on " << out.movedOnAt - out.faultAt << " ms after the fault";
+        EXPECT_LE(out.movedOnAt - out.faultAt, bound) << "moved on " << out.movedOnAt - out.faultAt << " ms after the fault";
         return;
     }
     EXPECT_LE(out.finishedAt - out.faultAt, kBoundMs) << "ended " << out.finishedAt - out.faultAt << " ms after the fault";

@@ -158,6 +158,46 @@ TEST(Streaming, LateRepliesAndTwoRepliesInOneChunkStayInStep)
     EXPECT_EQ(result.errors, 1);
 }
 
+TEST(Streaming, LineModeCreditsAReplyThatComesAfterItWasGivenUpForLost)
+{
+    // "M5" waits for the motion to end, long past the reply wait, while the
+    // controller already reports itself idle with empty buffers.
+    ScriptedLink link;
+    link.open();
+    link.status = [] { return QByteArray("<Idle|MPos:0.000,0.000,0.000|Bf:15,127>\r\n"); };
+    bool m5Sent = false;
+    link.respond = [&](const QString &line) -> QByteArray {
+        if (line != QLatin1String("M5"))
+            return "ok\r\n";
+        m5Sent = true;
+        return {};
+    };
+    Streamer s;
+    s.replyTimeoutMs = 50;
+    s.statusIntervalMs = 20;
+    s.setLink(&link);
+    StreamResult result;
+    bool finished = false;
+    QObject::connect(&s, &Streamer::finished, [&](const StreamResult &r) {
+        result = r;
+        finished = true;
+    });
+    StreamOptions o;
+    o.pauseMs = 0;
+    o.silenceMs = 5000;
+    ASSERT_TRUE(s.start({"G0 X1", "G0 X2", "M5"}, o));
+    ASSERT_TRUE(waitFor([&] { return m5Sent; }));
+    // Well past the reply wait and the reports that make it look lost.
+    test::spin(800);
+    EXPECT_FALSE(finished) << result.message.toStdString();
+    link.deliver("ok\r\n");
+    ASSERT_TRUE(waitFor([&] { return finished; }));
+    EXPECT_EQ(result.status, StreamResult::Completed);
+    EXPECT_TRUE(result.allOk()) << result.message.toStdString();
+    EXPECT_TRUE(result.message.isEmpty()) << result.message.toStdString();
+    EXPECT_EQ(result.lost, 0);
+}
+
 TEST(Streaming, ReplyLogTextAndReadingOneReply)
 {
     EXPECT_EQ(Streamer::replyLogText(QStringLiteral("ok")), QStringLiteral(">>ok"));

@@ -112,13 +112,22 @@ TEST(CliShopServer, ServesUntilStoppedAndKeepsOrdersInItsFolder)
              orders});
     ASSERT_TRUE(p.waitForStarted());
     QByteArray line;
-    for (int i = 0; i < 100 && !line.contains('\n'); ++i) {
+    for (int i = 0; i < 100 && !line.contains("HANKO_SHOP_HTTPS="); ++i) {
         p.waitForReadyRead(100);
         line += p.readAllStandardOutput();
     }
     const qsizetype at = line.indexOf("http://127.0.0.1:");
     ASSERT_GE(at, 0) << line.toStdString();
     const QByteArray base = line.mid(at).split(',').first().trimmed();
+    // Both settings a program needs to use it, the HTTPS one included (plain HTTP is all it speaks).
+    auto printed = [&](const QByteArray &key) {
+        for (const QByteArray &l : line.split('\n'))
+            if (l.trimmed().startsWith(key + '='))
+                return l.trimmed().mid(key.size() + 1);
+        return QByteArray();
+    };
+    EXPECT_EQ(printed("HANKO_SHOP_HTTP"), base) << line.toStdString();
+    EXPECT_EQ(printed("HANKO_SHOP_HTTPS"), base) << line.toStdString();
 
     QNetworkAccessManager nam;
     auto request = [&](QNetworkReply *reply) {
@@ -150,4 +159,9 @@ TEST(CliShopServer, ServesUntilStoppedAndKeepsOrdersInItsFolder)
                              nullptr, &err),
               1);
     EXPECT_TRUE(err.contains("cannot listen")) << err.toStdString();
+
+    QByteArray help;
+    EXPECT_EQ(test::runHanko({QStringLiteral("shop-server"), QStringLiteral("--help")}, &help), 0);
+    EXPECT_TRUE(help.contains("HANKO_SHOP_HTTPS=http://127.0.0.1:PORT")) << help.toStdString();
+    EXPECT_EQ(test::runHanko({QStringLiteral("shop-server"), QStringLiteral("--bogus")}, nullptr, &err), 2);
 }

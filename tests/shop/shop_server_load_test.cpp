@@ -102,6 +102,42 @@ TEST_F(ShopServerLoad, FiftyIdleConnectionsDoNotHoldUpANameImage)
     EXPECT_EQ(server.openConnections(), 50);
 }
 
+TEST_F(ShopServerLoad, WhenAllSlotsAreTakenTheConnectionIdleLongestGivesWay)
+{
+    server.setIdleTimeout(300000);
+    server.setEvictAfter(300000);
+    const int limit = ShopServer::kMaxConnections;
+    Clients held = openIdle(server, limit);
+    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == limit && countIf(held, &RawClient::connected) == limit; }));
+
+    // Nobody idle long enough: the newcomer reads a 503 that tells it to come back.
+    RawClient early(server.port(), "GET /upload/inzai2.php HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return early.dropped; }));
+    EXPECT_TRUE(early.answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << early.answer.left(80).toStdString();
+    EXPECT_TRUE(early.answer.contains("Retry-After: 1\r\n"));
+
+    // Once one has been idle long enough, it is dropped and the newcomer is served.
+    server.setEvictAfter(100);
+    QEventLoop pause;
+    QTimer::singleShot(200, &pause, &QEventLoop::quit);
+    pause.exec();
+    RawClient later(server.port(), "GET /upload/inzai2.php HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return later.dropped; }));
+    EXPECT_TRUE(later.answer.startsWith("HTTP/1.1 200 OK\r\n")) << later.answer.left(80).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return countIf(held, &RawClient::dropped) == 1; }));
+    EXPECT_EQ(countIf(held, &RawClient::dropped), 1);
+}
+
+TEST_F(ShopServerLoad, AnOversizedRequestLineGetsItsAnswerNotAReset)
+{
+    // A megabyte of request line: refused at the head limit, and the rest
+    // drained, so the client reads the 400 rather than a reset.
+    RawClient big(server.port(), "GET /" + QByteArray(1024 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return big.dropped; }));
+    EXPECT_TRUE(big.answer.startsWith("HTTP/1.1 400 Bad Request\r\n")) << big.answer.left(80).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+}
+
 TEST_F(ShopServerLoad, SilentClientsAreDroppedAfterTheIdleTime)
 {
     server.setIdleTimeout(400);
@@ -139,6 +175,7 @@ TEST_F(ShopServerLoad, ATricklingClientIsDroppedAtTheRequestTime)
 TEST_F(ShopServerLoad, ConnectionsBeyondTheLimitAreRefusedAndLeaveNothingBehind)
 {
     server.setIdleTimeout(300000);
+    server.setEvictAfter(300000); // none of the held ones gives way here
     const int limit = ShopServer::kMaxConnections;
     Clients held = openIdle(server, limit);
     ASSERT_TRUE(waitUntil([&] { return server.openConnections() == limit; }));
@@ -155,13 +192,10 @@ TEST_F(ShopServerLoad, ConnectionsBeyondTheLimitAreRefusedAndLeaveNothingBehind)
         return countIf(extra, &RawClient::dropped) == 100;
     }));
     EXPECT_EQ(most, limit);
-    // A client whose request had already arrived may see the connection
-    // reset before the answer; one that sent nothing always gets it.
+    // Every one reads its answer, whether its request had arrived or not.
     for (size_t i = 0; i < extra.size(); ++i) {
         const QByteArray &a = extra[i]->answer;
-        if (i % 2 == 0 || !a.isEmpty()) {
-            ASSERT_TRUE(a.startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << i << ": " << a.left(80).toStdString();
-        }
+        ASSERT_TRUE(a.startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << i << ": " << a.left(80).toStdString();
     }
     // The refused sockets are gone, not parked: only the held ones remain.
     EXPECT_TRUE(waitUntil([&] { return server.findChildren<QTcpSocket *>().size() == limit; }))

@@ -9,14 +9,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "document/hanko_error.h"
 #include "document/rounding.h"
+#include "machine/job_record.h"
 #include "machine/origin_file.h"
 #include "machine/resume_program.h"
+#include "nc/nc_program.h"
+#include "sources/design_file.h"
 #include "machine/ui/path_image.h"
 #include "ui_common/cut_simulation_dialog.h"
 #include "ui_common/dialogs.h"
@@ -34,6 +38,18 @@ const QString kHold = QStringLiteral("一時停止");
 const QString kResume = QStringLiteral("再開");
 
 template <class T> T *named(QWidget *, const char *name, T *w) { return ui::named(w, name); }
+// The progress line of a job that completed: all of it done, nothing remaining,
+// however the estimate compared with the time it took (a resumed job is
+// measured against the rest of the program only).
+QString finishedProgress(QString text)
+{
+    static const QRegularExpression share(QStringLiteral("^[0-9]+%"));
+    static const QRegularExpression remaining(QStringLiteral("残り時間：.*$"));
+    text.replace(share, QStringLiteral("100%"));
+    text.replace(remaining, QStringLiteral("残り時間：0分0秒"));
+    return text;
+}
+
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     return named(parent, name, new QPushButton(text, parent));
@@ -70,6 +86,7 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
         badLine_ = true;
     });
     connect(&job_, &EngraveJob::finished, this, &MachineWindow::onStreamFinished);
+    connect(&job_, &EngraveJob::notice, this, &MachineWindow::onProblem);
     connect(&job_, &EngraveJob::progressChanged, this, &MachineWindow::showJobText);
     connect(&s, &Streamer::statusReceived, this, &MachineWindow::onStatus);
     // A new program has its own time and nothing of the old one to resume.
@@ -80,8 +97,9 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
             (shown.startsWith(QStringLiteral("彫刻時間：")) || shown.contains(QStringLiteral("%完了"))))
             Label4->clear();
         // The same program made again can still go on where it broke off.
-        if (workspace_.program() != job_.program())
+        if (workspace_.program() != resumeProgram_)
             offerResume(-1);
+        offerRecordedResume();
     });
     connect(&s, &Streamer::lineDone, this, &MachineWindow::onLineDone);
     connect(&s, &Streamer::traffic, this, &MachineWindow::traffic);
@@ -98,7 +116,28 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     if (QFile::exists(originPath()))
         recallOrigin();
     detectDevices();
+    offerRecordedResume();
     updateControls();
+}
+
+void MachineWindow::offerRecordedResume()
+{
+    if (resumeAt_ >= 0 || session_.streamer().running())
+        return;
+    const QStringList program = workspace_.program();
+    if (program.isEmpty())
+        return;
+    std::optional<JobRecord> r;
+    try {
+        r = loadJobRecord();
+    } catch (const HankoError &) {
+        return; // an unreadable record offers nothing; the next job writes a new one
+    }
+    if (!r || r->cutting < 1 || r->cutting > program.size() || r->digest != programDigest(program))
+        return;
+    resumeProgram_ = program;
+    resumeFrame_ = r->frame;
+    offerResume(r->cutting - 1);
 }
 
 MachineWindow::~MachineWindow()
@@ -495,8 +534,20 @@ void MachineWindow::leave()
 
 void MachineWindow::disconnectMachine()
 {
-    if (mayLeave())
-        leave();
+    if (session_.streamer().running() && programJob_ &&
+        !ask(this, QStringLiteral("彫刻中です。機械を停止して通信を終了しますか？")))
+        return;
+    // The window stays: the user may connect again, or to another machine.
+    leaving_ = true;
+    if (session_.streamer().running())
+        session_.streamer().stop();
+    session_.disconnectLink();
+    leaving_ = false;
+    Image1->setTool(std::nullopt);
+    Label5->clear();
+    Label4->setText(resumeAt_ >= 0 ? QStringLiteral("通信を終了しました（「途中から再開」で%1行目から続けられます）").arg(resumeAt_ + 1)
+                                   : QStringLiteral("通信を終了しました"));
+    updateControls();
 }
 
 void MachineWindow::closeWindow()
@@ -566,6 +617,13 @@ bool MachineWindow::beginStream(const QStringList &lines, const QString &caption
         warn(this, QStringLiteral("機械に接続されていません。「通信開始」で接続してください"));
         return false;
     }
+    // A controller in alarm refuses G-code; only a system line ("$H", "$X") may lead.
+    const QString first = (options.preamble.isEmpty() ? lines.value(0) : options.preamble.first()).trimmed();
+    if (session_.alarmed() && !first.startsWith(QLatin1Char('$'))) {
+        Label4->setText(alarmRefusalMessage());
+        warn(this, alarmRefusalMessage());
+        return false;
+    }
     if (soshin_wait0->text().isEmpty())
         checkLinePause();
     options.stream.pauseMs = soshin_wait0->text().toInt();
@@ -583,6 +641,12 @@ bool MachineWindow::beginStream(const QStringList &lines, const QString &caption
         if (options.startLine > 0)
             estimateProgram(lines.mid(0, options.startLine), &bmp1, view(), options.mirror);
         programJob_ = program;
+        if (program) {
+            options.record = true;
+            options.programPath = dataDir() + QLatin1Char('/') + ncProgramFileName();
+            options.frame = session_.frames().after(options.preamble);
+            jobFrame_ = options.frame;
+        }
         started = job_.start(lines, options);
     } catch (const HankoError &e) {
         // A line that cannot be read is refused before anything reaches the machine.
@@ -675,8 +739,11 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
     streamCaption_.clear();
     soshin_gyobango->setText(QStringLiteral("0"));
     ButtonHold->setText(kHold);
-    if (program)
+    if (program) {
+        resumeProgram_ = job_.program();
+        resumeFrame_ = jobFrame_;
         offerResume(r.status == StreamResult::Completed ? -1 : job_.resumeLine());
+    }
     updateControls();
     if (leaving_)
         return;
@@ -690,7 +757,7 @@ void MachineWindow::onStreamFinished(const StreamResult &r)
         else if (!r.message.isEmpty())
             Label4->setText(Label4->text() + QStringLiteral("　") + r.message);
         else if (program)
-            Label4->setText(job_.progress() + QStringLiteral("　彫刻が終わりました"));
+            Label4->setText(finishedProgress(job_.progress()) + QStringLiteral("　彫刻が終わりました"));
         else
             Label4->setText(doneText);
         break;
@@ -791,6 +858,12 @@ void MachineWindow::engrave()
         beginStream(program, QString(), jobOptions(), true); // says why not
         return;
     }
+    if (session_.alarmed()) {
+        // Not one line: the controller would refuse them all, and the resume point stays.
+        Label4->setText(alarmRefusalMessage());
+        warn(this, alarmRefusalMessage());
+        return;
+    }
     Button4->setText(kMount);
     bmp1 = QImage(450, 450, QImage::Format_ARGB32);
     bmp1.fill(0xFF000000);
@@ -803,20 +876,35 @@ void MachineWindow::resumeFromLine()
 {
     if (resumeAt_ < 0)
         return;
-    const QStringList program = job_.program();
+    const QStringList program = resumeProgram_;
     if (program != workspace_.program()) {
         warn(this, QStringLiteral("NCコードが作り直されたため、中断した彫刻は再開できません"));
         offerResume(-1);
         return;
     }
-    const std::optional<Origin> o = originFields();
-    if (!o)
+    if (session_.busy() || !session_.isOpen()) {
+        beginStream(program, QString(), jobOptions(), true); // says why not
         return;
+    }
+    // The frame the job ran in, made again; a guess could cut elsewhere.
+    std::optional<Origin> mount;
+    if (resumeFrame_) {
+        mount = resumeFrame_->mounted;
+    } else {
+        const std::optional<Origin> o = originFields();
+        if (!o)
+            return;
+        if (!ask(this, QStringLiteral("中断した彫刻がどの座標で彫っていたか（印材取り付けをしたかどうか）分かりません。\n"
+                                      "彫刻原点 X%1 Y%2 Z%3 に印材を取り付けた座標で再開しますか？")
+                           .arg(o->x, o->y, o->z)))
+            return;
+        mount = o;
+    }
     JobOptions options = jobOptions();
     options.startLine = resume_line->value() - 1;
     try {
         // Homing first: after a reset the controller's position and origin are gone.
-        options.preamble = resumePreamble(program, options.startLine, *o, true);
+        options.preamble = resumePreamble(program, options.startLine, mount, true);
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;
@@ -868,9 +956,12 @@ void MachineWindow::updateControls()
     for (QPushButton *b : {Button6, Button13, Button4, Button1, ButtonResume})
         b->setEnabled(open && !busy);
     Button5->setEnabled(open && !busy);
-    ButtonHold->setEnabled(open);
-    Button11->setEnabled(!streaming);
-    Button12->setEnabled(!busy);
+    const bool connecting = session_.connecting();
+    ButtonHold->setEnabled(open && streaming);
+    Button11->setEnabled(!busy);
+    // Connect while there is no link, end it while there is one (or one is being made).
+    Button12->setEnabled(!open && !connecting);
+    Button14->setEnabled(open || connecting);
     Button3->setEnabled(!busy);
     Button15->setEnabled(!busy);
     ComboBox1->setEnabled(!busy);

@@ -42,7 +42,7 @@ public:
 
     void detectDevices();      // "デバイス検出"
     void connectMachine();     // "通信開始"
-    void disconnectMachine();  // "通信終了": the link closed, back to the editor
+    void disconnectMachine();  // "通信終了": the link closed (asking first during a job); the window stays
     void toggleUsbMode();      // "USB通信" / "BT通信": which devices are listed
     void saveOrigin();         // "保存": the engraving origin into "homeposition.dat"
     void recallOrigin();       // "呼び出し"
@@ -115,6 +115,9 @@ private:
     // The engraving origin of Edit1..Edit3; nullopt (after saying why) when one is not a number.
     std::optional<Origin> originFields();
     void offerResume(int line);
+    // Offers to go on with a broken-off job of the workspace's program that
+    // an earlier run of the program left in its record.
+    void offerRecordedResume();
     // Asks before a running job is given up; true when the window may go.
     bool mayLeave();
     void onConnected();
@@ -137,6 +140,9 @@ private:
     bool showProgress_ = false;
     bool programJob_ = false; // the running job is the workspace's program
     int resumeAt_ = -1;
+    QStringList resumeProgram_;           // the program resumeAt_ belongs to
+    std::optional<JobFrame> resumeFrame_; // the frame it ran in; nullopt: unknown
+    std::optional<JobFrame> jobFrame_;    // the frame of the program job running
     bool leaving_ = false;
     bool badLine_ = false; // the stream was stopped at a line that does not read
     bool usbMode_ = false;

@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "machine/job_record.h"
 #include "machine/origin_file.h"
 #include "machine/simulator_link.h"
 #include "machine/ui/machine_window.h"
@@ -371,17 +372,141 @@ TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
     ASSERT_GE(line, 0);
     EXPECT_EQ(w->resume_line->value(), line + 1);
     ASSERT_TRUE(waitFor([&] { return simulator().alarmed(); })); // reset in motion: position lost
+    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+
+    // "彫刻" sends nothing to a controller in alarm, says to home it and keeps the resume point.
+    const int executed = simulator().linesExecuted();
+    w->engrave();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("「機械原点」"))) << messages[0].toStdString();
+    EXPECT_FALSE(w->session().streamer().running());
+    test::spin(50);
+    EXPECT_EQ(simulator().linesExecuted(), executed);
+    EXPECT_EQ(w->resumeLine(), line);
+    messages.clear();
+
     w->resumeFromLine();
     EXPECT_TRUE(w->session().streamer().running());
     EXPECT_FALSE(w->Panel7->isVisible());
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 60000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_TRUE(traffic().contains(QStringLiteral("G92 X-20 Y-20Z1")));
+    // The job ran in the controller's own coordinates: no origin is declared for the rest either.
+    for (const QString &t : traffic())
+        EXPECT_FALSE(t.startsWith(QStringLiteral("G92"))) << t.toStdString();
     EXPECT_FALSE(simulator().alarmed());
+    EXPECT_DOUBLE_EQ(simulator().machineX() - simulator().workX(), 0);
+    EXPECT_DOUBLE_EQ(simulator().machineZ() - simulator().workZ(), 0);
     EXPECT_DOUBLE_EQ(simulator().workX(), 0);
     EXPECT_DOUBLE_EQ(simulator().workZ(), 1);
     EXPECT_FALSE(simulator().spindleOn());
     EXPECT_EQ(w->resumeLine(), -1);
+    // The resumed job ends at 100 %, however its rest compared with the estimate.
+    EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("100%完了"))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("残り時間：0分0秒"))) << w->Label4->text().toStdString();
+}
+
+TEST_F(MachineWindowTest, AMountedJobResumesWithItsOwnOriginAndAnUnknownFrameAsks)
+{
+    const QStringList job = test::sampleProgram(8, 0.5, 0.1);
+    workspace->setProgram(job, NcSettings{});
+    w->show();
+    connectSimulator(true);
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !simulator().busy(); }, 30000));
+    w->Edit1->setText(QStringLiteral("12"));
+    w->Edit2->setText(QStringLiteral("14"));
+    w->Edit3->setText(QStringLiteral("1"));
+    w->mountOrRaiseBlade();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    w->soshin_hoshiki->setCurrentIndex(1); // fast
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && w->soshin_gyobango->text().toInt() > 12; }, 30000));
+    const double cutDepth = simulator().lowestMachineZ();
+    w->stopMachine();
+    ASSERT_GE(w->resumeLine(), 0);
+    // Another origin typed since: the job's own one is made again.
+    w->Edit1->setText(QStringLiteral("30"));
+    w->resumeFromLine();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 60000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_TRUE(traffic().contains(QStringLiteral("G92 X-12 Y-14Z1")));
+    EXPECT_DOUBLE_EQ(simulator().machineX() - simulator().workX(), 12);
+    EXPECT_DOUBLE_EQ(simulator().machineY() - simulator().workY(), 14);
+    EXPECT_DOUBLE_EQ(simulator().lowestMachineZ(), std::min(cutDepth, -0.65 - 1));
+
+    // A record whose frame is unknown: the window asks before it mounts with the fields.
+    JobRecord r = *loadJobRecord();
+    r.frame.reset();
+    r.cutting = 8;
+    saveJobRecord(r);
+    auto again = std::make_unique<MachineWindow>(*workspace, navigator);
+    ASSERT_EQ(again->resumeLine(), 7);
+    QStringList questions;
+    Dialogs::question() = [&](QWidget *, const QString &text) {
+        questions << text;
+        return false;
+    };
+    const int executed = simulator().linesExecuted();
+    again->resumeFromLine();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("分かりません"))) << questions[0].toStdString();
+    EXPECT_FALSE(w->session().busy());
+    EXPECT_EQ(simulator().linesExecuted(), executed);
+}
+
+TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
+{
+    workspace->setProgram(test::sampleProgram(40, 0.5, 0.1), NcSettings{});
+    QStringList questions;
+    bool answer = false;
+    Dialogs::question() = [&](QWidget *, const QString &text) {
+        questions << text;
+        return answer;
+    };
+    w->show();
+    EXPECT_TRUE(w->Button12->isEnabled());
+    EXPECT_FALSE(w->Button14->isEnabled());
+    EXPECT_FALSE(w->ButtonHold->isEnabled());
+    w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(QStringLiteral("シミュレータ")));
+    w->session().settleMs = 10;
+    w->connectMachine();
+    ASSERT_TRUE(w->session().connecting());
+    // While connecting: no second connect, no hold, no preview; ending it is possible.
+    EXPECT_FALSE(w->Button12->isEnabled());
+    EXPECT_TRUE(w->Button14->isEnabled());
+    EXPECT_FALSE(w->ButtonHold->isEnabled());
+    EXPECT_FALSE(w->Button11->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy(); }, 30000));
+    EXPECT_FALSE(w->Button12->isEnabled());
+    EXPECT_TRUE(w->Button14->isEnabled());
+
+    w->Edit41->setText(QStringLiteral("60")); // a progress line
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && w->soshin_gyobango->text().toInt() > 5; }, 30000));
+    EXPECT_TRUE(w->ButtonHold->isEnabled());
+    w->holdOrResume();
+    ASSERT_TRUE(waitFor([&] { return w->Label5->text().startsWith(QStringLiteral("一時停止中")); }));
+    test::spin(300); // a status report or two
+    const QString held = w->Label4->text();
+    ASSERT_TRUE(held.contains(QStringLiteral("彫刻時間："))) << held.toStdString();
+    test::spin(2200);
+    EXPECT_EQ(w->Label4->text(), held) << "the times moved on while held";
+    w->holdOrResume();
+
+    // "通信終了" during the job asks; no keeps the job going.
+    w->disconnectMachine();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(w->session().streamer().running());
+    answer = true;
+    w->disconnectMachine();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_FALSE(w->session().streamer().running());
+    EXPECT_FALSE(w->session().isOpen());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(navigator.calls.isEmpty());
+    EXPECT_TRUE(w->Button12->isEnabled());
+    EXPECT_FALSE(w->Button14->isEnabled());
+    EXPECT_GE(w->resumeLine(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(MachineWindowTest, LeavingDuringAJobAsksAndTheWindowRemembersTheBreak)
