@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "machine/controller_settings.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_link.h"
 #include "machine/streamer.h"
@@ -14,15 +15,18 @@ namespace hanko {
 struct JobOptions {
     StreamOptions stream;
     bool mirror = false;       // "左右反転" of the path drawing
-    double acceleration = 500; // mm/s², for the time estimate (the controller's when known)
+    ControllerSettings controller; // what the time estimate plans with (the controller's when known)
+    double acceleration = 0;       // mm/s² on every axis instead of the controller's (0: its own)
     int startLine = 0;         // first program line to run (0-based): resuming
     QStringList preamble;      // sent before the program's lines (homing, origin, approach)
 };
 
 // One program streamed to the engraver with its progress: every line is read
-// by the interpreter before it is sent, so the path follows the machine; the
-// remaining time is the estimate of the lines not yet answered, corrected by
-// how the answered ones actually went. The machine window and the command
+// by the interpreter before it is sent, so the path follows the machine. The
+// progress is the planned motion time of the lines the machine has run: the
+// lines answered less those its planner still holds, carried on by the clock
+// between answers; the remaining time is the planned time of the rest, stretched
+// when the job runs slower than planned. The machine window and the command
 // line both run their programs through one.
 class EngraveJob : public QObject {
     Q_OBJECT
@@ -37,8 +41,10 @@ public:
     bool running() const { return running_; }
 
     double totalSeconds() const { return total_; }
-    // Theoretical seconds of the program lines answered so far.
+    // Planned seconds of the program lines answered so far.
     double secondsSent() const { return riron_; }
+    // Planned seconds of the motion the machine has done by now.
+    double secondsDone() const;
     int linesAnswered() const { return answered_; }
     int lineCount() const { return lines_; }
     const QStringList &program() const { return program_; }
@@ -74,7 +80,8 @@ private:
     LineInterpreter in_;
     QElapsedTimer clock_;
     QStringList program_;
-    std::vector<double> times_; // each program line's estimated seconds
+    std::vector<double> times_; // each program line's planned seconds
+    std::vector<double> before_; // planned seconds of the lines from the start line up to each line
     int start_ = 0;
     int preamble_ = 0;
     double total_ = 0;
@@ -90,6 +97,13 @@ private:
     int plannerUsed_ = -1;
     int plannerSize_ = 0;
     int answeredAtReport_ = 0;
+    // The motion done: at least doneFloor_ when the motion clock read
+    // doneFloorMs_, and never less than was once shown.
+    QElapsedTimer motionClock_;
+    double doneFloor_ = 0;
+    double doneFloorMs_ = 0;
+    mutable double doneShown_ = 0;
+    bool completed_ = false;
 };
 
 } // namespace hanko
