@@ -192,6 +192,8 @@ void EngraveJob::onFinished(const StreamResult &result)
             }
         }
         resumeLine_ = line < int(program_.size()) ? line : -1;
+    } else {
+        showProgress(); // all done: 100 % and nothing left
     }
     emit finished(result);
 }

@@ -352,7 +352,18 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
         }
         std::optional<PlannerBlock> block =
             realTime_ ? planMove(target_, to, feed_, mode == 0, previous, timing()) : std::nullopt;
-        queueMove(0, to, block);
+        if (block || !realTime_) {
+            queueMove(0, to, block);
+        } else {
+            // Less than a step: the planner drops it, the machine does not stir.
+            for (int a = 0; a < 3; ++a) {
+                target_[a] = to[a];
+                if (moves_.isEmpty())
+                    mpos_[a] = to[a];
+                else
+                    moves_.last().target[a] = to[a];
+            }
+        }
     }
     if (dwell && p > 0)
         queueMove(p, target_);
