@@ -14,11 +14,11 @@ namespace hanko {
 // How a job runs.
 struct JobOptions {
     StreamOptions stream;
-    bool mirror = false;       // "左右反転" of the path drawing
+    bool mirror = false;           // "左右反転" of the path drawing
     ControllerSettings controller; // what the time estimate plans with (the controller's when known)
     double acceleration = 0;       // mm/s² on every axis instead of the controller's (0: its own)
-    int startLine = 0;         // first program line to run (0-based): resuming
-    QStringList preamble;      // sent before the program's lines (homing, origin, approach)
+    int startLine = 0;             // first program line to run (0-based): resuming
+    QStringList preamble;          // sent before the program's lines (homing, origin, approach)
 };
 
 // One program streamed to the engraver with its progress: every line is read
