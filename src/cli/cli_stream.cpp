@@ -290,9 +290,9 @@ int runStream(const QStringList &args)
         startProgram();
     });
     QObject::connect(&session, &MachineSession::connected, [&] {
-        if (!accel)
-            accel = session.acceleration();
-        job.acceleration = accel.value_or(500);
+        // The remaining time plans with the controller's own settings.
+        job.controller = session.controllerTiming().value_or(ControllerSettings{});
+        job.acceleration = accel.value_or(0);
         if (setup.isEmpty()) {
             startProgram();
             return;

@@ -1,6 +1,9 @@
 #include "machine/engrave_job.h"
 
+#include <algorithm>
+
 #include "document/hanko_error.h"
+#include "machine/motion_planner.h"
 #include "machine/resume_program.h"
 
 namespace hanko {
@@ -31,16 +34,13 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     // Every line is read before anything is sent: one that does not read
     // stops the job here rather than halfway through the material.
     LineInterpreter timing;
-    timing.a = options.acceleration > 0 ? options.acceleration : 500;
-    std::vector<double> times;
-    times.reserve(size_t(program.size()));
-    for (const QString &line : program) {
+    for (const QString &line : program)
         timing.step(line);
-        times.push_back(timing.f0);
-    }
+    const ControllerSettings controller =
+        options.acceleration > 0 ? options.controller.withAcceleration(options.acceleration) : options.controller;
+    std::vector<double> times = plannedLineTimes(program, controller);
     in_ = LineInterpreter{};
     in_.mirror = options.mirror;
-    in_.a = timing.a;
     for (int i = 0; i < options.startLine; ++i)
         in_.step(program[i]);
     program_ = program;
@@ -48,9 +48,17 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     start_ = options.startLine;
     preamble_ = int(options.preamble.size());
     total_ = 0;
-    for (size_t i = size_t(start_); i < times_.size(); ++i)
+    before_.assign(times_.size() + 1, 0.0);
+    for (size_t i = size_t(start_); i < times_.size(); ++i) {
         total_ += times_[i];
+        before_[i + 1] = total_;
+    }
     riron_ = 0;
+    doneFloor_ = 0;
+    doneFloorMs_ = 0;
+    doneShown_ = 0;
+    completed_ = false;
+    motionClock_.invalidate();
     answered_ = 0;
     nextAnswer_ = start_;
     lines_ = int(program.size()) - start_;
@@ -78,13 +86,36 @@ int EngraveJob::programIndex(int streamIndex) const
     return streamIndex < preamble_ ? -1 : streamIndex - preamble_ + start_;
 }
 
-double EngraveJob::elapsedSeconds() const
+double EngraveJob::heldMs() const { return heldMs_ + (heldSince_.isValid() ? heldSince_.elapsed() : 0); }
+
+double EngraveJob::elapsedSeconds() const { return (clock_.elapsed() - heldMs()) / 1000.0; }
+
+double EngraveJob::motionMs() const { return double(motionClock_.elapsed()) - heldMs(); }
+
+double EngraveJob::secondsDone() const
 {
-    const qint64 held = heldMs_ + (heldSince_.isValid() ? heldSince_.elapsed() : 0);
-    return (clock_.elapsed() - held) / 1000.0;
+    if (completed_)
+        return total_;
+    if (!motionClock_.isValid())
+        return doneShown_;
+    // Motion goes on at the planned pace between reports, but not past what
+    // the controller has been given; while held it does not go on at all.
+    const double sinceFloor = (motionMs() - doneFloorMs_) / 1000.0;
+    const double done = std::min(riron_, doneFloor_ + std::max(0.0, sinceFloor));
+    doneShown_ = std::max(doneShown_, done);
+    return doneShown_;
 }
 
-QString EngraveJob::progress() const { return progressText(total_, riron_, elapsedSeconds()); }
+QString EngraveJob::progress() const
+{
+    const double done = secondsDone();
+    // Over a slow link the machine waits for lines: the rest will take as
+    // much longer as the part done did. A second of motion first, so that the
+    // start-up does not count.
+    const double moving = motionClock_.isValid() ? motionMs() / 1000.0 : 0;
+    const double pace = done >= 1 && !completed_ ? moving / done : 1;
+    return plannedProgressText(total_, done, elapsedSeconds(), pace);
+}
 
 void EngraveJob::showProgress()
 {
@@ -131,6 +162,9 @@ void EngraveJob::onReply(int streamIndex, const QString &reply)
     ++answered_;
     nextAnswer_ = index + 1;
     riron_ += times_[size_t(index)];
+    // The first program line in the planner starts the motion clock.
+    if (!motionClock_.isValid())
+        motionClock_.start();
     emit lineAnswered(index);
     showProgress();
 }
@@ -141,6 +175,15 @@ void EngraveJob::onStatus(const StatusReport &report)
         plannerSize_ = qMax(plannerSize_, *report.plannerFree);
         plannerUsed_ = plannerSize_ - *report.plannerFree;
         answeredAtReport_ = answered_;
+        if (running_ && motionClock_.isValid()) {
+            // What the planner still holds, the move in motion included, is not done.
+            int line = nextAnswer_;
+            for (int held = plannerUsed_; line > start_ && held > 0; --line)
+                if (movesAxis(program_[line - 1]))
+                    --held;
+            doneFloor_ = before_[size_t(line)];
+            doneFloorMs_ = motionMs();
+        }
     }
     if (!running_)
         return;
@@ -199,9 +242,12 @@ void EngraveJob::onFinished(const StreamResult &result)
     if (!running_)
         return;
     running_ = false;
-    if (result.status != StreamResult::Completed) {
+    completed_ = result.status == StreamResult::Completed;
+    if (!completed_) {
         const int line = safeLine();
         resumeLine_ = line < int(program_.size()) ? line : -1;
+    } else {
+        showProgress(); // all done: 100 % and nothing left
     }
     StreamResult r = result;
     if (preambleFailed_ && r.status == StreamResult::Stopped)

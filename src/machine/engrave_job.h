@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "machine/job_record.h"
+#include "machine/controller_settings.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_link.h"
 #include "machine/streamer.h"
@@ -14,10 +15,11 @@ namespace hanko {
 // How a job runs.
 struct JobOptions {
     StreamOptions stream;
-    bool mirror = false;       // "左右反転" of the path drawing
-    double acceleration = 500; // mm/s², for the time estimate (the controller's when known)
-    int startLine = 0;         // first program line to run (0-based): resuming
-    QStringList preamble;      // sent before the program's lines (homing, origin, approach)
+    bool mirror = false;           // "左右反転" of the path drawing
+    ControllerSettings controller; // what the time estimate plans with (the controller's when known)
+    double acceleration = 0;       // mm/s² on every axis instead of the controller's (0: its own)
+    int startLine = 0;             // first program line to run (0-based): resuming
+    QStringList preamble;          // sent before the program's lines (homing, origin, approach)
     // Keep the job's record (lastjob.txt) up to date, so that it can go on
     // where it broke off in the frame it ran in.
     bool record = false;
@@ -26,9 +28,11 @@ struct JobOptions {
 };
 
 // One program streamed to the engraver with its progress: every line is read
-// by the interpreter before it is sent, so the path follows the machine; the
-// remaining time is the estimate of the lines not yet answered, corrected by
-// how the answered ones actually went. The machine window and the command
+// by the interpreter before it is sent, so the path follows the machine. The
+// progress is the planned motion time of the lines the machine has run: the
+// lines answered less those its planner still holds, carried on by the clock
+// between answers; the remaining time is the planned time of the rest, stretched
+// when the job runs slower than planned. The machine window and the command
 // line both run their programs through one.
 class EngraveJob : public QObject {
     Q_OBJECT
@@ -43,8 +47,10 @@ public:
     bool running() const { return running_; }
 
     double totalSeconds() const { return total_; }
-    // Theoretical seconds of the program lines answered so far.
+    // Planned seconds of the program lines answered so far.
     double secondsSent() const { return riron_; }
+    // Planned seconds of the motion the machine has done by now.
+    double secondsDone() const;
     int linesAnswered() const { return answered_; }
     int lineCount() const { return lines_; }
     const QStringList &program() const { return program_; }
@@ -80,15 +86,20 @@ private:
     // The first program line the machine may not have cut: the first not
     // answered, moved back over the moves the planner still held.
     int safeLine() const;
-    // Seconds the job has been running, the time held (feed hold) left out.
+    // Milliseconds the machine has been held (feed hold) in this job.
+    double heldMs() const;
+    // Seconds the job has been running, the time held left out.
     double elapsedSeconds() const;
+    // The motion clock's milliseconds, the time held left out.
+    double motionMs() const;
     void writeRecord(int done, int cutting);
 
     Streamer &streamer_;
     LineInterpreter in_;
     QElapsedTimer clock_;
     QStringList program_;
-    std::vector<double> times_; // each program line's estimated seconds
+    std::vector<double> times_; // each program line's planned seconds
+    std::vector<double> before_; // planned seconds of the lines from the start line up to each line
     int start_ = 0;
     int preamble_ = 0;
     double total_ = 0;
@@ -109,6 +120,13 @@ private:
     bool preambleFailed_ = false;
     QElapsedTimer heldSince_; // valid while the machine is held
     qint64 heldMs_ = 0;       // held before that
+    // The motion done: at least doneFloor_ when the motion clock read
+    // doneFloorMs_, and never less than was once shown.
+    QElapsedTimer motionClock_;
+    double doneFloor_ = 0;
+    double doneFloorMs_ = 0;
+    mutable double doneShown_ = 0;
+    bool completed_ = false;
 };
 
 } // namespace hanko

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "machine/line_interpreter.h"
 
 namespace hanko {
 
@@ -96,15 +95,12 @@ int GrblSimulator::rxBytes() const
     return n;
 }
 
-double GrblSimulator::acceleration() const
+ControllerSettings GrblSimulator::timing() const
 {
-    double a = 0;
-    for (int key : {120, 121, 122}) {
-        const double v = settings_.value(key).toDouble();
-        if (v > 0 && (a == 0 || v < a))
-            a = v;
-    }
-    return a > 0 ? a : 500;
+    QMap<int, QString> values;
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
+        values.insert(it.key(), QString::fromLatin1(it.value()));
+    return ControllerSettings::fromMap(values);
 }
 
 bool GrblSimulator::setSetting(int key, const QByteArray &value)
@@ -319,11 +315,11 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
     const bool moves = anyAxis && !g92;
     if (moves && mode == 1 && !hasF && feed_ == 0)
         return refused(GrblError::UndefinedFeedRate);
-    if ((moves || dwell) && realTime_ && moves_.size() >= kPlannerBlocks)
+    if (moves && realTime_ && moves_.size() >= kPlannerBlocks)
         return waiting();
-    // GRBL switches the spindle only once the planned motion is done, and
-    // answers the line then.
-    if (spindle >= 0 && realTime_ && !moves_.isEmpty())
+    // GRBL switches the spindle and dwells only once the planned motion is
+    // done, and answers the line then.
+    if ((spindle >= 0 || dwell) && realTime_ && !moves_.isEmpty())
         return waiting();
 
     if (hasF)
@@ -346,17 +342,35 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
         double to[3];
         for (int a = 0; a < 3; ++a)
             to[a] = !hasAxis[a] ? target_[a] : absolute_ ? axis[a] + offset_[a] : target_[a] + axis[a];
-        const double dx = to[0] - target_[0], dy = to[1] - target_[1], dz = to[2] - target_[2];
-        const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        const double rate = mode == 0 ? settings_.value(110).toDouble() : feed_;
-        queueMove(d > 0 ? segmentTime(d, rate, acceleration()) : 0, to);
+        // A move joins the one before it in the planner; into an empty planner it starts from rest.
+        const PlannerBlock *previous = nullptr;
+        for (auto it = moves_.crbegin(); it != moves_.crend() && !previous; ++it) {
+            if (it->block)
+                previous = &*it->block;
+            else if (it->seconds > 0)
+                break;
+        }
+        std::optional<PlannerBlock> block =
+            realTime_ ? planMove(target_, to, feed_, mode == 0, previous, timing()) : std::nullopt;
+        if (block || !realTime_) {
+            queueMove(0, to, block);
+        } else {
+            // Less than a step: the planner drops it, the machine does not stir.
+            for (int a = 0; a < 3; ++a) {
+                target_[a] = to[a];
+                if (moves_.isEmpty())
+                    mpos_[a] = to[a];
+                else
+                    moves_.last().target[a] = to[a];
+            }
+        }
     }
     if (dwell && p > 0)
         queueMove(p, target_);
     return {};
 }
 
-void GrblSimulator::queueMove(double seconds, const double target[3])
+void GrblSimulator::queueMove(double seconds, const double target[3], std::optional<PlannerBlock> block)
 {
     for (int a = 0; a < 3; ++a)
         target_[a] = target[a];
@@ -366,10 +380,30 @@ void GrblSimulator::queueMove(double seconds, const double target[3])
         lowestZ_ = std::min(lowestZ_, mpos_[2]);
         return;
     }
-    if (moves_.isEmpty())
+    if (moves_.isEmpty()) {
         moveStartMs_ = double(clock_.nsecsElapsed()) / 1e6;
-    moves_.append(Move{seconds, {target[0], target[1], target[2]}});
+        headEntrySqr_ = 0;
+    }
+    moves_.append(Move{seconds, {target[0], target[1], target[2]}, std::move(block)});
+    planHead();
     scheduleMove();
+}
+
+void GrblSimulator::planHead()
+{
+    if (moves_.isEmpty() || !moves_.first().block)
+        return;
+    // The planned moves behind it, up to the planner's size; moves that round
+    // to no step are no moves to it, and a dwell or homing ends the look-ahead.
+    PlannerBlock ahead[kPlannerLookAhead];
+    std::size_t n = 0;
+    for (const Move &m : moves_) {
+        if (n == kPlannerLookAhead || (!m.block && m.seconds > 0))
+            break;
+        if (m.block)
+            ahead[n++] = *m.block;
+    }
+    moves_.first().seconds = headSeconds(ahead, n, headEntrySqr_, headExitSqr_);
 }
 
 // Moves end at fixed times from the first one's start, so that timer delays
@@ -394,6 +428,12 @@ void GrblSimulator::moveDone()
         const Move done = moves_.takeFirst();
         motionSeconds_ += done.seconds;
         moveStartMs_ = end;
+        // The next move goes on at the speed this one left at.
+        if (done.block)
+            headEntrySqr_ = headExitSqr_;
+        else if (done.seconds > 0)
+            headEntrySqr_ = 0;
+        planHead();
         for (int a = 0; a < 3; ++a)
             mpos_[a] = done.target[a];
         lowestZ_ = std::min(lowestZ_, mpos_[2]);
@@ -431,6 +471,7 @@ void GrblSimulator::softReset()
     waiting_.reset();
     overflow_ = false;
     moves_.clear();
+    headEntrySqr_ = headExitSqr_ = 0;
     moveTimer_.stop();
     homing_ = false;
     hold_ = false;

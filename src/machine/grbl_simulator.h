@@ -7,8 +7,10 @@
 #include <QTimer>
 #include <optional>
 
+#include "machine/controller_settings.h"
 #include "machine/grbl_codes.h"
 #include "machine/grbl_status.h"
+#include "machine/motion_planner.h"
 
 namespace hanko {
 
@@ -18,9 +20,9 @@ namespace hanko {
 // real GRBL it starts locked until "$H" (or "$X").
 //
 // Instant mode answers every line at once. Real-time mode plays each move for
-// as long as the line interpreter's trapezoid model says (at the acceleration
-// of $120..$122) and, like GRBL's planner, answers "ok" as soon as a move fits
-// into its 15-block buffer. Like GRBL it has a 128-byte receive buffer: bytes
+// as long as GRBL's planner would take over it (with the settings $11,
+// $100..$122: speed through corners, look-ahead over the moves it holds) and,
+// like GRBL, answers "ok" as soon as a move fits into its 15-block buffer. Like GRBL it has a 128-byte receive buffer: bytes
 // beyond it are lost, and counted, so that a test sees a host that overflows it.
 // "?" answers a status report, "!" holds the motion and "~" resumes it.
 class GrblSimulator : public QObject {
@@ -69,6 +71,7 @@ private:
     struct Move {
         double seconds;
         double target[3];
+        std::optional<PlannerBlock> block; // a planned move (not homing or a dwell)
     };
     void softReset();
     void pump();
@@ -83,11 +86,13 @@ private:
     static Status waiting() { return {Status::Waiting, {}}; }
     Status gcode(const QByteArray &block);
     Status dollar(const QByteArray &block);
-    void queueMove(double seconds, const double target[3]);
+    void queueMove(double seconds, const double target[3], std::optional<PlannerBlock> block = std::nullopt);
+    // Times the move in motion from the moves behind it, as the planner would.
+    void planHead();
+    ControllerSettings timing() const;
     void moveDone();
     void scheduleMove();
     int rxBytes() const;
-    double acceleration() const;
     void position(double out[3]) const;
     void say(const QByteArray &text) { emit reply(text + "\r\n"); }
     QByteArray settingsText() const;
@@ -108,6 +113,8 @@ private:
     int rxPeak_ = 0;
     int reports_ = 0;
     double motionSeconds_ = 0;
+    double headEntrySqr_ = 0; // the square of the speed the move in motion started at
+    double headExitSqr_ = 0;  // and of the speed it is planned to leave at
     QMap<int, QByteArray> settings_;
 
     double mpos_[3] = {0, 0, 0};   // where the tool is (last finished move)

@@ -169,4 +169,15 @@ QString progressText(double total, double riron, double zissoku)
            minutesSeconds(zissoku) + QStringLiteral(" 残り時間：") + minutesSeconds(r);
 }
 
+QString plannedProgressText(double total, double done, double elapsed, double pace)
+{
+    double p = 1, r = 0;
+    if (total > 0 && std::isfinite(total)) {
+        p = std::clamp(done / total, 0.0, 1.0);
+        r = std::max(0.0, total - done) * (std::isfinite(pace) && pace > 1 ? pace : 1);
+    }
+    return QString::number(static_cast<long long>(roundEven(p * 100))) + QStringLiteral("%完了　彫刻時間：") +
+           minutesSeconds(elapsed) + QStringLiteral(" 残り時間：") + minutesSeconds(r);
+}
+
 } // namespace hanko

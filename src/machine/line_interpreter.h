@@ -60,5 +60,11 @@ QString totalText(double totalSeconds);
 // "P%完了　彫刻時間：M分S秒 残り時間：M分S秒" from the estimated total, the
 // theoretical time of the lines sent and the elapsed time (all seconds).
 QString progressText(double total, double riron, double zissoku);
+// The same line for a running job from the planned total, the planned time of
+// the motion done and the elapsed time (all seconds): the share is the motion
+// done, the remaining time the planned rest times pace (how many seconds the
+// job has taken for each planned one, when it runs slower than planned). A job
+// whose motion is all done shows 100 % and no time left.
+QString plannedProgressText(double total, double done, double elapsed, double pace = 1);
 
 } // namespace hanko

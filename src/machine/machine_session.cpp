@@ -43,6 +43,13 @@ std::optional<double> MachineSession::acceleration() const
     return least;
 }
 
+std::optional<ControllerSettings> MachineSession::controllerTiming() const
+{
+    if (settings_.isEmpty())
+        return std::nullopt;
+    return ControllerSettings::fromMap(settings_);
+}
+
 MachineSession::~MachineSession()
 {
     streamer_.setLink(nullptr);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "machine/job_record.h"
+#include "machine/controller_settings.h"
 #include "machine/machine_link.h"
 #include "machine/streamer.h"
 
@@ -45,6 +46,8 @@ public:
     // The acceleration the controller uses (the least of $120..$122, mm/s²),
     // when it told us.
     std::optional<double> acceleration() const;
+    // The settings the controller times its motion by, once it has listed them.
+    std::optional<ControllerSettings> controllerTiming() const;
 
     int settleMs = 500;
     int settingsTimeoutMs = 3000; // silence that fails the connect

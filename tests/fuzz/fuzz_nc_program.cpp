@@ -1,10 +1,13 @@
 // An NC program as the machine window reads it: the lines, the interpreter,
-// the dry-run estimate with its drawn path, and the progress texts a job shows.
+// the dry-run estimate with its drawn path, the planner's time per line, and
+// the progress texts a job shows.
 #include <QImage>
+#include <cmath>
 
 #include "document/hanko_error.h"
 #include "fuzz_support.h"
 #include "machine/line_interpreter.h"
+#include "machine/motion_planner.h"
 #include "machine/program_lines.h"
 
 using namespace hanko;
@@ -22,6 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     estimateText(total);
     totalText(total);
+    double planned = 0;
+    for (double t : plannedLineTimes(lines)) {
+        if (!(t >= 0) || !std::isfinite(t))
+            __builtin_trap();
+        planned += t;
+        plannedProgressText(total, planned, 0.5 * planned, 1.5);
+    }
     // What a job shows after each line, at a made-up elapsed time.
     LineInterpreter in;
     double riron = 0;

@@ -4,6 +4,7 @@
 #include "machine/engrave_job.h"
 #include "machine/grbl_codes.h"
 #include "machine/machine_session.h"
+#include "machine/motion_planner.h"
 #include "machine_test_util.h"
 
 using namespace hanko;
@@ -41,11 +42,14 @@ TEST(EngraveJob, FollowsEveryLineToTheEstimatedTotal)
     EXPECT_EQ(link.sent, program);
     EXPECT_EQ(starting, program.size());
     EXPECT_EQ(answered, program.size());
-    EXPECT_DOUBLE_EQ(job.totalSeconds(), estimateProgram(program));
+    // The controller's planning times the job, line by line.
+    EXPECT_DOUBLE_EQ(job.totalSeconds(), plannedTotal(program));
     EXPECT_DOUBLE_EQ(job.secondsSent(), job.totalSeconds());
     ASSERT_FALSE(progress.isEmpty());
-    // An instant controller is ahead of the theory: the elapsed time sets the share.
-    EXPECT_TRUE(progress.last().contains(QStringLiteral("%完了　彫刻時間："))) << progress.last().toStdString();
+    // However fast the controller answered, a finished job is all done.
+    EXPECT_TRUE(progress.last().startsWith(QStringLiteral("100%完了　彫刻時間："))) << progress.last().toStdString();
+    EXPECT_TRUE(progress.last().endsWith(QStringLiteral("残り時間：0分0秒"))) << progress.last().toStdString();
+    EXPECT_EQ(job.progress(), progress.last());
     for (int i = 1; i < progress.size(); ++i)
         EXPECT_NE(progress[i], progress[i - 1]); // only changes are told
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "machine/grbl_simulator.h"
+#include "machine/motion_planner.h"
 #include "machine_test_util.h"
 
 using namespace hanko;
@@ -184,4 +187,41 @@ TEST(GrblSimulator, TheReceiveBufferOverflowsAndHoldFreezesTheMotion)
     c.sim.receive("~");
     EXPECT_FALSE(c.sim.held());
     EXPECT_TRUE(test::waitFor([&] { return !c.send("?").value(0).contains(at); }, 3000));
+}
+
+TEST(GrblSimulator, RealTimeTakesTheTimeThePlannerEstimates)
+{
+    Console c(true);
+    c.sim.powerOn();
+    c.sim.receive("$X\r");
+    // Collinear pieces, corners, a plunge, a rapid and a dwell: every rule of
+    // the planner has its part.
+    QStringList program = {"F1000", "G1 Z-0.2 F300"};
+    for (int i = 1; i <= 10; ++i)
+        program << QStringLiteral("G1 X%1 F1000").arg(i * 0.5, 0, 'f', 1);
+    program << "G1 Y3" << "G1 X2 Y5" << "G4 P0.2" << "G1 X0 Y0" << "G0 Z1" << "G0 X3 Y3";
+    // Fed as a fast stream feeds it: the receive buffer kept full.
+    std::deque<qsizetype> inFlight;
+    qsizetype bytes = 0;
+    int oks = 0, next = 0;
+    QObject::connect(&c.sim, &GrblSimulator::reply, [&](const QByteArray &b) { oks += int(b.count("ok\r\n")); });
+    auto feed = [&] {
+        for (; oks > 0 && !inFlight.empty(); --oks) {
+            bytes -= inFlight.front();
+            inFlight.pop_front();
+        }
+        while (next < program.size() && bytes + program[next].size() + 1 < GrblSimulator::kRxBuffer) {
+            const QByteArray line = program[next++].toLatin1() + "\r";
+            inFlight.push_back(line.size());
+            bytes += line.size();
+            c.sim.receive(line);
+        }
+        return next == program.size() && inFlight.empty() && !c.sim.busy();
+    };
+    ASSERT_TRUE(test::waitFor(feed, 60000));
+    const double planned = plannedTotal(program, ControllerSettings{});
+    EXPECT_GT(planned, 1.0);
+    // The simulator's own clock of the motion (not the wall clock), which a
+    // host too slow to keep its planner fed could only make longer.
+    EXPECT_NEAR(c.sim.motionSeconds(), planned, 0.03 * planned);
 }

@@ -4,6 +4,7 @@
 #include "machine/engrave_job.h"
 #include "machine/grbl_simulator.h"
 #include "machine/line_interpreter.h"
+#include "machine/motion_planner.h"
 #include "machine/resume_program.h"
 #include "machine_test_util.h"
 
@@ -63,7 +64,11 @@ TEST(ResumeProgram, ThePreambleBringsTheMachineToWhereTheLineBegins)
         ASSERT_TRUE(test::waitFor([&] { return done; }));
         EXPECT_EQ(link.sent, preamble + program.mid(start));
         // The remaining time counts the remaining lines only.
-        EXPECT_NEAR(job.totalSeconds(), estimateProgram(program) - estimateProgram(program.mid(0, start)), 1e-9);
+        const std::vector<double> times = plannedLineTimes(program);
+        double rest = 0;
+        for (std::size_t i = std::size_t(start); i < times.size(); ++i)
+            rest += times[i];
+        EXPECT_NEAR(job.totalSeconds(), rest, 1e-9);
     }
     EXPECT_THROW(resumePreamble(program, int(program.size()) + 1, origin, true), HankoError);
     // Without homing or origin the preamble only lifts, moves and descends.

@@ -9,6 +9,7 @@
 
 #include "machine/engrave_job.h"
 #include "machine/machine_session.h"
+#include "machine/motion_planner.h"
 #include "machine/tcp_link.h"
 #include "machine_test_util.h"
 
@@ -303,10 +304,21 @@ TEST(StreamFaults, TheControllersAccelerationTimesTheJob)
     ASSERT_EQ(session.acceleration(), 10);
     EngraveJob job(session.streamer());
     const QStringList program = test::sampleProgram(3);
+    ASSERT_TRUE(session.controllerTiming());
+    EXPECT_EQ(session.controllerTiming()->acceleration[2], 50);
     JobOptions o;
-    o.acceleration = *session.acceleration();
+    o.controller = *session.controllerTiming();
     ASSERT_TRUE(job.start(program, o));
-    EXPECT_DOUBLE_EQ(job.totalSeconds(), estimateProgram(program, nullptr, {}, false, 10));
-    EXPECT_GT(job.totalSeconds(), 2 * estimateProgram(program));
+    ControllerSettings slow;
+    slow.acceleration[0] = slow.acceleration[1] = 10;
+    slow.acceleration[2] = 50;
+    EXPECT_DOUBLE_EQ(job.totalSeconds(), plannedTotal(program, slow));
+    EXPECT_GT(job.totalSeconds(), 1.5 * plannedTotal(program));
+    // An acceleration given by hand stands for every axis.
+    session.streamer().stop();
+    ASSERT_TRUE(waitFor([&] { return !job.running(); }));
+    o.acceleration = 10;
+    ASSERT_TRUE(job.start(program, o));
+    EXPECT_DOUBLE_EQ(job.totalSeconds(), plannedTotal(program, ControllerSettings{}.withAcceleration(10)));
     session.streamer().stop();
 }

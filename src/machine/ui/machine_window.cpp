@@ -1,5 +1,7 @@
 #include "machine/ui/machine_window.h"
 
+#include "machine/motion_planner.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include "document/hanko_error.h"
 #include "document/rounding.h"
 #include "machine/job_record.h"
+#include "machine/motion_planner.h"
 #include "machine/origin_file.h"
 #include "machine/resume_program.h"
 #include "nc/nc_program.h"
@@ -603,7 +606,7 @@ JobOptions MachineWindow::jobOptions() const
     o.stream.pauseMs = soshin_wait0->text().toInt();
     o.stream.rxBufferBytes = workspace_.settings().value(setting::rxBufferBytes);
     o.mirror = CheckBox1->isChecked();
-    o.acceleration = session_.acceleration().value_or(500);
+    o.controller = session_.controllerTiming().value_or(ControllerSettings{});
     return o;
 }
 
@@ -931,6 +934,9 @@ void MachineWindow::previewProgram()
     double total = 0;
     try {
         total = estimateProgram(program, &bmp1, view(), CheckBox1->isChecked(), session_.acceleration().value_or(500));
+        // With the controller's settings known, its own planning times the program.
+        if (const std::optional<ControllerSettings> timing = session_.controllerTiming())
+            total = plannedTotal(program, *timing);
     } catch (const HankoError &e) {
         Image1->update();
         fail(this, e.message());

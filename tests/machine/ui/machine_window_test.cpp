@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "machine/job_record.h"
+#include "machine/motion_planner.h"
 #include "machine/origin_file.h"
 #include "machine/simulator_link.h"
 #include "machine/ui/machine_window.h"
@@ -154,7 +155,10 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     EXPECT_FALSE(simulator().alarmed()); // homed
     // Without a preview there is no progress line.
     w->previewProgram();
-    const double total = estimateProgram(program());
+    // Connected, the controller's settings are known: its planning times the program.
+    ASSERT_TRUE(w->session().controllerTiming());
+    const double total = plannedTotal(program(), *w->session().controllerTiming());
+    EXPECT_NE(total, estimateProgram(program()));
     EXPECT_EQ(w->Edit41->text(), totalText(total));
     EXPECT_EQ(w->Label4->text(), estimateText(total));
     EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("彫刻時間：")));
@@ -167,7 +171,8 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     EXPECT_FALSE(w->Button6->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("%完了　彫刻時間："))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("100%完了　彫刻時間："))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("残り時間：0分0秒"))) << w->Label4->text().toStdString();
     EXPECT_EQ(w->soshin_gyobango->text(), QStringLiteral("0"));
     EXPECT_EQ(simulator().linesExecuted(), program().size() + 2); // plus "$$" and "$H"
     EXPECT_TRUE(traffic().contains(QStringLiteral("G01 X3.0 Y2.800")));

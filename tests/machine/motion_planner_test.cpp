@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cmath>
+
+#include "document/hanko_error.h"
+#include "machine/grbl_simulator.h"
+#include "machine/line_interpreter.h"
+#include "machine/motion_planner.h"
+#include "machine_test_util.h"
+#include "test_support.h"
+
+using namespace hanko;
+
+namespace {
+
+double sum(const std::vector<double> &v, std::size_t from = 0, std::size_t to = std::size_t(-1))
+{
+    double s = 0;
+    for (std::size_t i = from; i < std::min(to, v.size()); ++i)
+        s += v[i];
+    return s;
+}
+
+// The junction speed² of a right angle between two axes at 500 mm/s² and
+// 0.010 mm: the acceleration along the bisector is 500 √2, sin(θ/2) = √½.
+const double kRightAngleSqr = 500 * std::sqrt(2.0) * 0.010 * std::sqrt(0.5) / (1 - std::sqrt(0.5));
+
+QString writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = test::dataDir() + QLatin1Char('/') + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// Profiles worked out by hand with the simulator's settings (X, Y 1000 mm/min,
+// Z 500 mm/min, 500 mm/s², $11 = 0.010 mm, 250 steps/mm).
+TEST(MotionPlanner, TimesMovesAsWorkedOutByHand)
+{
+    const double v = 10;           // F600 in mm/s
+    const double ramp = v / 500;   // 0.02 s to reach it, over 0.1 mm
+    const double corner = std::sqrt(kRightAngleSqr);
+    const double brake = (v - corner) / 500;
+    const double brakeMm = (v * v - kRightAngleSqr) / 1000;
+    struct Row {
+        const char *name;
+        QStringList program;
+        std::vector<double> expected;
+    } rows[] = {
+        {"a single move, from rest to rest", {"G1 X10 F600"}, {ramp + 9.8 / v + ramp}},
+        {"two collinear moves do not stop between them",
+         {"G1 X5 F600", "G1 X10"},
+         {ramp + 4.9 / v, 4.9 / v + ramp}},
+        {"a right angle is taken at the junction-deviation speed",
+         {"G1 X10 F600", "G1 Y10"},
+         {ramp + (10 - 0.1 - brakeMm) / v + brake, brake + (10 - 0.1 - brakeMm) / v + ramp}},
+        {"a move too short to reach its feed is a triangle", {"G1 X0.048 F600"}, {2 * std::sqrt(0.048 / 500)}},
+        {"the controller moves whole steps (250 a millimetre)", {"G1 X0.05 F600"}, {2 * std::sqrt(0.052 / 500)}},
+        {"a reversal stops", {"G1 X5 F600", "G1 X0"}, {2 * ramp + 4.8 / v, 2 * ramp + 4.8 / v}},
+        {"a rapid runs at the axis's maximum rate",
+         {"G0 Z1"},
+         {2 * (500.0 / 60 / 500) + (1 - (500.0 / 60) * (500.0 / 60) / 500) / (500.0 / 60)}},
+        {"a feed beyond the axis's maximum rate is held to it",
+         {"G1 Z1 F1000"},
+         {2 * (500.0 / 60 / 500) + (1 - (500.0 / 60) * (500.0 / 60) / 500) / (500.0 / 60)}},
+        {"a dwell waits for the motion and stands still",
+         {"G1 X5 F600", "G4 P0.5", "G1 X10"},
+         {2 * ramp + 4.8 / v, 0.5, 2 * ramp + 4.8 / v}},
+        {"the spindle waits for the motion", {"G1 X5 F600", "M3 S850", "G1 X10"},
+         {2 * ramp + 4.8 / v, 0, 2 * ramp + 4.8 / v}},
+        {"comments, settings and lines the controller refuses take no time",
+         {"(1honbori-1)", "$H", "G1 Xabc", "G1 X0.001 F600", "G92 X-20 Y-20", "M3"},
+         {0, 0, 0, 0, 0, 0}},
+        {"G92 moves the origin, not the tool", {"G92 X5", "G1 X15 F600"}, {0, ramp + 9.8 / v + ramp}},
+    };
+    for (const Row &row : rows) {
+        const std::vector<double> t = plannedLineTimes(row.program);
+        ASSERT_EQ(t.size(), row.expected.size()) << row.name;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            EXPECT_NEAR(t[i], row.expected[i], 1e-9) << row.name << ", line " << i + 1;
+    }
+}
+
+TEST(MotionPlanner, TheLookAheadOfAFullPlannerBoundsTheSpeed)
+{
+    // 100 collinear moves of 0.1 mm at 10 mm/s²: with unlimited look-ahead the
+    // tool would reach 10 mm/s; the planner sees 15 moves (1.5 mm) ahead and
+    // must be able to stop at their end, so in the middle it runs between
+    // √(2 a 1.4) and √(2 a 1.5).
+    QStringList program;
+    for (int i = 1; i <= 100; ++i)
+        program << QStringLiteral("G1 X%1 F600").arg(i * 0.1, 0, 'f', 1);
+    const std::vector<double> t = plannedLineTimes(program, ControllerSettings{}.withAcceleration(10));
+    for (std::size_t i = 30; i < 70; ++i) {
+        EXPECT_GT(t[i], 0.1 / std::sqrt(2 * 10 * 1.5)) << i;
+        EXPECT_LT(t[i], 0.1 / std::sqrt(2 * 10 * 1.4)) << i;
+    }
+    EXPECT_GT(sum(t), 2.0); // the time without a bound on the look-ahead
+}
+
+TEST(MotionPlanner, TheHeadIsPlannedToStopAtTheLastBlockItSees)
+{
+    ControllerSettings s;
+    const double o[3] = {0, 0, 0}, a[3] = {10, 0, 0}, b[3] = {10, 10, 0};
+    const auto first = planMove(o, a, 600, false, nullptr, s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->maxEntrySqr, 0); // from an empty planner: from rest
+    const auto second = planMove(a, b, 600, false, &*first, s);
+    ASSERT_TRUE(second);
+    EXPECT_NEAR(second->maxEntrySqr, kRightAngleSqr, 1e-9);
+    const PlannerBlock both[] = {*first, *second};
+    double exit = -1;
+    headSeconds(both, 2, 0, exit);
+    EXPECT_NEAR(exit, kRightAngleSqr, 1e-9);
+    headSeconds(both, 1, 0, exit);
+    EXPECT_EQ(exit, 0);
+    EXPECT_FALSE(planMove(o, o, 600, false, nullptr, s)); // no step, no move
+}
+
+TEST(ControllerSettings, ReadsTheListingTheSimulatorPrints)
+{
+    GrblSimulator sim;
+    QByteArray listing;
+    QObject::connect(&sim, &GrblSimulator::reply, [&](const QByteArray &b) { listing += b; });
+    sim.powerOn();
+    sim.receive("$$\r");
+    EXPECT_TRUE(ControllerSettings::fromListing(QString::fromLatin1(listing)) == ControllerSettings{});
+
+    const ControllerSettings s = ControllerSettings::fromListing(QStringLiteral(
+        "$11=0.020 (junction deviation, mm)\r\n$110=800.000\n$112=300\n$120=10.000\r\n$121=20\n$122=30\nok\n"));
+    EXPECT_EQ(s.junctionDeviation, 0.020);
+    EXPECT_EQ(s.maxRate[0], 800);
+    EXPECT_EQ(s.maxRate[1], 1000); // not listed: the default
+    EXPECT_EQ(s.maxRate[2], 300);
+    EXPECT_EQ(s.acceleration[0], 10);
+    EXPECT_EQ(s.acceleration[2], 30);
+
+    for (const char *bad : {"", "ok\n", "Grbl 1.1h\n", "$120=0\n", "$110=-5\n", "$11=abc\n"})
+        EXPECT_THROW(ControllerSettings::fromListing(QString::fromLatin1(bad)), HankoError) << bad;
+    // From the session's map a bad value keeps its default rather than failing.
+    EXPECT_EQ(ControllerSettings::fromMap({{120, "nan"}, {121, "15"}}).acceleration[0], 500);
+    EXPECT_EQ(ControllerSettings::fromMap({{120, "nan"}, {121, "15"}}).acceleration[1], 15);
+}
+
+TEST(MotionPlanner, TheProgressLineOfARunningJob)
+{
+    struct Row {
+        const char *name;
+        double total, done, elapsed, pace;
+        const char *expected;
+    } rows[] = {
+        {"at the start", 100, 0, 0, 1, "0%完了　彫刻時間：0分0秒 残り時間：1分40秒"},
+        {"on time", 100, 50, 50, 1, "50%完了　彫刻時間：0分50秒 残り時間：0分50秒"},
+        {"half as fast as planned", 100, 50, 120, 2, "50%完了　彫刻時間：2分0秒 残り時間：1分40秒"},
+        {"finished ahead of the plan", 100, 100, 95, 1, "100%完了　彫刻時間：1分35秒 残り時間：0分0秒"},
+        {"finished behind it", 100, 100, 130, 1.3, "100%完了　彫刻時間：2分10秒 残り時間：0分0秒"},
+        {"nothing to time", 0, 0, 5, 1, "100%完了　彫刻時間：0分5秒 残り時間：0分0秒"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(plannedProgressText(row.total, row.done, row.elapsed, row.pace), QString::fromUtf8(row.expected))
+            << row.name;
+}
+
+TEST(CliEstimate, ThePlannerModelWithTheControllersSettings)
+{
+    const QStringList program = test::sampleProgram(20, 2.0, 0.1);
+    const QString path = writeFile("planned.nc", program.join("\r\n").toLatin1() + "\r\n");
+    QByteArray out, err;
+    auto expect = [&](const QStringList &args, double total) {
+        ASSERT_EQ(test::runHanko(QStringList{"estimate", path} + args, &out, &err), 0) << err.constData();
+        EXPECT_EQ(QString::fromUtf8(out), totalText(total) + '\n' + estimateText(total) + '\n') << args.join(' ').toStdString();
+    };
+    // The default stays the simple model.
+    expect({}, estimateProgram(program));
+    expect({"--model", "simple"}, estimateProgram(program));
+    expect({"--model", "planner"}, plannedTotal(program));
+    expect({"--model", "planner", "--accel", "10"}, plannedTotal(program, ControllerSettings{}.withAcceleration(10)));
+    // A "$$" listing: its settings for the planner, its least acceleration for the simple model.
+    const QString listing = writeFile("settings.txt", "$11=0.020\r\n$110=800.000\r\n$120=50.000\r\n$121=20.000\r\nok\r\n");
+    ControllerSettings listed;
+    listed.junctionDeviation = 0.020;
+    listed.maxRate[0] = 800;
+    listed.acceleration[0] = 50;
+    listed.acceleration[1] = 20;
+    expect({"--model", "planner", "--settings", listing}, plannedTotal(program, listed));
+    expect({"--settings", listing}, estimateProgram(program, nullptr, {}, false, 20));
+    expect({"--settings", listing, "--model", "planner", "--accel", "10"},
+           plannedTotal(program, listed.withAcceleration(10)));
+
+    const QString notListing = writeFile("not-settings.txt", "Grbl 1.1h ['$' for help]\r\n");
+    EXPECT_EQ(test::runHanko({"estimate", path, "--model", "planner", "--settings", notListing}, &out, &err), 1);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(test::runHanko({"estimate", path, "--settings", test::dataDir() + "/missing.txt"}, &out, &err), 1);
+    for (const QStringList &bad : {QStringList{"--model", "exact"}, QStringList{"--model"}, QStringList{"--settings"}})
+        EXPECT_EQ(test::runHanko(QStringList{"estimate", path} + bad, &out, &err), 2) << bad.join(' ').toStdString();
+}
