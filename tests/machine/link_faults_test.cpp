@@ -16,12 +16,13 @@ using test::waitFor;
 
 namespace {
 
-// The streamer's timers, short so that a job with a fault ends quickly; the
-// fault must be dealt with within kBoundMs on the event loop's clock.
+// The streamer's timers, short so that a job with a fault ends quickly. A fault
+// must be dealt with by what finds it (a reply wait, the status reports), never by
+// the silence limit: that is checked by how the job ended, not by the clock
+// (how soon is measured in bench/).
 constexpr int kReplyTimeoutMs = 150;
 constexpr int kStatusIntervalMs = 25;
 constexpr int kSilenceMs = 3000;
-constexpr qint64 kBoundMs = 2000;
 
 // Short moves: a real-time job of them takes about a second and keeps the
 // controller's planner full.
@@ -139,17 +140,16 @@ void check(const Outcome &out, const FaultSchedule &schedule, StreamMode mode, i
         // The line without a reply costs its reply timeout; the rest goes on.
         // When no line follows it, the job waits for a late reply up to the
         // silence limit before it ends.
-        const qint64 bound = out.movedOnAt == out.finishedAt ? kSilenceMs + kBoundMs : kBoundMs;
         EXPECT_EQ(r.status, StreamResult::Completed) << r.message.toStdString();
         EXPECT_EQ(out.started, upTo(lines));
         EXPECT_EQ(r.sent, lines);
         EXPECT_EQ(r.oks, lines - 1);
         EXPECT_EQ(out.executed, lines);
         EXPECT_TRUE(r.message.contains(QStringLiteral("応答のなかった行"))) << r.message.toStdString();
-        EXPECT_LE(out.movedOnAt - out.faultAt, bound) << "moved on " << out.movedOnAt - out.faultAt << " ms after the fault";
+        EXPECT_GE(r.timeouts, 1) << "the reply wait did not move the job on";
         return;
     }
-    EXPECT_LE(out.finishedAt - out.faultAt, kBoundMs) << "ended " << out.finishedAt - out.faultAt << " ms after the fault";
+    EXPECT_NE(r.status, StreamResult::Silent) << "the fault was left to the silence limit: " << r.message.toStdString();
     switch (ending->kind) {
     case LinkFault::Drop:
         EXPECT_EQ(r.status, StreamResult::NoReply) << r.message.toStdString();
@@ -273,8 +273,7 @@ TEST(LinkFaults, ADroppedReplyIsFoundWhileTheRealTimePlannerIsFull)
     const Outcome out = runJob(schedule, true, StreamMode::Fast, program);
     ASSERT_TRUE(out.finished);
     EXPECT_EQ(out.result.status, StreamResult::NoReply) << out.result.message.toStdString();
-    EXPECT_LE(out.finishedAt - out.faultAt, 1000);
-    EXPECT_LT(out.result.answered, 40);
+    EXPECT_LT(out.result.answered, 40); // found long before the job could run dry
 }
 
 TEST(LinkFaults, SeededSchedulesAgainstTheInstantController) { runSeeds(false, 1, 300); }

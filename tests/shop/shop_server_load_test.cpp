@@ -13,26 +13,12 @@
 #include "shop/shop_server.h"
 #include "sources/name_request.h"
 #include "sources/web_image.h"
+#include "test_support.h"
 
 using namespace hanko;
 
 namespace {
 
-// Runs the event loop (the server lives in this thread) until done() holds;
-// the limit is generous for a loaded machine under the sanitizers.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(timeoutMs))
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // A raw client that keeps what it is answered and notices being dropped.
 struct RawClient {
@@ -92,7 +78,7 @@ TEST_F(ShopServerLoad, FiftyIdleConnectionsDoNotHoldUpANameImage)
 {
     server.setIdleTimeout(300000); // nobody is dropped while the test runs
     const Clients idle = openIdle(server, 50);
-    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == 50 && countIf(idle, &RawClient::connected) == 50; }));
+    ASSERT_TRUE(test::waitFor([&] { return server.openConnections() == 50 && countIf(idle, &RawClient::connected) == 50; }));
 
     const WebImage got = nameImage(server);
     ASSERT_EQ(got.status, WebImage::Ok) << got.detail.toStdString();
@@ -108,11 +94,11 @@ TEST_F(ShopServerLoad, WhenAllSlotsAreTakenTheConnectionIdleLongestGivesWay)
     server.setEvictAfter(300000);
     const int limit = ShopServer::kMaxConnections;
     Clients held = openIdle(server, limit);
-    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == limit && countIf(held, &RawClient::connected) == limit; }));
+    ASSERT_TRUE(test::waitFor([&] { return server.openConnections() == limit && countIf(held, &RawClient::connected) == limit; }));
 
     // Nobody idle long enough: the newcomer reads a 503 that tells it to come back.
     RawClient early(server.port(), "GET /upload/inzai2.php HTTP/1.1\r\n\r\n");
-    ASSERT_TRUE(waitUntil([&] { return early.dropped; }));
+    ASSERT_TRUE(test::waitFor([&] { return early.dropped; }));
     EXPECT_TRUE(early.answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << early.answer.left(80).toStdString();
     EXPECT_TRUE(early.answer.contains("Retry-After: 1\r\n"));
 
@@ -122,9 +108,9 @@ TEST_F(ShopServerLoad, WhenAllSlotsAreTakenTheConnectionIdleLongestGivesWay)
     QTimer::singleShot(200, &pause, &QEventLoop::quit);
     pause.exec();
     RawClient later(server.port(), "GET /upload/inzai2.php HTTP/1.1\r\n\r\n");
-    ASSERT_TRUE(waitUntil([&] { return later.dropped; }));
+    ASSERT_TRUE(test::waitFor([&] { return later.dropped; }));
     EXPECT_TRUE(later.answer.startsWith("HTTP/1.1 200 OK\r\n")) << later.answer.left(80).toStdString();
-    ASSERT_TRUE(waitUntil([&] { return countIf(held, &RawClient::dropped) == 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return countIf(held, &RawClient::dropped) == 1; }));
     EXPECT_EQ(countIf(held, &RawClient::dropped), 1);
 }
 
@@ -133,9 +119,9 @@ TEST_F(ShopServerLoad, AnOversizedRequestLineGetsItsAnswerNotAReset)
     // A megabyte of request line: refused at the head limit, and the rest
     // drained, so the client reads the 400 rather than a reset.
     RawClient big(server.port(), "GET /" + QByteArray(1024 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n");
-    ASSERT_TRUE(waitUntil([&] { return big.dropped; }));
+    ASSERT_TRUE(test::waitFor([&] { return big.dropped; }));
     EXPECT_TRUE(big.answer.startsWith("HTTP/1.1 400 Bad Request\r\n")) << big.answer.left(80).toStdString();
-    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+    EXPECT_TRUE(test::waitFor([&] { return server.openConnections() == 0; }));
 }
 
 TEST_F(ShopServerLoad, SilentClientsAreDroppedAfterTheIdleTime)
@@ -145,12 +131,12 @@ TEST_F(ShopServerLoad, SilentClientsAreDroppedAfterTheIdleTime)
     clock.start();
     RawClient silent(server.port());
     RawClient halfHead(server.port(), "GET /upload/inzai2.php HTTP/1.1\r\nHost");
-    ASSERT_TRUE(waitUntil([&] { return silent.dropped && halfHead.dropped; }));
+    ASSERT_TRUE(test::waitFor([&] { return silent.dropped && halfHead.dropped; }));
     // Not at once: Qt's coarse timers fire at most 5 % early.
     EXPECT_GE(clock.elapsed(), 360);
     EXPECT_TRUE(silent.answer.isEmpty());
     EXPECT_TRUE(halfHead.answer.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
+    EXPECT_TRUE(test::waitFor([&] { return server.openConnections() == 0; }));
 }
 
 TEST_F(ShopServerLoad, ATricklingClientIsDroppedAtTheRequestTime)
@@ -167,7 +153,7 @@ TEST_F(ShopServerLoad, ATricklingClientIsDroppedAtTheRequestTime)
             slow.socket.write("a");
     });
     drip.start(20);
-    ASSERT_TRUE(waitUntil([&] { return slow.dropped; }));
+    ASSERT_TRUE(test::waitFor([&] { return slow.dropped; }));
     EXPECT_GE(clock.elapsed(), 720);
     EXPECT_TRUE(slow.answer.isEmpty());
 }
@@ -178,7 +164,7 @@ TEST_F(ShopServerLoad, ConnectionsBeyondTheLimitAreRefusedAndLeaveNothingBehind)
     server.setEvictAfter(300000); // none of the held ones gives way here
     const int limit = ShopServer::kMaxConnections;
     Clients held = openIdle(server, limit);
-    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == limit; }));
+    ASSERT_TRUE(test::waitFor([&] { return server.openConnections() == limit; }));
 
     // Half of them ask at once, half only connect (as a browser's spare
     // connection does).
@@ -187,7 +173,7 @@ TEST_F(ShopServerLoad, ConnectionsBeyondTheLimitAreRefusedAndLeaveNothingBehind)
         extra.push_back(std::make_unique<RawClient>(
             server.port(), i % 2 ? QByteArray("GET /upload/inzai2.php HTTP/1.1\r\n\r\n") : QByteArray()));
     int most = 0;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::waitFor([&] {
         most = std::max(most, server.openConnections());
         return countIf(extra, &RawClient::dropped) == 100;
     }));
@@ -198,13 +184,13 @@ TEST_F(ShopServerLoad, ConnectionsBeyondTheLimitAreRefusedAndLeaveNothingBehind)
         ASSERT_TRUE(a.startsWith("HTTP/1.1 503 Service Unavailable\r\n")) << i << ": " << a.left(80).toStdString();
     }
     // The refused sockets are gone, not parked: only the held ones remain.
-    EXPECT_TRUE(waitUntil([&] { return server.findChildren<QTcpSocket *>().size() == limit; }))
+    EXPECT_TRUE(test::waitFor([&] { return server.findChildren<QTcpSocket *>().size() == limit; }))
         << server.findChildren<QTcpSocket *>().size();
     EXPECT_EQ(countIf(held, &RawClient::dropped), 0);
 
     // One slot set free serves the next request at once.
     held.front()->socket.abort();
-    ASSERT_TRUE(waitUntil([&] { return server.openConnections() == limit - 1; }));
+    ASSERT_TRUE(test::waitFor([&] { return server.openConnections() == limit - 1; }));
     const WebImage got = nameImage(server);
     EXPECT_EQ(got.status, WebImage::Ok) << got.detail.toStdString();
 }

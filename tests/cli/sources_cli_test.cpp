@@ -6,9 +6,9 @@
 #include <QPainter>
 
 #include "document/material_size.h"
-#include "image_files.h"
+#include "sources/image_files.h"
 #include "nc/preview.h"
-#include "pdf_render.h"
+#include "sources/pdf_render.h"
 #include "shapes/frames.h"
 #include "sources/bounded_image.h"
 #include "sources/design_file.h"

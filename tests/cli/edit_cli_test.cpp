@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "document/hanko_error.h"
-#include "fixtures.h"
+#include "shapes/fixtures.h"
 #include "shapes/edit_script.h"
 #include "sources/design_file.h"
 #include "test_support.h"

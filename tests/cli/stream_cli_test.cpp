@@ -13,7 +13,7 @@
 #include "machine/origin_file.h"
 #include "machine/resume_program.h"
 #include "machine/pty_simulator.h"
-#include "machine_test_util.h"
+#include "machine/machine_test_util.h"
 #include "test_support.h"
 
 using namespace hanko;
