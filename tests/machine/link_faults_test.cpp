@@ -22,7 +22,7 @@ namespace {
 // (how soon is measured in bench/).
 constexpr int kReplyTimeoutMs = 150;
 constexpr int kStatusIntervalMs = 25;
-constexpr int kSilenceMs = 3000;
+constexpr int kSilenceMs = 1500; // five times the longest delay a schedule makes
 
 // Short moves: a real-time job of them takes about a second and keeps the
 // controller's planner full.
@@ -276,6 +276,9 @@ TEST(LinkFaults, ADroppedReplyIsFoundWhileTheRealTimePlannerIsFull)
     EXPECT_LT(out.result.answered, 40); // found long before the job could run dry
 }
 
-TEST(LinkFaults, SeededSchedulesAgainstTheInstantController) { runSeeds(false, 1, 300); }
+// 300 seeds in blocks of 60, each block a test of its own, so that they run side by side.
+class SeededLinkFaults : public testing::TestWithParam<quint32> {};
+TEST_P(SeededLinkFaults, AgainstTheInstantController) { runSeeds(false, GetParam(), 60); }
+INSTANTIATE_TEST_SUITE_P(Seeds, SeededLinkFaults, testing::Values(1u, 61u, 121u, 181u, 241u));
 
 TEST(LinkFaults, SeededSchedulesAgainstTheRealTimeController) { runSeeds(true, 100001, 12); }

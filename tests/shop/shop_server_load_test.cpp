@@ -85,7 +85,9 @@ TEST_F(ShopServerLoad, FiftyIdleConnectionsDoNotHoldUpANameImage)
     EXPECT_EQ(got.image.size(), QSize(340, 340));
     // The idle ones were held, not dropped to make room.
     EXPECT_EQ(countIf(idle, &RawClient::dropped), 0);
-    EXPECT_EQ(server.openConnections(), 50);
+    // The name image's own connection closes once its answer is read.
+    EXPECT_TRUE(test::waitFor([&] { return server.openConnections() == 50; })) << server.openConnections();
+    EXPECT_EQ(countIf(idle, &RawClient::dropped), 0);
 }
 
 TEST_F(ShopServerLoad, WhenAllSlotsAreTakenTheConnectionIdleLongestGivesWay)
