@@ -293,6 +293,8 @@ double profileSeconds(double mm, double v0Sqr, double v1Sqr, double nominalSqr, 
     // Each ramp's time is its length over its mean speed.
     auto ramp = [](double d, double va, double vb) { return d > 0 && va + vb > 0 ? 2 * d / (va + vb) : 0.0; };
     const double half = 0.5 / a;
+    // Where speeding up from v0 meets braking to v1, counted back from the
+    // end of the move: the length of the braking ramp.
     const double intersect = 0.5 * (mm + half * (v0Sqr - v1Sqr));
     if (intersect <= 0) // accelerating all the way
         return ramp(mm, v0, std::sqrt(v0Sqr + 2 * a * mm));
@@ -306,7 +308,7 @@ double profileSeconds(double mm, double v0Sqr, double v1Sqr, double nominalSqr, 
         return ramp(accelerating, v0, vn) + cruising / vn + ramp(braking, vn, v1);
     }
     const double peak = std::sqrt(2 * a * intersect + v1Sqr); // triangle
-    return ramp(intersect, v0, peak) + ramp(mm - intersect, peak, v1);
+    return ramp(mm - intersect, v0, peak) + ramp(intersect, peak, v1);
 }
 
 double headSeconds(const PlannerBlock *blocks, std::size_t n, double entrySqr, double &exitSqr)

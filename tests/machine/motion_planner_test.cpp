@@ -85,6 +85,39 @@ TEST(MotionPlanner, TimesMovesAsWorkedOutByHand)
     }
 }
 
+// Every kind of profile, its ramps worked out as Δv / a. The triangles that
+// start and end at different speeds are where a swapped ramp length shows.
+TEST(MotionPlanner, ProfilesOfEveryShape)
+{
+    struct Row {
+        const char *name;
+        double mm, v0, v1, nominal, a, expected;
+    } rows[] = {
+        {"accelerating all the way (to √18, short of the exit allowed)", 0.45, 3, 5, 10, 10, (std::sqrt(18.0) - 3) / 10},
+        {"braking all the way", 0.4, 3, 1, 10, 10, (3 - 1) / 10.0},
+        {"trapezoid", 10, 0, 2, 4, 10, 4 / 10.0 + (10 - 0.8 - 0.6) / 4 + 2 / 10.0},
+        {"symmetric triangle", 0.1, 0, 0, 10, 10, 2 * std::sqrt(0.05 / 5)},
+        // Braking over 0.45 mm from √10 to 1, speeding up from 3 over the other 0.05.
+        {"triangle entered fast", 0.5, 3, 1, 10, 10, (std::sqrt(10.0) - 3) / 10 + (std::sqrt(10.0) - 1) / 10},
+        // Speeding up over 0.45 mm from 1 to √10, braking to 3 over the other 0.05.
+        {"triangle left fast", 0.5, 1, 3, 10, 10, (std::sqrt(10.0) - 1) / 10 + (std::sqrt(10.0) - 3) / 10},
+    };
+    for (const Row &row : rows)
+        EXPECT_NEAR(profileSeconds(row.mm, row.v0 * row.v0, row.v1 * row.v1, row.nominal * row.nominal, row.a),
+                    row.expected, 1e-12)
+            << row.name;
+
+    // Through the planner at 10 mm/s²: 0.1 mm then 0.2 mm straight on. The
+    // second must stop at its end, so it may be entered at up to √(2·10·0.2) = 2;
+    // the first reaches only √(2·10·0.1) = √2 and leaves at that; the second
+    // peaks at √3 (braking over 0.15 mm) and stops.
+    const std::vector<double> t =
+        plannedLineTimes({"G1 X0.1 F600", "G1 X0.3"}, ControllerSettings{}.withAcceleration(10));
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_NEAR(t[0], std::sqrt(2.0) / 10, 1e-9);
+    EXPECT_NEAR(t[1], (std::sqrt(3.0) - std::sqrt(2.0)) / 10 + std::sqrt(3.0) / 10, 1e-9);
+}
+
 TEST(MotionPlanner, TheLookAheadOfAFullPlannerBoundsTheSpeed)
 {
     // 100 collinear moves of 0.1 mm at 10 mm/s²: with unlimited look-ahead the
