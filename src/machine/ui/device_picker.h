@@ -17,6 +17,10 @@ namespace hanko::ui {
 // that start and end the link.
 class DevicePicker : public QWidget {
     Q_OBJECT
+    // Controls, by their designer names (private).
+    QPushButton *Button3, *Button12, *Button14, *Button15;
+    QComboBox *ComboBox1;
+
 public:
     DevicePicker(const SettingsStore &settings, QWidget *parent);
     ~DevicePicker() override;
@@ -46,8 +50,6 @@ private:
     BluetoothDetector detector_;
     QString detectorNote_; // why detection found nothing
     bool usbMode_ = false;
-    QPushButton *Button3, *Button12, *Button14, *Button15;
-    QComboBox *ComboBox1;
 };
 
 } // namespace hanko::ui

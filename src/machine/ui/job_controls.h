@@ -24,6 +24,16 @@ enum class BladeStep { Mount, RaiseBlade };
 // the typed choices; the window does the work its buttons ask for.
 class JobControls : public QWidget {
     Q_OBJECT
+    // Controls, by their designer names (private).
+    QWidget *Panel5, *Panel6, *Panel7, *Panel8;
+    QPushButton *Button13, *Button4, *Button6, *Button8, *ButtonHold, *Button11, *ButtonSimulate, *ButtonResume,
+        *Button7, *Button1, *Button5;
+    QLabel *Label3, *Label6, *Label2;
+    QLineEdit *inzai_size, *kakudo, *Edit41, *soshin_wait, *soshin_wait0, *soshin_gyobango;
+    QComboBox *soshin_hoshiki;
+    QCheckBox *CheckBox1;
+    QSpinBox *resume_line;
+
 public:
     explicit JobControls(QWidget *parent);
 
@@ -58,14 +68,6 @@ signals:
 
 private:
     std::optional<int> pauseMs_; // checked
-    QWidget *Panel5, *Panel6, *Panel7, *Panel8;
-    QPushButton *Button13, *Button4, *Button6, *Button8, *ButtonHold, *Button11, *ButtonSimulate, *ButtonResume,
-        *Button7, *Button1, *Button5;
-    QLabel *Label3, *Label6, *Label2;
-    QLineEdit *inzai_size, *kakudo, *Edit41, *soshin_wait, *soshin_wait0, *soshin_gyobango;
-    QComboBox *soshin_hoshiki;
-    QCheckBox *CheckBox1;
-    QSpinBox *resume_line;
 };
 
 } // namespace hanko::ui

@@ -15,6 +15,12 @@ class PathImage;
 // ("Panel2"), the status line ("Label4") and the machine's state ("Label5").
 class JobView : public QWidget {
     Q_OBJECT
+    // Controls, by their designer names (private).
+    QWidget *Panel1, *Panel2;
+    PathImage *Image1;
+    QListWidget *soshin_naiyo, *Memo1, *Memo2;
+    QLabel *Label4, *Label5;
+
 public:
     explicit JobView(QWidget *parent);
 
@@ -50,10 +56,6 @@ private:
     QImage bmp1;
     Status statusKind_ = Status::Other;
     QString status_;
-    QWidget *Panel1, *Panel2;
-    PathImage *Image1;
-    QListWidget *soshin_naiyo, *Memo1, *Memo2;
-    QLabel *Label4, *Label5;
 };
 
 } // namespace hanko::ui

@@ -14,6 +14,11 @@ namespace hanko::ui {
 // saved to and recalled from "homeposition.dat".
 class OriginPanel : public QWidget {
     Q_OBJECT
+    // Controls, by their designer names (private).
+    QLabel *Label1;
+    QLineEdit *Edit1, *Edit2, *Edit3;
+    QPushButton *Button2, *Button9;
+
 public:
     explicit OriginPanel(QWidget *parent);
 
@@ -21,11 +26,6 @@ public:
     void recall(); // "呼び出し": the fields stay when there is no file or it does not read
     // The typed origin; nullopt (after saying why) when a field is not a number.
     std::optional<Origin> origin();
-
-private:
-    QLabel *Label1;
-    QLineEdit *Edit1, *Edit2, *Edit3;
-    QPushButton *Button2, *Button9;
 };
 
 } // namespace hanko::ui
