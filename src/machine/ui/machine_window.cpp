@@ -90,9 +90,8 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
 MachineWindow::~MachineWindow()
 {
     session_.disconnect(this);
-    session_.disconnect(view_);
-    session_.streamer().disconnect(this);
-    session_.streamer().disconnect(view_);
+    // The job goes before the views it reports to.
+    delete stream_;
 }
 
 const QImage &MachineWindow::pathBitmap() const { return view_->path(); }
