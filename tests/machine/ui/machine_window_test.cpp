@@ -348,7 +348,10 @@ TEST_F(MachineWindowTest, ProgressFromTheFirstLineAndShortCommandsSayWhatTheyDo)
     w->mountOrRaiseBlade();
     EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), QStringLiteral("印材取り付け中…"));
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
-    EXPECT_FALSE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("%完了")));
+    EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), QStringLiteral("印材取り付けが終わりました"));
+    // Only a program's own time goes with the program.
+    workspace->setProgram(test::sampleProgram(4), NcSettings{});
+    EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), QStringLiteral("印材取り付けが終わりました"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
