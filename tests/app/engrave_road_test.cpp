@@ -45,28 +45,28 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         MachineWindow *m = t.find<MachineWindow>();
         ASSERT_TRUE(m->isVisible());
         EXPECT_TRUE(editor->isHidden());
-        EXPECT_EQ(m->inzai_size->text(), *diameterOfMaterial(t.workspace().materialItem()));
+        EXPECT_EQ(test::findControl<QLineEdit>(m, "inzai_size")->text(), *diameterOfMaterial(t.workspace().materialItem()));
 
-        const int sim = m->ComboBox1->findText(QStringLiteral("シミュレータ"));
+        const int sim = test::findControl<QComboBox>(m, "ComboBox1")->findText(QStringLiteral("シミュレータ"));
         ASSERT_GE(sim, 0);
-        m->ComboBox1->setItemData(sim, QStringLiteral("sim")); // instant answers
-        m->ComboBox1->setCurrentIndex(sim);
+        test::findControl<QComboBox>(m, "ComboBox1")->setItemData(sim, QStringLiteral("sim")); // instant answers
+        test::findControl<QComboBox>(m, "ComboBox1")->setCurrentIndex(sim);
         m->session().settleMs = 10;
-        m->Button12->click();
+        test::findControl<QPushButton>(m, "Button12")->click();
         ASSERT_TRUE(test::waitFor([&] { return m->session().isOpen() && !m->session().busy(); }, 10000));
-        m->Button11->click();
-        EXPECT_FALSE(m->Edit41->text().isEmpty());
+        test::findControl<QPushButton>(m, "Button11")->click();
+        EXPECT_FALSE(test::findControl<QLineEdit>(m, "Edit41")->text().isEmpty());
         messages.clear();
-        m->soshin_wait->setText(QStringLiteral("0"));
-        m->Button7->click();
-        m->Button6->click();
+        test::findControl<QLineEdit>(m, "soshin_wait")->setText(QStringLiteral("0"));
+        test::findControl<QPushButton>(m, "Button7")->click();
+        test::findControl<QPushButton>(m, "Button6")->click();
         ASSERT_TRUE(test::waitFor([&] { return !m->session().streamer().running(); }, 180000));
         auto *simLink = static_cast<SimulatorLink *>(m->session().link());
         EXPECT_EQ(simLink->simulator().linesExecuted(), t.workspace().program().size() + 2); // plus "$$" and "$H"
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-        EXPECT_TRUE(m->Label4->text().contains(QStringLiteral("%完了　彫刻時間："))) << m->Label4->text().toStdString();
+        EXPECT_TRUE(test::findControl<QLabel>(m, "Label4")->text().contains(QStringLiteral("%完了　彫刻時間："))) << test::findControl<QLabel>(m, "Label4")->text().toStdString();
 
-        m->Button10->click();
+        test::findControl<QPushButton>(m, "Button10")->click();
         EXPECT_TRUE(editor->isVisible());
         EXPECT_TRUE(m->isHidden());
     }

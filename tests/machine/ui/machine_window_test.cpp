@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "machine/job_record.h"
+#include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
 #include "machine/origin_file.h"
 #include "machine/simulator_link.h"
@@ -46,17 +47,17 @@ protected:
     // The simulator entry, switched to instant answers so the test runs fast.
     void chooseInstantSimulator()
     {
-        const int i = w->ComboBox1->findText(QStringLiteral("シミュレータ"));
+        const int i = test::findControl<QComboBox>(w, "ComboBox1")->findText(QStringLiteral("シミュレータ"));
         ASSERT_GE(i, 0);
-        w->ComboBox1->setItemData(i, QStringLiteral("sim"));
-        w->ComboBox1->setCurrentIndex(i);
+        test::findControl<QComboBox>(w, "ComboBox1")->setItemData(i, QStringLiteral("sim"));
+        test::findControl<QComboBox>(w, "ComboBox1")->setCurrentIndex(i);
     }
     void connectSimulator(bool realTime = false)
     {
         if (!realTime)
             chooseInstantSimulator();
         else
-            w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(QStringLiteral("シミュレータ")));
+            test::findControl<QComboBox>(w, "ComboBox1")->setCurrentIndex(test::findControl<QComboBox>(w, "ComboBox1")->findText(QStringLiteral("シミュレータ")));
         w->session().settleMs = 10;
         w->connectMachine();
         ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy() && traffic().contains(">>ok"); },
@@ -70,7 +71,7 @@ protected:
             s << l->item(i)->text();
         return s;
     }
-    QStringList traffic() const { return items(w->Memo2); }
+    QStringList traffic() const { return items(test::findControl<QListWidget>(w, "Memo2")); }
     int colouredPixels(quint32 colour) const
     {
         const QImage &img = w->pathBitmap();
@@ -119,28 +120,28 @@ TEST_F(MachineWindowTest, HasItsControlsAndDefaults)
     }
     EXPECT_EQ(w->findChild<QLabel *>("Label1")->text(), QStringLiteral("彫刻原点"));
     EXPECT_EQ(w->findChild<QLabel *>("Label3")->text(), QStringLiteral("表示サイズｍｍ"));
-    EXPECT_EQ(w->CheckBox1->text(), QStringLiteral("左右反転"));
+    EXPECT_EQ(test::findControl<QCheckBox>(w, "CheckBox1")->text(), QStringLiteral("左右反転"));
     w->show();
-    EXPECT_FALSE(w->Panel2->isVisible());
-    EXPECT_FALSE(w->Panel8->isVisible());
-    EXPECT_FALSE(w->Edit41->isVisible());
-    EXPECT_TRUE(w->Panel1->isVisible());
+    EXPECT_FALSE(test::findControl<QWidget>(w, "Panel2")->isVisible());
+    EXPECT_FALSE(test::findControl<QWidget>(w, "Panel8")->isVisible());
+    EXPECT_FALSE(test::findControl<QLineEdit>(w, "Edit41")->isVisible());
+    EXPECT_TRUE(test::findControl<QWidget>(w, "Panel1")->isVisible());
     // Without a Bluetooth adapter the list still offers the simulator and the log says why.
-    EXPECT_TRUE(waitFor([&] { return items(w->Memo1).contains(QStringLiteral("PairedDevicesCount : 0")); }, 9000));
-    EXPECT_GE(w->ComboBox1->findText(QStringLiteral("シミュレータ")), 0);
+    EXPECT_TRUE(waitFor([&] { return items(test::findControl<QListWidget>(w, "Memo1")).contains(QStringLiteral("PairedDevicesCount : 0")); }, 9000));
+    EXPECT_GE(test::findControl<QComboBox>(w, "ComboBox1")->findText(QStringLiteral("シミュレータ")), 0);
     // "USB通信" switches the list to the serial ports and back.
     w->toggleUsbMode();
     EXPECT_TRUE(w->usbMode());
-    EXPECT_TRUE(items(w->Memo1).last().startsWith(QStringLiteral("SerialPortsCount : ")));
-    EXPECT_GE(w->ComboBox1->findText(QStringLiteral("シミュレータ")), 0);
+    EXPECT_TRUE(items(test::findControl<QListWidget>(w, "Memo1")).last().startsWith(QStringLiteral("SerialPortsCount : ")));
+    EXPECT_GE(test::findControl<QComboBox>(w, "ComboBox1")->findText(QStringLiteral("シミュレータ")), 0);
     w->toggleUsbMode();
     EXPECT_FALSE(w->usbMode());
-    EXPECT_EQ(w->Button15->text(), QStringLiteral("USB通信"));
+    EXPECT_EQ(test::findControl<QPushButton>(w, "Button15")->text(), QStringLiteral("USB通信"));
     // The view is square and, after a resize, black.
-    waitFor([&] { return w->Image1->width() > 0; }, 500);
+    waitFor([&] { return test::findControl<PathImage>(w, "Image1")->width() > 0; }, 500);
     test::spin(20);
-    EXPECT_EQ(w->Image1->width(), w->Image1->height());
-    EXPECT_EQ(w->pathBitmap().height(), w->Image1->height());
+    EXPECT_EQ(test::findControl<PathImage>(w, "Image1")->width(), test::findControl<PathImage>(w, "Image1")->height());
+    EXPECT_EQ(w->pathBitmap().height(), test::findControl<PathImage>(w, "Image1")->height());
     EXPECT_EQ(w->pathBitmap().pixel(5, 5), 0xFF000000u);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
@@ -149,9 +150,9 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
 {
     workspace->setProgram(program(), NcSettings{});
     w->show();
-    w->inzai_size->setText(QStringLiteral("10"));
+    test::findControl<QLineEdit>(w, "inzai_size")->setText(QStringLiteral("10"));
     connectSimulator();
-    EXPECT_TRUE(items(w->Memo1).contains(QStringLiteral("CR -> $0=10")));
+    EXPECT_TRUE(items(test::findControl<QListWidget>(w, "Memo1")).contains(QStringLiteral("CR -> $0=10")));
     EXPECT_FALSE(simulator().alarmed()); // homed
     // Without a preview there is no progress line.
     w->previewProgram();
@@ -159,26 +160,26 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     ASSERT_TRUE(w->session().controllerTiming());
     const double total = plannedTotal(program(), *w->session().controllerTiming());
     EXPECT_NE(total, estimateProgram(program()));
-    EXPECT_EQ(w->Edit41->text(), totalText(total));
-    EXPECT_EQ(w->Label4->text(), estimateText(total));
-    EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("彫刻時間：")));
+    EXPECT_EQ(test::findControl<QLineEdit>(w, "Edit41")->text(), totalText(total));
+    EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), estimateText(total));
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().startsWith(QStringLiteral("彫刻時間：")));
     EXPECT_GT(colouredPixels(0xFF00FF00), 100); // the carving rows in green on white
     EXPECT_GT(colouredPixels(0xFF0000FF), 50);  // the contour in blue
-    EXPECT_EQ(w->soshin_naiyo->count(), program().size());
+    EXPECT_EQ(test::findControl<QListWidget>(w, "soshin_naiyo")->count(), program().size());
 
     w->engrave();
     EXPECT_TRUE(w->session().streamer().running());
-    EXPECT_FALSE(w->Button6->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button6")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("100%完了　彫刻時間："))) << w->Label4->text().toStdString();
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("残り時間：0分0秒"))) << w->Label4->text().toStdString();
-    EXPECT_EQ(w->soshin_gyobango->text(), QStringLiteral("0"));
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().startsWith(QStringLiteral("100%完了　彫刻時間："))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("残り時間：0分0秒"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
+    EXPECT_EQ(test::findControl<QLineEdit>(w, "soshin_gyobango")->text(), QStringLiteral("0"));
     EXPECT_EQ(simulator().linesExecuted(), program().size() + 2); // plus "$$" and "$H"
     EXPECT_TRUE(traffic().contains(QStringLiteral("G01 X3.0 Y2.800")));
     EXPECT_GT(colouredPixels(0xFF00FF00), 100);
     EXPECT_EQ(w->pathBitmap().size(), QSize(450, 450));
-    EXPECT_TRUE(w->Button6->isEnabled());
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "Button6")->isEnabled());
 
     // A new window size starts a new, black view.
     w->resize(500, 560);
@@ -187,10 +188,10 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     EXPECT_EQ(w->pathBitmap().pixel(3, 3), 0xFF000000u);
     // Coming back to the window starts with an empty queue.
     w->previewProgram();
-    EXPECT_GT(w->soshin_naiyo->count(), 0);
+    EXPECT_GT(test::findControl<QListWidget>(w, "soshin_naiyo")->count(), 0);
     w->hide();
     w->show();
-    EXPECT_EQ(w->soshin_naiyo->count(), 0);
+    EXPECT_EQ(test::findControl<QListWidget>(w, "soshin_naiyo")->count(), 0);
 }
 
 TEST_F(MachineWindowTest, StopActsAtOnceAndAlarmsOrDropsEndTheJobWithAMessage)
@@ -198,15 +199,15 @@ TEST_F(MachineWindowTest, StopActsAtOnceAndAlarmsOrDropsEndTheJobWithAMessage)
     workspace->setProgram(program(), NcSettings{});
     w->show();
     connectSimulator();
-    w->soshin_wait->setText(QStringLiteral("20"));
+    test::findControl<QLineEdit>(w, "soshin_wait")->setText(QStringLiteral("20"));
     w->checkLinePause();
-    EXPECT_EQ(w->soshin_wait0->text(), QStringLiteral("20"));
+    EXPECT_EQ(test::findControl<QLineEdit>(w, "soshin_wait0")->text(), QStringLiteral("20"));
     w->engrave();
-    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() >= 5; }));
+    ASSERT_TRUE(waitFor([&] { return test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() >= 5; }));
     w->stopMachine();
     EXPECT_FALSE(w->session().streamer().running());
-    EXPECT_EQ(w->soshin_naiyo->count(), 0);
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("停止しました")));
+    EXPECT_EQ(test::findControl<QListWidget>(w, "soshin_naiyo")->count(), 0);
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("停止しました")));
     ASSERT_TRUE(waitFor([&] { return simulator().resets() == 1; }));
     const int executed = simulator().linesExecuted();
     test::spin(60);
@@ -215,7 +216,7 @@ TEST_F(MachineWindowTest, StopActsAtOnceAndAlarmsOrDropsEndTheJobWithAMessage)
 
     // The link drops in the middle of the job.
     w->engrave();
-    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() >= 3; }));
     w->session().link()->close();
     EXPECT_FALSE(w->session().streamer().running());
     ASSERT_EQ(messages.size(), 1);
@@ -231,23 +232,23 @@ TEST_F(MachineWindowTest, MountingUsesTheOriginAndTheFileRoundTrips)
 {
     w->show();
     connectSimulator();
-    w->Edit1->setText(QStringLiteral("15"));
-    w->Edit2->setText(QStringLiteral("25"));
-    w->Edit3->setText(QStringLiteral("0.5"));
+    test::findControl<QLineEdit>(w, "Edit1")->setText(QStringLiteral("15"));
+    test::findControl<QLineEdit>(w, "Edit2")->setText(QStringLiteral("25"));
+    test::findControl<QLineEdit>(w, "Edit3")->setText(QStringLiteral("0.5"));
     w->saveOrigin();
-    w->Edit1->setText(QStringLiteral("1"));
+    test::findControl<QLineEdit>(w, "Edit1")->setText(QStringLiteral("1"));
     w->recallOrigin();
-    EXPECT_EQ(w->Edit1->text(), QStringLiteral("15"));
+    EXPECT_EQ(test::findControl<QLineEdit>(w, "Edit1")->text(), QStringLiteral("15"));
 
     w->mountOrRaiseBlade();
-    EXPECT_EQ(w->Button4->text(), QStringLiteral("刃UP"));
+    EXPECT_EQ(test::findControl<QPushButton>(w, "Button4")->text(), QStringLiteral("刃UP"));
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
     EXPECT_TRUE(traffic().contains(QStringLiteral("G92 X-15 Y-25Z0.5")));
     EXPECT_DOUBLE_EQ(simulator().machineX(), 15);
     EXPECT_DOUBLE_EQ(simulator().machineY(), 25);
     EXPECT_DOUBLE_EQ(simulator().workZ(), 0);
     w->mountOrRaiseBlade();
-    EXPECT_EQ(w->Button4->text(), QStringLiteral("印材取り付け"));
+    EXPECT_EQ(test::findControl<QPushButton>(w, "Button4")->text(), QStringLiteral("印材取り付け"));
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
     EXPECT_DOUBLE_EQ(simulator().workZ(), 0.5);
 
@@ -258,10 +259,10 @@ TEST_F(MachineWindowTest, MountingUsesTheOriginAndTheFileRoundTrips)
     f.close();
     w->recallOrigin();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(w->Edit1->text(), QStringLiteral("15"));
+    EXPECT_EQ(test::findControl<QLineEdit>(w, "Edit1")->text(), QStringLiteral("15"));
     // A non-number origin is refused before anything is sent.
     messages.clear();
-    w->Edit2->setText(QStringLiteral("abc"));
+    test::findControl<QLineEdit>(w, "Edit2")->setText(QStringLiteral("abc"));
     const int before = simulator().linesExecuted();
     w->mountOrRaiseBlade();
     EXPECT_EQ(messages.size(), 1);
@@ -288,19 +289,19 @@ TEST_F(MachineWindowTest, TitleAndDetectionResultsShowWhatTheUserHas)
 {
     w->show();
     // Without a Bluetooth adapter the user reads why the list holds only the simulator.
-    ASSERT_TRUE(waitFor([&] { return items(w->Memo1).contains(QStringLiteral("PairedDevicesCount : 0")); }, 9000));
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("ペアリング済みのBluetooth機器がありません")))
-        << w->Label4->text().toStdString();
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("Bluetooth"))) << w->Label4->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return items(test::findControl<QListWidget>(w, "Memo1")).contains(QStringLiteral("PairedDevicesCount : 0")); }, 9000));
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("ペアリング済みのBluetooth機器がありません")))
+        << test::findControl<QLabel>(w, "Label4")->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("Bluetooth"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     w->toggleUsbMode();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("彫刻(USB接続)"));
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("USBシリアルポート"))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("USBシリアルポート"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     w->toggleUsbMode();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("彫刻(BlueTooth接続)"));
-    EXPECT_EQ(w->soshin_hoshiki->count(), 2);
-    EXPECT_EQ(w->soshin_hoshiki->currentText(), QStringLiteral("1行ずつ"));
-    EXPECT_EQ(w->soshin_hoshiki->itemText(1), QStringLiteral("高速"));
-    EXPECT_FALSE(w->Panel7->isVisible()); // nothing to resume
+    EXPECT_EQ(test::findControl<QComboBox>(w, "soshin_hoshiki")->count(), 2);
+    EXPECT_EQ(test::findControl<QComboBox>(w, "soshin_hoshiki")->currentText(), QStringLiteral("1行ずつ"));
+    EXPECT_EQ(test::findControl<QComboBox>(w, "soshin_hoshiki")->itemText(1), QStringLiteral("高速"));
+    EXPECT_FALSE(test::findControl<QWidget>(w, "Panel7")->isVisible()); // nothing to resume
 }
 
 TEST_F(MachineWindowTest, APortThatNeverAnswersLeavesTheWindowDisconnected)
@@ -309,16 +310,16 @@ TEST_F(MachineWindowTest, APortThatNeverAnswersLeavesTheWindowDisconnected)
     char name[256] = {};
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
     w->show();
-    w->ComboBox1->addItem(QStringLiteral("silent"), QStringLiteral("serial:") + QString::fromLocal8Bit(name));
-    w->ComboBox1->setCurrentIndex(w->ComboBox1->count() - 1);
+    test::findControl<QComboBox>(w, "ComboBox1")->addItem(QStringLiteral("silent"), QStringLiteral("serial:") + QString::fromLocal8Bit(name));
+    test::findControl<QComboBox>(w, "ComboBox1")->setCurrentIndex(test::findControl<QComboBox>(w, "ComboBox1")->count() - 1);
     w->session().settingsTimeoutMs = 300;
     w->connectMachine();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !messages.isEmpty(); }, 10000));
     EXPECT_TRUE(messages.last().contains(QStringLiteral("応答がありません"))) << messages.last().toStdString();
     EXPECT_FALSE(w->session().isOpen());
-    EXPECT_FALSE(w->Button6->isEnabled());
-    EXPECT_FALSE(w->Button4->isEnabled());
-    EXPECT_TRUE(w->Button12->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button6")->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button4")->isEnabled());
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "Button12")->isEnabled());
     ::close(master);
     ::close(slave);
 }
@@ -329,25 +330,28 @@ TEST_F(MachineWindowTest, ProgressFromTheFirstLineAndShortCommandsSayWhatTheyDo)
     w->show();
     connectSimulator();
     // The machine's state and position come without asking.
-    ASSERT_TRUE(waitFor([&] { return w->Label5->text().startsWith(QStringLiteral("待機中 X")); }, 5000))
-        << w->Label5->text().toStdString();
-    EXPECT_TRUE(w->Image1->tool().has_value());
+    ASSERT_TRUE(waitFor([&] { return test::findControl<QLabel>(w, "Label5")->text().startsWith(QStringLiteral("待機中 X")); }, 5000))
+        << test::findControl<QLabel>(w, "Label5")->text().toStdString();
+    EXPECT_TRUE(test::findControl<PathImage>(w, "Image1")->tool().has_value());
     // No preview: the progress is there from the first line.
     w->engrave();
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("%完了　彫刻時間："))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("%完了　彫刻時間："))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("彫刻が終わりました"))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("彫刻が終わりました"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     // A new program starts without the old one's estimate.
     w->previewProgram();
-    EXPECT_FALSE(w->Edit41->text().isEmpty());
+    EXPECT_FALSE(test::findControl<QLineEdit>(w, "Edit41")->text().isEmpty());
     workspace->setProgram(test::sampleProgram(3), NcSettings{});
-    EXPECT_TRUE(w->Edit41->text().isEmpty());
-    EXPECT_TRUE(w->Label4->text().isEmpty());
+    EXPECT_TRUE(test::findControl<QLineEdit>(w, "Edit41")->text().isEmpty());
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().isEmpty());
     // Mounting shows what it does, not the program's progress.
     w->mountOrRaiseBlade();
-    EXPECT_EQ(w->Label4->text(), QStringLiteral("印材取り付け中…"));
+    EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), QStringLiteral("印材取り付け中…"));
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
-    EXPECT_FALSE(w->Label4->text().contains(QStringLiteral("%完了")));
+    EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), QStringLiteral("印材取り付けが終わりました"));
+    // Only a program's own time goes with the program.
+    workspace->setProgram(test::sampleProgram(4), NcSettings{});
+    EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), QStringLiteral("印材取り付けが終わりました"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
@@ -357,25 +361,25 @@ TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
     workspace->setProgram(job, NcSettings{});
     w->show();
     connectSimulator(true);
-    w->soshin_hoshiki->setCurrentIndex(1); // fast
+    test::findControl<QComboBox>(w, "soshin_hoshiki")->setCurrentIndex(1); // fast
     w->engrave();
-    ASSERT_TRUE(waitFor([&] { return simulator().busy() && w->soshin_gyobango->text().toInt() > 12; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() > 12; }, 30000));
     w->holdOrResume();
-    EXPECT_EQ(w->ButtonHold->text(), QStringLiteral("再開"));
-    ASSERT_TRUE(waitFor([&] { return simulator().held() && w->Label5->text().startsWith(QStringLiteral("一時停止中")); }))
-        << w->Label5->text().toStdString();
+    EXPECT_EQ(test::findControl<QPushButton>(w, "ButtonHold")->text(), QStringLiteral("再開"));
+    ASSERT_TRUE(waitFor([&] { return simulator().held() && test::findControl<QLabel>(w, "Label5")->text().startsWith(QStringLiteral("一時停止中")); }))
+        << test::findControl<QLabel>(w, "Label5")->text().toStdString();
     EXPECT_TRUE(w->session().streamer().running());
     w->holdOrResume();
-    EXPECT_EQ(w->ButtonHold->text(), QStringLiteral("一時停止"));
+    EXPECT_EQ(test::findControl<QPushButton>(w, "ButtonHold")->text(), QStringLiteral("一時停止"));
     EXPECT_TRUE(waitFor([&] { return !simulator().held(); }));
 
     // Stopped in the middle: the window offers to go on from before what the reset lost.
-    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() > 22; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() > 22; }, 30000));
     w->stopMachine();
-    ASSERT_TRUE(w->Panel7->isVisible());
+    ASSERT_TRUE(test::findControl<QWidget>(w, "Panel7")->isVisible());
     const int line = w->resumeLine();
     ASSERT_GE(line, 0);
-    EXPECT_EQ(w->resume_line->value(), line + 1);
+    EXPECT_EQ(test::findControl<QSpinBox>(w, "resume_line")->value(), line + 1);
     ASSERT_TRUE(waitFor([&] { return simulator().alarmed(); })); // reset in motion: position lost
     ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
 
@@ -392,7 +396,7 @@ TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
 
     w->resumeFromLine();
     EXPECT_TRUE(w->session().streamer().running());
-    EXPECT_FALSE(w->Panel7->isVisible());
+    EXPECT_FALSE(test::findControl<QWidget>(w, "Panel7")->isVisible());
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 60000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     // The job ran in the controller's own coordinates: no origin is declared for the rest either.
@@ -406,8 +410,8 @@ TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
     EXPECT_FALSE(simulator().spindleOn());
     EXPECT_EQ(w->resumeLine(), -1);
     // The resumed job ends at 100 %, however its rest compared with the estimate.
-    EXPECT_TRUE(w->Label4->text().startsWith(QStringLiteral("100%完了"))) << w->Label4->text().toStdString();
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("残り時間：0分0秒"))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().startsWith(QStringLiteral("100%完了"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("残り時間：0分0秒"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
 }
 
 TEST_F(MachineWindowTest, AMountedJobResumesWithItsOwnOriginAndAnUnknownFrameAsks)
@@ -417,19 +421,19 @@ TEST_F(MachineWindowTest, AMountedJobResumesWithItsOwnOriginAndAnUnknownFrameAsk
     w->show();
     connectSimulator(true);
     ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !simulator().busy(); }, 30000));
-    w->Edit1->setText(QStringLiteral("12"));
-    w->Edit2->setText(QStringLiteral("14"));
-    w->Edit3->setText(QStringLiteral("1"));
+    test::findControl<QLineEdit>(w, "Edit1")->setText(QStringLiteral("12"));
+    test::findControl<QLineEdit>(w, "Edit2")->setText(QStringLiteral("14"));
+    test::findControl<QLineEdit>(w, "Edit3")->setText(QStringLiteral("1"));
     w->mountOrRaiseBlade();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
-    w->soshin_hoshiki->setCurrentIndex(1); // fast
+    test::findControl<QComboBox>(w, "soshin_hoshiki")->setCurrentIndex(1); // fast
     w->engrave();
-    ASSERT_TRUE(waitFor([&] { return simulator().busy() && w->soshin_gyobango->text().toInt() > 12; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() > 12; }, 30000));
     const double cutDepth = simulator().lowestMachineZ();
     w->stopMachine();
     ASSERT_GE(w->resumeLine(), 0);
     // Another origin typed since: the job's own one is made again.
-    w->Edit1->setText(QStringLiteral("30"));
+    test::findControl<QLineEdit>(w, "Edit1")->setText(QStringLiteral("30"));
     w->resumeFromLine();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 60000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
@@ -468,33 +472,33 @@ TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
         return answer;
     };
     w->show();
-    EXPECT_TRUE(w->Button12->isEnabled());
-    EXPECT_FALSE(w->Button14->isEnabled());
-    EXPECT_FALSE(w->ButtonHold->isEnabled());
-    w->ComboBox1->setCurrentIndex(w->ComboBox1->findText(QStringLiteral("シミュレータ")));
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "Button12")->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button14")->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "ButtonHold")->isEnabled());
+    test::findControl<QComboBox>(w, "ComboBox1")->setCurrentIndex(test::findControl<QComboBox>(w, "ComboBox1")->findText(QStringLiteral("シミュレータ")));
     w->session().settleMs = 10;
     w->connectMachine();
     ASSERT_TRUE(w->session().connecting());
     // While connecting: no second connect, no hold, no preview; ending it is possible.
-    EXPECT_FALSE(w->Button12->isEnabled());
-    EXPECT_TRUE(w->Button14->isEnabled());
-    EXPECT_FALSE(w->ButtonHold->isEnabled());
-    EXPECT_FALSE(w->Button11->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button12")->isEnabled());
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "Button14")->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "ButtonHold")->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button11")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy(); }, 30000));
-    EXPECT_FALSE(w->Button12->isEnabled());
-    EXPECT_TRUE(w->Button14->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button12")->isEnabled());
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "Button14")->isEnabled());
 
-    w->Edit41->setText(QStringLiteral("60")); // a progress line
+    test::findControl<QLineEdit>(w, "Edit41")->setText(QStringLiteral("60")); // a progress line
     w->engrave();
-    ASSERT_TRUE(waitFor([&] { return simulator().busy() && w->soshin_gyobango->text().toInt() > 5; }, 30000));
-    EXPECT_TRUE(w->ButtonHold->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() > 5; }, 30000));
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "ButtonHold")->isEnabled());
     w->holdOrResume();
-    ASSERT_TRUE(waitFor([&] { return w->Label5->text().startsWith(QStringLiteral("一時停止中")); }));
+    ASSERT_TRUE(waitFor([&] { return test::findControl<QLabel>(w, "Label5")->text().startsWith(QStringLiteral("一時停止中")); }));
     test::spin(300); // a status report or two
-    const QString held = w->Label4->text();
+    const QString held = test::findControl<QLabel>(w, "Label4")->text();
     ASSERT_TRUE(held.contains(QStringLiteral("彫刻時間："))) << held.toStdString();
     test::spin(2200);
-    EXPECT_EQ(w->Label4->text(), held) << "the times moved on while held";
+    EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), held) << "the times moved on while held";
     w->holdOrResume();
 
     // "通信終了" during the job asks; no keeps the job going.
@@ -508,8 +512,8 @@ TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
     EXPECT_FALSE(w->session().isOpen());
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(navigator.calls.isEmpty());
-    EXPECT_TRUE(w->Button12->isEnabled());
-    EXPECT_FALSE(w->Button14->isEnabled());
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "Button12")->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button14")->isEnabled());
     EXPECT_GE(w->resumeLine(), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
@@ -526,7 +530,7 @@ TEST_F(MachineWindowTest, LeavingDuringAJobAsksAndTheWindowRemembersTheBreak)
     w->show();
     connectSimulator(true);
     w->engrave();
-    ASSERT_TRUE(waitFor([&] { return w->soshin_gyobango->text().toInt() > 5; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() > 5; }, 30000));
     w->closeWindow();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(w->isVisible());
@@ -544,7 +548,7 @@ TEST_F(MachineWindowTest, LeavingDuringAJobAsksAndTheWindowRemembersTheBreak)
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showEditor")});
     EXPECT_GE(w->resumeLine(), 0);
     w->show();
-    EXPECT_TRUE(w->Label4->text().contains(QStringLiteral("中断されました"))) << w->Label4->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("中断されました"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
@@ -562,8 +566,8 @@ TEST_F(MachineWindowTest, SimulatesTheProgramItHoldsWithItsTool)
     s.tool = {CutterKind::Flat, 0, 0.05};
     workspace->makeProgram(s);
     w->show();
-    EXPECT_EQ(w->ButtonSimulate->text(), QStringLiteral("切削シミュレーション"));
-    w->ButtonSimulate->click();
+    EXPECT_EQ(test::findControl<QPushButton>(w, "ButtonSimulate")->text(), QStringLiteral("切削シミュレーション"));
+    test::findControl<QPushButton>(w, "ButtonSimulate")->click();
     auto *dialog = w->findChild<CutSimulationDialog *>();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitFor([&] { return !dialog->figures().isEmpty(); }, 60000));

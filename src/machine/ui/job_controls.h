@@ -1,0 +1,73 @@
+#pragma once
+#include <QWidget>
+#include <optional>
+
+#include "machine/line_interpreter.h"
+#include "machine/streamer.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace hanko::ui {
+
+// What "印材取り付け" / "刃UP" does next: mount the material at the origin, or
+// lift the blade off it.
+enum class BladeStep { Mount, RaiseBlade };
+
+// The machine window's job rows: homing and mounting with the view size
+// ("Panel5"), engrave, stop, hold, stream mode and preview ("Panel6"), the
+// resume offer ("Panel7") and the hidden send-list tools ("Panel8"). It holds
+// the typed choices; the window does the work its buttons ask for.
+class JobControls : public QWidget {
+    Q_OBJECT
+    // Controls, by their designer names (private).
+    QWidget *Panel5, *Panel6, *Panel7, *Panel8;
+    QPushButton *Button13, *Button4, *Button6, *Button8, *ButtonHold, *Button11, *ButtonSimulate, *ButtonResume,
+        *Button7, *Button1, *Button5;
+    QLabel *Label3, *Label6, *Label2;
+    QLineEdit *inzai_size, *kakudo, *Edit41, *soshin_wait, *soshin_wait0, *soshin_gyobango;
+    QComboBox *soshin_hoshiki;
+    QCheckBox *CheckBox1;
+    QSpinBox *resume_line;
+
+public:
+    explicit JobControls(QWidget *parent);
+
+    void setViewDiameter(const QString &diameter); // "表示サイズｍｍ"
+    PathView view() const;
+    bool mirrored() const; // "左右反転"
+    StreamMode mode() const;
+    // "ウエイト時間計算": checks the typed pause; a bad one is reset to 10 ms after saying so.
+    void checkLinePause();
+    int linePauseMs(); // checked first when it has not been
+
+    void showBladeStep(BladeStep next);
+    void showHeld(bool held);
+    void showEstimate(const QString &total); // "Edit41"; empty clears it
+    void showLinesDone(int lines);
+    // Shows the resume offer at a 0-based line of a program of that many lines; -1 hides it.
+    void offerResume(int line, int lines);
+    int chosenResumeLine() const; // 0-based
+    void setLinkState(bool open, bool busy, bool streaming);
+
+signals:
+    void homeClicked();
+    void bladeClicked();
+    void engraveClicked();
+    void stopClicked();
+    void holdClicked();
+    void resumeClicked();
+    void previewClicked();
+    void simulateClicked();
+    void sendClicked();
+    void receiveClicked();
+
+private:
+    std::optional<int> pauseMs_; // checked
+};
+
+} // namespace hanko::ui

@@ -1,0 +1,61 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+
+namespace hanko::ui {
+
+class PathImage;
+
+// What the machine window shows of a job: the path picture ("Panel1",
+// "Image1") or, swapped in by a double click, the send list and the logs
+// ("Panel2"), the status line ("Label4") and the machine's state ("Label5").
+class JobView : public QWidget {
+    Q_OBJECT
+    // Controls, by their designer names (private).
+    QWidget *Panel1, *Panel2;
+    PathImage *Image1;
+    QListWidget *soshin_naiyo, *Memo1, *Memo2;
+    QLabel *Label4, *Label5;
+
+public:
+    explicit JobView(QWidget *parent);
+
+    // The path bitmap ("bmp1"), drawn into by the window and shown scaled.
+    QImage &path() { return bmp1; }
+    const QImage &path() const { return bmp1; }
+    void newPath(int side);  // a black bitmap of that side
+    void updatePath();       // after drawing into path()
+    void showPath();         // the picture rather than the logs
+    void setTool(std::optional<QPointF> at);
+
+    // What the status line shows: a program's time or progress goes when the program does.
+    enum class Status { Other, ProgramTime };
+    void setStatus(const QString &text, Status kind = Status::Other);
+    void appendStatus(const QString &text);
+    void clearProgramStatus();
+    void setMachineState(const QString &text);
+
+    void log(const QString &line);     // "Memo1"
+    void traffic(const QString &line); // "Memo2": the replies of the lines sent
+    // The send list ("soshin_naiyo").
+    void setQueue(const QStringList &lines);
+    void clearQueue();
+    QStringList queue() const;
+    void setCurrentLine(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void fitImage();
+
+    QImage bmp1;
+    Status statusKind_ = Status::Other;
+    QString status_;
+};
+
+} // namespace hanko::ui
