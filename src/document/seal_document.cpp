@@ -44,7 +44,7 @@ void SealDocument::reset()
     static_cast<TransformParameters &>(*this) = TransformParameters{};
 }
 
-void SealDocument::MyClearner()
+HANKO_NO_COVERAGE void SealDocument::MyClearner()
 {
     if (bmp1.format() != QImage::Format_ARGB32)
         bmp1 = bmp1.convertToFormat(QImage::Format_ARGB32);
@@ -59,7 +59,7 @@ void SealDocument::MyClearner()
     }
 }
 
-void SealDocument::renderDesign()
+HANKO_NO_COVERAGE void SealDocument::renderDesign()
 {
     const int w = std::min(bmp1.width(), kPlaneSide), h = std::min(bmp1.height(), kPlaneSide);
     for (int y = 0; y < h; ++y) {
@@ -69,7 +69,7 @@ void SealDocument::renderDesign()
     }
 }
 
-void SealDocument::MyClearner2()
+HANKO_NO_COVERAGE void SealDocument::MyClearner2()
 {
     if (bmp3.format() != QImage::Format_ARGB32)
         bmp3 = bmp3.convertToFormat(QImage::Format_ARGB32);

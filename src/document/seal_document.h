@@ -60,7 +60,7 @@ public:
     int side() const { return bmp1.width(); }
 
     // Colour of a cell under the design colour rule.
-    uint32_t ruleColour(int x, int y) const
+    HANKO_NO_COVERAGE uint32_t ruleColour(int x, int y) const
     {
         const uint32_t base = BmpAry1.at(x, y) ? kStroke : kEmpty;
         if (BmpAryWaku.at(x, y))

@@ -8,6 +8,7 @@
 #include "document/hanko_error.h"
 #include "document/output_file.h"
 #include "document/material_size.h"
+#include "document/no_coverage.h"
 #include "sources/bounded_image.h"
 
 namespace hanko {
@@ -69,15 +70,11 @@ void writeImageAtomically(const QImage &image, const QString &path)
         throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
 }
 
-std::optional<int> file_read(SealDocument &doc, const QImage &image)
+namespace {
+
+// The planes from bmp1's channels: green the stroke, blue the material, red the frame.
+HANKO_NO_COVERAGE void readPlanes(SealDocument &doc)
 {
-    const int index = image.isNull() || image.width() != image.height() ? -1 : itemIndexForSide(image.width());
-    if (index < 0) {
-        doc.bmp3 = makeBitmap(doc.bmp1.width());
-        doc.MyClearner();
-        return std::nullopt;
-    }
-    doc.bmp1 = image.convertToFormat(QImage::Format_ARGB32);
     const int S = doc.bmp1.width();
     for (int y = 0; y < S; ++y) {
         const uint32_t *row = rowOf(std::as_const(doc.bmp1), y);
@@ -89,6 +86,20 @@ std::optional<int> file_read(SealDocument &doc, const QImage &image)
             doc.BmpAryWaku.at(x, y) = r > 128 ? 1 : 0;
         }
     }
+}
+
+} // namespace
+
+std::optional<int> file_read(SealDocument &doc, const QImage &image)
+{
+    const int index = image.isNull() || image.width() != image.height() ? -1 : itemIndexForSide(image.width());
+    if (index < 0) {
+        doc.bmp3 = makeBitmap(doc.bmp1.width());
+        doc.MyClearner();
+        return std::nullopt;
+    }
+    doc.bmp1 = image.convertToFormat(QImage::Format_ARGB32);
+    readPlanes(doc);
     doc.MyClearner();
     doc.clearOverlay();
     doc.refreshUndoCopies();

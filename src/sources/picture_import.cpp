@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "document/hanko_error.h"
+#include "document/no_coverage.h"
 #include "document/rounding.h"
 #include "document/seal_document.h"
 
@@ -120,7 +121,7 @@ PictureView resultView(QSize viewSize)
     return {0, roundEven((H - W) / 2.0), double(W), double(W)};
 }
 
-void thresholdPass(const QImage &cut, int value, QImage &out)
+HANKO_NO_COVERAGE void thresholdPass(const QImage &cut, int value, QImage &out)
 {
     const QImage src = cut.format() == QImage::Format_ARGB32 ? cut : cut.convertToFormat(QImage::Format_ARGB32);
     if (out.size() != src.size() || out.format() != QImage::Format_ARGB32)

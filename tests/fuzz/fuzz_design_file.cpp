@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const DesignImage read = readDesignImage(path);
     if (read.status != DesignImage::Status::Read)
         return 0;
-    SealDocument doc;
+    // One document, reset as the window's is: a fresh one each run spent more
+    // time mapping its pages than reading the design.
+    static SealDocument doc;
+    doc.reset();
     file_read(doc, read.image);
     return 0;
 }

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (picture.isNull() || picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
         __builtin_trap(); // the reader promised a bounded picture
-    SealDocument doc;
+    // One document, reset each run: making a fresh one cost more than the import.
+    static SealDocument doc;
+    doc.reset();
     buildEmptyDesign(doc, QStringLiteral("10"));
     const int S = doc.side();
     const PictureView view = placeInCircle(picture.size(), S, 1.0, QPointF(picture.width() / 2.0, picture.height() / 2.0));

@@ -42,10 +42,13 @@ QString writeScratch(const QByteArray &content, const QString &name)
 QStringList lines(const QByteArray &input, int maxLines)
 {
     QStringList out;
-    for (const QByteArray &l : input.split('\n')) {
+    QList<QByteArray> pieces = input.split('\n');
+    if (pieces.size() > 1 && pieces.last().isEmpty())
+        pieces.removeLast();
+    for (const QByteArray &l : pieces) {
         if (out.size() == maxLines)
             break;
-        out.append(QString::fromLatin1(l));
+        out.append(QString::fromUtf8(l));
     }
     return out;
 }

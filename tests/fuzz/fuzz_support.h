@@ -20,7 +20,9 @@ QString writeScratch(const QByteArray &content, const QString &name = QStringLit
 // The scratch folder; HANKO_DATA_DIR points at it.
 QString scratchDir();
 
-// Splits the input at LF into at most maxLines texts (Latin-1).
+// Splits the input at LF into at most maxLines texts, read as UTF-8 as the
+// command line and the panels deliver them. A final LF ends the last line
+// rather than starting an empty one, so seeds can be ordinary text files.
 QStringList lines(const QByteArray &input, int maxLines);
 
 } // namespace fuzz
