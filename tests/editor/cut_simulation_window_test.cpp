@@ -106,6 +106,19 @@ TEST_F(CutSimulationWindow, ShowsTheThreePicturesAndTheFiguresWithoutBlockingThe
     EXPECT_EQ(d->figures().front(), QStringLiteral("削りすぎ 0.000 mm²"));
 }
 
+TEST_F(CutSimulationWindow, TheSettingsPanelStartsItWithItsTool)
+{
+    editor->show();
+    editor->showSettingsForMachine();
+    test::findControl<QCheckBox>(panel, "CompensateBox")->setChecked(true);
+    test::findControl<QPushButton>(panel, "SimulateButton")->click();
+    CutSimulationDialog *d = dialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return !d->running() && !d->figures().isEmpty(); }, 60000));
+    EXPECT_EQ(d->figures().front(), QStringLiteral("削りすぎ 0.000 mm²"));
+    EXPECT_FALSE(panel->isHidden());
+}
+
 TEST_F(CutSimulationWindow, TheStoredToolIsShownAndTheToolUsedIsKept)
 {
     workspace->settings().setValue(setting::tool, QStringLiteral("flat:0.2"));
