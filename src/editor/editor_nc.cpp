@@ -5,10 +5,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 
 #include "document/hanko_error.h"
 #include "editor/canvas_widget.h"
@@ -44,7 +42,7 @@ void EditorWindow::connectCutSimulation()
     } catch (const HankoError &) {
         // A hand-edited value that is not a tool: the default stands until the next save.
     }
-    connect(Panel26->SimulateButton, &QPushButton::clicked, this, &EditorWindow::showCutSimulation);
+    connect(Panel26, &NcSettingsPanel::simulateRequested, this, &EditorWindow::showCutSimulation);
 }
 
 void EditorWindow::showCutSimulation()
@@ -68,8 +66,8 @@ void EditorWindow::showSettings(ProgramPurpose purpose)
     commitFloatingSelection();
     programPurpose_ = purpose;
     Panel26->show();
-    Panel26->Button72->setText(purpose == ProgramPurpose::ForMachine ? NcSettingsPanel::makeCaption()
-                                                                      : NcSettingsPanel::saveCaption());
+    Panel26->setMakeCaption(purpose == ProgramPurpose::ForMachine ? NcSettingsPanel::makeCaption()
+                                                                  : NcSettingsPanel::saveCaption());
 }
 
 void EditorWindow::showSettingsForMachine() { showSettings(ProgramPurpose::ForMachine); }
@@ -84,7 +82,7 @@ void EditorWindow::makeProgram()
         validate(settings);
     } catch (const HankoError &e) {
         warn(this, e.message());
-        Panel26->Edit3->setFocus();
+        Panel26->focusDiameter();
         return;
     }
     Panel26->hide();

@@ -110,7 +110,7 @@ void EditorWindow::buildControls()
     Panel26 = new NcSettingsPanel(central);
     Panel26->hide();
     column->addWidget(Panel26);
-    connect(Panel26->Button72, &QPushButton::clicked, this, &EditorWindow::makeProgram);
+    connect(Panel26, &NcSettingsPanel::makeRequested, this, &EditorWindow::makeProgram);
     connectCutSimulation();
     // The engraving diameter follows the design's material size (the user may
     // still type another): a 15 mm design engraved at 10 would come out 9.3 mm wide.

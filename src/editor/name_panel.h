@@ -15,6 +15,12 @@ namespace hanko::ui {
 // (size, typeface, direction, surname, given name) and its "ＯＫ".
 class NamePanel : public QWidget {
     Q_OBJECT
+    // Controls, by their designer names (objectName).
+    QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
+    QComboBox *ComboBox3 = nullptr, *ComboBox13 = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
+    QPushButton *Button1 = nullptr;
+
 public:
     explicit NamePanel(QWidget *parent = nullptr);
 
@@ -29,10 +35,6 @@ signals:
     void okPressed(); // "ＯＫ"
 
 private:
-    QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
-    QComboBox *ComboBox3 = nullptr, *ComboBox13 = nullptr;
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
-    QPushButton *Button1 = nullptr;
     QGridLayout *grid_ = nullptr;
 };
 

@@ -62,6 +62,8 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     SimulateButton->setObjectName(QStringLiteral("SimulateButton"));
     setTool(defaults.tool);
     connect(ToolKindBox, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showToolKind);
+    connect(Button72, &QPushButton::clicked, this, &NcSettingsPanel::makeRequested);
+    connect(SimulateButton, &QPushButton::clicked, this, &NcSettingsPanel::simulateRequested);
 
     auto *grid = new QGridLayout(this);
     auto label = [&](int row, const QString &text) { grid->addWidget(new QLabel(text, this), row, 0); };
@@ -131,5 +133,9 @@ NcSettings NcSettingsPanel::settings() const
     s.compensate = CompensateBox->isChecked();
     return s;
 }
+
+void NcSettingsPanel::setMakeCaption(const QString &caption) { Button72->setText(caption); }
+
+void NcSettingsPanel::focusDiameter() { Edit3->setFocus(); }
 
 } // namespace hanko::ui

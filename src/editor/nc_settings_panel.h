@@ -16,6 +16,18 @@ namespace hanko::ui {
 // names; settings() reads them into the value the NC generator takes.
 class NcSettingsPanel : public QWidget {
     Q_OBJECT
+    // Controls, by their designer names (objectName).
+    QLineEdit *Edit3 = nullptr;
+    QComboBox *ComboBox6 = nullptr, *ComboBox7 = nullptr, *ComboBox8 = nullptr, *ComboBox9 = nullptr,
+              *ComboBox10 = nullptr, *ComboBox11 = nullptr, *ComboBox12 = nullptr;
+    QCheckBox *CheckBox2 = nullptr, *CheckBox3 = nullptr;
+    QPushButton *Button72 = nullptr;
+    // The cutter: kind ("Vビット", "エンドミル"), V-bit angle, tip width or diameter.
+    QComboBox *ToolKindBox = nullptr;
+    QDoubleSpinBox *ToolAngleBox = nullptr, *ToolWidthBox = nullptr;
+    QCheckBox *CompensateBox = nullptr;     // "工具径補正"
+    QPushButton *SimulateButton = nullptr; // "切削シミュレーション"
+
 public:
     explicit NcSettingsPanel(QWidget *parent = nullptr);
 
@@ -28,16 +40,14 @@ public:
     static QString makeCaption() { return QStringLiteral("コード作成"); }
     static QString saveCaption() { return QStringLiteral("コード保存"); }
 
-    QLineEdit *Edit3 = nullptr;
-    QComboBox *ComboBox6 = nullptr, *ComboBox7 = nullptr, *ComboBox8 = nullptr, *ComboBox9 = nullptr,
-              *ComboBox10 = nullptr, *ComboBox11 = nullptr, *ComboBox12 = nullptr;
-    QCheckBox *CheckBox2 = nullptr, *CheckBox3 = nullptr;
-    QPushButton *Button72 = nullptr;
-    // The cutter: kind ("Vビット", "エンドミル"), V-bit angle, tip width or diameter.
-    QComboBox *ToolKindBox = nullptr;
-    QDoubleSpinBox *ToolAngleBox = nullptr, *ToolWidthBox = nullptr;
-    QCheckBox *CompensateBox = nullptr;     // "工具径補正"
-    QPushButton *SimulateButton = nullptr; // "切削シミュレーション"
+    // Names the make button for what the program is for (makeCaption(), saveCaption()).
+    void setMakeCaption(const QString &caption);
+    // Puts the cursor in the diameter field, to correct a refused diameter.
+    void focusDiameter();
+
+signals:
+    void makeRequested();     // the make button ("コード作成" / "コード保存")
+    void simulateRequested(); // "切削シミュレーション"
 
 private:
     void showToolKind();

@@ -67,9 +67,9 @@ TEST_F(ImportRoad, PictureFromTheGuideBecomesTheEditorsDesignAndSurvivesARestart
     test::findControl<QPushButton>(guide, "Button3")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{import});
     ASSERT_TRUE(import->positioning());
-    import->Button3->click();
-    import->ScrollBar1->setValue(100);
-    import->Button1->click();
+    test::findControl<QPushButton>(import, "Button3")->click();
+    test::findControl<QScrollBar>(import, "ScrollBar1")->setValue(100);
+    test::findControl<QPushButton>(import, "Button1")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{table->find<EditorWindow>()});
     const SealDesign imported = table->workspace().document().design();
     // The dark bar stands in the middle of the design.

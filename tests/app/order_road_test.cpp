@@ -75,21 +75,21 @@ TEST_F(OrderRoad, FromTheGuideToTheCart)
     auto *browser = t.find<OrderBrowserWindow>();
     SealDocument &doc = t.workspace().document();
     // Starting the program starts no browser.
-    EXPECT_FALSE(material->WebBrowser1->engineStarted());
-    EXPECT_FALSE(browser->WebBrowser1->engineStarted());
+    EXPECT_FALSE(test::findControl<ShopBrowser>(material, "WebBrowser1")->engineStarted());
+    EXPECT_FALSE(test::findControl<ShopBrowser>(browser, "WebBrowser1")->engineStarted());
 
     // "1b.印材サイズを決める": the shop's list, a tsuge 13.5 mm, "閉じる".
     test::findControl<QPushButton>(guide, "Button1")->click();
     ASSERT_TRUE(material->isVisible());
-    material->Button2->click();
+    test::findControl<QPushButton>(material, "Button2")->click();
     int tsuge = -1;
     for (int i = 0; i < material->offers().size(); ++i)
         if (material->offers().at(i).sozai == QStringLiteral("tsuge") &&
             material->offers().at(i).size == QStringLiteral("13.5"))
             tsuge = i;
     ASSERT_GE(tsuge, 0);
-    material->ComboBox1->setCurrentIndex(tsuge);
-    material->Button1->click();
+    test::findControl<QComboBox>(material, "ComboBox1")->setCurrentIndex(tsuge);
+    test::findControl<QPushButton>(material, "Button1")->click();
     EXPECT_TRUE(guide->isVisible());
     EXPECT_FALSE(material->isVisible());
     EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを10.5mmから13.5mmに変更しました。")});
@@ -110,13 +110,13 @@ TEST_F(OrderRoad, FromTheGuideToTheCart)
     ASSERT_EQ(messages.size(), 1);
 
     // "彫刻申込": the order page in the browser window.
-    Loads loads(browser->WebBrowser1);
+    Loads loads(test::findControl<ShopBrowser>(browser, "WebBrowser1"));
     test::findControl<QPushButton>(editor, "Button58")->click();
     EXPECT_TRUE(browser->isVisible());
     EXPECT_FALSE(editor->isVisible());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 1; }));
-    ASSERT_EQ(loads.good, 1) << browser->WebBrowser1->problem().toStdString();
-    ShopBrowser *view = browser->WebBrowser1;
+    ASSERT_EQ(loads.good, 1) << test::findControl<ShopBrowser>(browser, "WebBrowser1")->problem().toStdString();
+    ShopBrowser *view = test::findControl<ShopBrowser>(browser, "WebBrowser1");
     EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
     EXPECT_TRUE(test::pageHtml(view).contains(QStringLiteral("<option value=\"tsuge\" selected=\"\">")));
     // Beside the shop's form, the impression of what is ordered.
@@ -140,7 +140,7 @@ TEST_F(OrderRoad, FromTheGuideToTheCart)
     EXPECT_TRUE(fields.contains("sozai=tsuge\nsize=13.5\n")) << fields.toStdString();
 
     // "閉じる", then "6.ショッピングカートを確認する".
-    browser->Button1->click();
+    test::findControl<QPushButton>(browser, "Button1")->click();
     EXPECT_TRUE(guide->isVisible());
     test::findControl<QPushButton>(guide, "Button9")->click();
     EXPECT_TRUE(browser->isVisible());
@@ -164,11 +164,11 @@ TEST_F(OrderRoad, ABlankDesignAsksBeforeTheOrder)
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(browser->isVisible());
     EXPECT_FALSE(QFile::exists(orderPagePath()));
-    EXPECT_FALSE(browser->WebBrowser1->engineStarted());
+    EXPECT_FALSE(test::findControl<ShopBrowser>(browser, "WebBrowser1")->engineStarted());
 
     // "はい": the blank seal is ordered as asked, and shown as it is.
     answer = true;
-    Loads loads(browser->WebBrowser1);
+    Loads loads(test::findControl<ShopBrowser>(browser, "WebBrowser1"));
     t.showEditorForOrder(editor);
     test::findControl<QPushButton>(editor, "Button58")->click();
     EXPECT_EQ(questions.size(), 2);
@@ -176,5 +176,5 @@ TEST_F(OrderRoad, ABlankDesignAsksBeforeTheOrder)
     EXPECT_TRUE(QFile::exists(orderPagePath()));
     EXPECT_FALSE(browser->shownDesign().isNull());
     ASSERT_TRUE(test::waitFor([&] { return loads.good + loads.bad == 1; }));
-    EXPECT_EQ(loads.good, 1) << browser->WebBrowser1->problem().toStdString();
+    EXPECT_EQ(loads.good, 1) << test::findControl<ShopBrowser>(browser, "WebBrowser1")->problem().toStdString();
 }

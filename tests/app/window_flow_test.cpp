@@ -317,10 +317,10 @@ TEST_F(WindowFlow, NameEntryOkMakesTheDesignInTheEditor)
     test::findControl<QPushButton>(guide(t), "Button2")->click();
     auto *entry = t.find<NameEntryWindow>();
     ASSERT_EQ(visible(), QList<QWidget *>{entry});
-    EXPECT_EQ(entry->Label1->text(), QStringLiteral("姓"));
-    entry->Edit1->setText(QStringLiteral("山田"));
-    entry->Edit2->setText(QStringLiteral("太郎"));
-    entry->Button1->click();
+    EXPECT_EQ(test::findControl<QLabel>(entry, "Label1")->text(), QStringLiteral("姓"));
+    test::findControl<QLineEdit>(entry, "Edit1")->setText(QStringLiteral("山田"));
+    test::findControl<QLineEdit>(entry, "Edit2")->setText(QStringLiteral("太郎"));
+    test::findControl<QPushButton>(entry, "Button1")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
     EXPECT_EQ(messages, QStringList{QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。")});
     EXPECT_EQ(t.workspace().document().side(), 310);

@@ -64,11 +64,11 @@ TEST_F(CutSimulationWindow, ToolControlsGiveTheToolAndTheCompensation)
 {
     EXPECT_EQ(panel->settings().tool, CuttingTool{});
     EXPECT_FALSE(panel->settings().compensate);
-    EXPECT_EQ(panel->CompensateBox->text(), QStringLiteral("工具径補正"));
-    panel->ToolKindBox->setCurrentIndex(1);
-    EXPECT_FALSE(panel->ToolAngleBox->isEnabled());
-    panel->ToolWidthBox->setValue(0.25);
-    panel->CompensateBox->setChecked(true);
+    EXPECT_EQ(test::findControl<QCheckBox>(panel, "CompensateBox")->text(), QStringLiteral("工具径補正"));
+    test::findControl<QComboBox>(panel, "ToolKindBox")->setCurrentIndex(1);
+    EXPECT_FALSE(test::findControl<QDoubleSpinBox>(panel, "ToolAngleBox")->isEnabled());
+    test::findControl<QDoubleSpinBox>(panel, "ToolWidthBox")->setValue(0.25);
+    test::findControl<QCheckBox>(panel, "CompensateBox")->setChecked(true);
     const NcSettings s = panel->settings();
     EXPECT_EQ(s.tool.kind, CutterKind::Flat);
     EXPECT_DOUBLE_EQ(s.tool.width, 0.25);
@@ -100,10 +100,23 @@ TEST_F(CutSimulationWindow, ShowsTheThreePicturesAndTheFiguresWithoutBlockingThe
     EXPECT_EQ(workspace->settings().value(setting::tool), QStringLiteral("v:30:0.1"));
 
     // With compensation from the panel the bar stands.
-    panel->CompensateBox->setChecked(true);
+    test::findControl<QCheckBox>(panel, "CompensateBox")->setChecked(true);
     editor->action(QStringLiteral("actionCutSimulation"))->trigger();
     ASSERT_TRUE(test::waitFor([&] { return !d->running() && !d->figures().isEmpty(); }, 60000));
     EXPECT_EQ(d->figures().front(), QStringLiteral("削りすぎ 0.000 mm²"));
+}
+
+TEST_F(CutSimulationWindow, TheSettingsPanelStartsItWithItsTool)
+{
+    editor->show();
+    editor->showSettingsForMachine();
+    test::findControl<QCheckBox>(panel, "CompensateBox")->setChecked(true);
+    test::findControl<QPushButton>(panel, "SimulateButton")->click();
+    CutSimulationDialog *d = dialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(test::waitFor([&] { return !d->running() && !d->figures().isEmpty(); }, 60000));
+    EXPECT_EQ(d->figures().front(), QStringLiteral("削りすぎ 0.000 mm²"));
+    EXPECT_FALSE(panel->isHidden());
 }
 
 TEST_F(CutSimulationWindow, TheStoredToolIsShownAndTheToolUsedIsKept)
@@ -112,8 +125,8 @@ TEST_F(CutSimulationWindow, TheStoredToolIsShownAndTheToolUsedIsKept)
     EditorWindow second(*workspace, navigator);
     auto *secondPanel = test::findControl<NcSettingsPanel>(&second, "Panel26");
     EXPECT_EQ(secondPanel->settings().tool, (CuttingTool{CutterKind::Flat, 30, 0.2}));
-    secondPanel->ToolKindBox->setCurrentIndex(0);
-    secondPanel->ToolWidthBox->setValue(0.05);
+    test::findControl<QComboBox>(secondPanel, "ToolKindBox")->setCurrentIndex(0);
+    test::findControl<QDoubleSpinBox>(secondPanel, "ToolWidthBox")->setValue(0.05);
     second.showCutSimulation();
     ASSERT_TRUE(test::waitFor([&] { auto *d = second.findChild<CutSimulationDialog *>(); return d && !d->figures().isEmpty(); }, 60000));
     EXPECT_EQ(workspace->settings().value(setting::tool), QStringLiteral("v:30:0.05"));

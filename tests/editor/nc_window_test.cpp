@@ -93,18 +93,18 @@ TEST_F(NcWindow, PanelHasThePanelItemsAndDefaults)
     NcSettings expected;
     expected.diameter = *diameterOfMaterial(workspace->materialItem());
     EXPECT_EQ(panel->settings(), expected);
-    EXPECT_EQ(panel->Button72->text(), QStringLiteral("コード作成"));
-    EXPECT_EQ(panel->ComboBox12->count(), 8);
-    EXPECT_EQ(panel->ComboBox10->itemText(7), QStringLiteral("500"));
+    EXPECT_EQ(findControl<QPushButton>(panel, "Button72")->text(), QStringLiteral("コード作成"));
+    EXPECT_EQ(findControl<QComboBox>(panel, "ComboBox12")->count(), 8);
+    EXPECT_EQ(findControl<QComboBox>(panel, "ComboBox10")->itemText(7), QStringLiteral("500"));
     for (const char *name : {"Edit3", "ComboBox6", "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10",
                              "ComboBox11", "ComboBox12", "CheckBox2", "CheckBox3", "Button72"})
         EXPECT_NE(editor->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_TRUE(panel->isHidden());
     editor->showSettingsForSaving();
     EXPECT_FALSE(panel->isHidden());
-    EXPECT_EQ(panel->Button72->text(), QStringLiteral("コード保存"));
+    EXPECT_EQ(findControl<QPushButton>(panel, "Button72")->text(), QStringLiteral("コード保存"));
     editor->showSettingsForMachine();
-    EXPECT_EQ(panel->Button72->text(), QStringLiteral("コード作成"));
+    EXPECT_EQ(findControl<QPushButton>(panel, "Button72")->text(), QStringLiteral("コード作成"));
 }
 
 TEST_F(NcWindow, MakeCodeWritesTheFileAndHandsOverLikeTheCommandLine)
@@ -114,14 +114,14 @@ TEST_F(NcWindow, MakeCodeWritesTheFileAndHandsOverLikeTheCommandLine)
         open(design);
         editor->show();
         editor->showSettingsForMachine();
-        panel->Edit3->setText(QStringLiteral("10.5"));
-        panel->ComboBox12->setCurrentText(QStringLiteral("135"));
-        panel->ComboBox7->setCurrentText(QStringLiteral("0.5"));
-        panel->ComboBox8->setCurrentText(QStringLiteral("100"));
-        panel->CheckBox2->setChecked(true);
-        panel->CheckBox3->setChecked(frame);
+        findControl<QLineEdit>(panel, "Edit3")->setText(QStringLiteral("10.5"));
+        findControl<QComboBox>(panel, "ComboBox12")->setCurrentText(QStringLiteral("135"));
+        findControl<QComboBox>(panel, "ComboBox7")->setCurrentText(QStringLiteral("0.5"));
+        findControl<QComboBox>(panel, "ComboBox8")->setCurrentText(QStringLiteral("100"));
+        findControl<QCheckBox>(panel, "CheckBox2")->setChecked(true);
+        findControl<QCheckBox>(panel, "CheckBox3")->setChecked(frame);
         messages.clear();
-        panel->Button72->click();
+        findControl<QPushButton>(panel, "Button72")->click();
 
         const QString path = QDir(test::dataDir()).filePath(QStringLiteral("tyokokudata.nc"));
         EXPECT_EQ(messages, QStringList{QStringLiteral("NCCode:") + path});
@@ -131,7 +131,7 @@ TEST_F(NcWindow, MakeCodeWritesTheFileAndHandsOverLikeTheCommandLine)
         EXPECT_TRUE(editor->isHidden());
         EXPECT_EQ(navigator.calls.value(0), QStringLiteral("showMachine:10.5"));
         EXPECT_EQ(workspace->programSettings().diameter, QStringLiteral("10.5"));
-        EXPECT_EQ(panel->Edit3->text(), QStringLiteral("10.5"));
+        EXPECT_EQ(findControl<QLineEdit>(panel, "Edit3")->text(), QStringLiteral("10.5"));
 
         QStringList args = {"nc", design, "--diameter", "10.5", "--angle", "135", "--depth-main", "0.5",
                             "--feed-contour", "100", "--reciprocate"};
@@ -149,7 +149,7 @@ TEST_F(NcWindow, SaveCodeWritesTheMountingFileOnce)
 {
     editor->show();
     editor->showSettingsForSaving();
-    panel->Button72->click();
+    findControl<QPushButton>(panel, "Button72")->click();
     const QDir dir(test::dataDir());
     EXPECT_EQ(messages, QStringList({QStringLiteral("NCCode:") + dir.filePath(QStringLiteral("tyokokudata.nc")),
                                      QStringLiteral("inzaiset:") + dir.filePath(QStringLiteral("inzaiset.nc"))}));
@@ -163,7 +163,7 @@ TEST_F(NcWindow, SaveCodeWritesTheMountingFileOnce)
     messages.clear();
     QFile::remove(dir.filePath(QStringLiteral("tyokokudata.nc")));
     editor->showSettingsForSaving();
-    panel->Button72->click();
+    findControl<QPushButton>(panel, "Button72")->click();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("tyokokudata.nc"))));
     EXPECT_TRUE(workspace->program().startsWith(QStringLiteral("S850")));
@@ -173,8 +173,8 @@ TEST_F(NcWindow, BadDiameterKeepsThePanelAndWritesNothing)
 {
     editor->show();
     editor->showSettingsForMachine();
-    panel->Edit3->setText(QStringLiteral("10"));
-    panel->Button72->click(); // a program made before the bad diameters
+    findControl<QLineEdit>(panel, "Edit3")->setText(QStringLiteral("10"));
+    findControl<QPushButton>(panel, "Button72")->click(); // a program made before the bad diameters
     const QStringList previous = workspace->program();
     ASSERT_FALSE(previous.isEmpty());
     editor->show();
@@ -183,8 +183,8 @@ TEST_F(NcWindow, BadDiameterKeepsThePanelAndWritesNothing)
     for (const char *text : {"abc", "", "0", "-10"}) {
         messages.clear();
         icons.clear();
-        panel->Edit3->setText(QString::fromLatin1(text));
-        panel->Button72->click();
+        findControl<QLineEdit>(panel, "Edit3")->setText(QString::fromLatin1(text));
+        findControl<QPushButton>(panel, "Button72")->click();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QStringLiteral("印材直径")));
         EXPECT_TRUE(messages[0].contains(QLatin1Char('"') + QString::fromLatin1(text) + QLatin1Char('"')));
@@ -201,7 +201,7 @@ TEST_F(NcWindow, UnwritableFolderShowsTheErrorAndStaysInTheEditor)
     qputenv("HANKO_DATA_DIR", QDir(test::dataDir()).filePath(QStringLiteral("gone")).toLocal8Bit());
     editor->show();
     editor->showSettingsForMachine();
-    panel->Button72->click();
+    findControl<QPushButton>(panel, "Button72")->click();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("tyokokudata.nc")));
     EXPECT_EQ(icons[0], QMessageBox::Critical);
@@ -258,12 +258,12 @@ TEST_F(NcWindow, DiameterFollowsTheDesignsMaterialSize)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.item);
         workspace->setMaterialIndex(materialItemIndex(QString::fromUtf8(r.item)));
-        EXPECT_EQ(panel->Edit3->text(), QString::fromUtf8(r.diameter));
+        EXPECT_EQ(findControl<QLineEdit>(panel, "Edit3")->text(), QString::fromUtf8(r.diameter));
     }
     // The user may still type any value; it stays until the design's size changes again.
-    panel->Edit3->setText(QStringLiteral("23.7"));
+    findControl<QLineEdit>(panel, "Edit3")->setText(QStringLiteral("23.7"));
     EXPECT_EQ(panel->settings().diameter, QStringLiteral("23.7"));
     open(designFile(false)); // a 10 mm design
     EXPECT_EQ(workspace->materialItem(), QStringLiteral("10"));
-    EXPECT_EQ(panel->Edit3->text(), QStringLiteral("10"));
+    EXPECT_EQ(findControl<QLineEdit>(panel, "Edit3")->text(), QStringLiteral("10"));
 }

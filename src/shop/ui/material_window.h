@@ -17,6 +17,14 @@ class ShopBrowser;
 // of the chosen one, and its size applied to the design on "閉じる".
 class MaterialWindow : public TaskWindow {
     Q_OBJECT
+    // Controls, by their designer names (objectName).
+    ShopBrowser *WebBrowser1 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+    QWidget *Panel1 = nullptr;
+
 public:
     MaterialWindow(Workspace &workspace, Navigator &navigator);
 
@@ -34,13 +42,6 @@ public:
     void showDescription();
     // "閉じる": back to the guide, the offer's size applied to the design.
     void applyAndClose();
-
-    ShopBrowser *WebBrowser1 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr;
-    QWidget *Panel1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -14,6 +14,10 @@ class ShopBrowser;
 // sends to the shop, and the shop's cart.
 class OrderBrowserWindow : public TaskWindow {
     Q_OBJECT
+    // Controls, by their designer names (objectName).
+    ShopBrowser *WebBrowser1 = nullptr;
+    QPushButton *Button1 = nullptr;
+
 public:
     OrderBrowserWindow(Workspace &workspace, Navigator &navigator);
 
@@ -27,9 +31,6 @@ public:
 
     // The design shown beside the order page (null while none is).
     QImage shownDesign() const;
-
-    ShopBrowser *WebBrowser1 = nullptr;
-    QPushButton *Button1 = nullptr;
 
 private:
     static constexpr int kPictureSide = 220;

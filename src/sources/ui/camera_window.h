@@ -16,6 +16,10 @@ class CameraView;
 // first shown, after it has painted, and only while it is shown.
 class CameraWindow : public TaskWindow {
     Q_OBJECT
+    // Controls, by their designer names (objectName).
+    CameraView *Image1 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+
 public:
     CameraWindow(Workspace &workspace, Navigator &navigator);
     ~CameraWindow() override;
@@ -29,9 +33,6 @@ public:
     bool captureCreated() const { return capture_ != nullptr; }
     // What the window says in place of a picture; empty while frames show.
     QString statusText() const;
-
-    CameraView *Image1 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

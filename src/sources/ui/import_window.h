@@ -17,6 +17,14 @@ class ImportView;
 // handed to the editor as the design.
 class ImportWindow : public TaskWindow {
     Q_OBJECT
+    // Controls, by their designer names (objectName).
+    QPushButton *Button1 = nullptr, *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr;
+    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;
+    QWidget *Panel1 = nullptr, *Panel3 = nullptr;
+    ImportView *Image1 = nullptr;
+
 public:
     ImportWindow(Workspace &workspace, Navigator &navigator);
 
@@ -41,13 +49,6 @@ public:
     bool positioning() const;
     // The colour cut-out of the last "範囲確定" (null before).
     const QImage &cutOutPicture() const { return bmp3_; }
-
-    QPushButton *Button1 = nullptr, *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr;
-    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr;
-    QScrollBar *ScrollBar1 = nullptr;
-    QWidget *Panel1 = nullptr, *Panel3 = nullptr;
-    ImportView *Image1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

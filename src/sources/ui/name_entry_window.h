@@ -12,6 +12,12 @@ namespace hanko::ui {
 // typeface and direction, handed to the editor as a name request on "OK".
 class NameEntryWindow : public TaskWindow {
     Q_OBJECT
+    // Controls, by their designer names (objectName).
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+
 public:
     NameEntryWindow(Workspace &workspace, Navigator &navigator);
 
@@ -21,11 +27,6 @@ public:
     void submitName();
     // "キャンセル": back to the guide.
     void cancel();
-
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
-    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -26,10 +26,18 @@ protected:
     Workspace &workspace() { return *shop.workspace; }
     QStringList texts() const
     {
+        const auto *list = control<QComboBox>("ComboBox1");
         QStringList t;
-        for (int i = 0; i < window->ComboBox1->count(); ++i)
-            t << window->ComboBox1->itemText(i);
+        for (int i = 0; i < list->count(); ++i)
+            t << list->itemText(i);
         return t;
+    }
+
+    // A control of the window by its designer name.
+    template <typename T>
+    T *control(const char *name) const
+    {
+        return test::findControl<T>(window.get(), name);
     }
 
     test::LocalShop shop;
@@ -48,24 +56,24 @@ TEST_F(MaterialWindowTest, StartsWithTheBuiltInOffers)
                                     "角10.5mm", "角12mm", "角13.5mm", "角15mm", "角18mm", "角21mm", "角24mm"}));
     EXPECT_EQ(window->selectedOffer(), 0);
     EXPECT_EQ(workspace().orderMaterialCode, QStringLiteral("aka"));
-    EXPECT_EQ(window->Button2->text(), QStringLiteral("印材と価格を表示"));
-    EXPECT_EQ(window->CheckBox1->text(), QStringLiteral("説明を表示"));
-    EXPECT_TRUE(window->CheckBox1->isHidden());
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("印材を選択してください"));
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("印材および価格"));
-    EXPECT_EQ(window->Button1->text(), QStringLiteral("閉じる"));
+    EXPECT_EQ(control<QPushButton>("Button2")->text(), QStringLiteral("印材と価格を表示"));
+    EXPECT_EQ(control<QCheckBox>("CheckBox1")->text(), QStringLiteral("説明を表示"));
+    EXPECT_TRUE(control<QCheckBox>("CheckBox1")->isHidden());
+    EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("印材を選択してください"));
+    EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("印材および価格"));
+    EXPECT_EQ(control<QPushButton>("Button1")->text(), QStringLiteral("閉じる"));
     // The browser is not started before a page is asked for.
-    EXPECT_FALSE(window->WebBrowser1->engineStarted());
+    EXPECT_FALSE(control<ShopBrowser>("WebBrowser1")->engineStarted());
     // A plain size names no material: no description for it.
     window->showDescription();
-    EXPECT_FALSE(window->WebBrowser1->engineStarted());
-    EXPECT_TRUE(window->WebBrowser1->problem().isEmpty());
+    EXPECT_FALSE(control<ShopBrowser>("WebBrowser1")->engineStarted());
+    EXPECT_TRUE(control<ShopBrowser>("WebBrowser1")->problem().isEmpty());
 }
 
 TEST_F(MaterialWindowTest, TheShopsOffersReplaceThePlainSizesAndKeepTheChosenSize)
 {
-    window->ComboBox1->setCurrentIndex(texts().indexOf(QStringLiteral("角12mm")));
-    window->Button2->click();
+    control<QComboBox>("ComboBox1")->setCurrentIndex(texts().indexOf(QStringLiteral("角12mm")));
+    control<QPushButton>("Button2")->click();
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
     // One list: the shop's priced offers only.
     ASSERT_EQ(window->offers(), parseOfferList(offerListText()));
@@ -73,15 +81,15 @@ TEST_F(MaterialWindowTest, TheShopsOffersReplaceThePlainSizesAndKeepTheChosenSiz
     const MaterialOffer kept = window->offers().at(window->selectedOffer());
     EXPECT_EQ(kept.size, QStringLiteral("角12"));
     EXPECT_EQ(kept.sozai, QStringLiteral("aka"));
-    EXPECT_TRUE(window->Button2->isHidden());
-    EXPECT_FALSE(window->CheckBox1->isHidden());
+    EXPECT_TRUE(control<QPushButton>("Button2")->isHidden());
+    EXPECT_FALSE(control<QCheckBox>("CheckBox1")->isHidden());
 
     // A tsuge offer chosen, then the window comes up for a 370-pixel round design.
     int tsuge = -1;
     for (int i = 0; i < window->offers().size(); ++i)
         if (window->offers().at(i).sozai == QStringLiteral("tsuge") && window->offers().at(i).size == QStringLiteral("12"))
             tsuge = i;
-    window->ComboBox1->setCurrentIndex(tsuge);
+    control<QComboBox>("ComboBox1")->setCurrentIndex(tsuge);
     EXPECT_EQ(workspace().orderMaterialCode, QStringLiteral("tsuge"));
     buildEmptyDesign(workspace().document(), QStringLiteral("16.5"));
     window->show();
@@ -96,28 +104,28 @@ TEST_F(MaterialWindowTest, AFailedFetchKeepsTheListAndTheButton)
     const QString dead = test::deadShopAddress();
     Workspace offline(ShopAddresses{dead, dead});
     MaterialWindow w(offline, navigator);
-    w.Button2->click();
+    test::findControl<QPushButton>(&w, "Button2")->click();
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral("ショップに接続できませんでした")))
         << messages.texts.first().toStdString();
     EXPECT_EQ(w.offers(), builtinOffers());
-    EXPECT_FALSE(w.Button2->isHidden());
+    EXPECT_FALSE(test::findControl<QPushButton>(&w, "Button2")->isHidden());
 }
 
 TEST_F(MaterialWindowTest, CloseAppliesTheSizeAndTheTitleBarDoesNot)
 {
     window->show();
     EXPECT_EQ(texts().at(window->selectedOffer()), QStringLiteral("10.5mm")); // the design's size
-    window->ComboBox1->setCurrentIndex(texts().indexOf(QStringLiteral("16.5mm")));
+    control<QComboBox>("ComboBox1")->setCurrentIndex(texts().indexOf(QStringLiteral("16.5mm")));
     window->close(); // the title bar
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
     EXPECT_EQ(workspace().document().side(), 250);
 
     window->show();
     EXPECT_EQ(texts().at(window->selectedOffer()), QStringLiteral("10.5mm")); // back to the design's size
-    window->ComboBox1->setCurrentIndex(texts().indexOf(QStringLiteral("角21mm")));
+    control<QComboBox>("ComboBox1")->setCurrentIndex(texts().indexOf(QStringLiteral("角21mm")));
     workspace().document().previewmode = false;
-    window->Button1->click();
+    control<QPushButton>("Button1")->click();
     EXPECT_EQ(navigator.calls.last(), QStringLiteral("showGuide"));
     EXPECT_TRUE(window->isHidden());
     EXPECT_EQ(workspace().materialItem(), QStringLiteral("角21"));
@@ -133,8 +141,8 @@ TEST_F(MaterialWindowTest, EverySizeItemCanBeChosenAndFoundAgain)
     // Each plain size applied from the window selects itself when the window comes back.
     for (const QString &item : materialItems()) {
         window->show();
-        window->ComboBox1->setCurrentIndex(texts().indexOf(item + QStringLiteral("mm")));
-        window->Button1->click();
+        control<QComboBox>("ComboBox1")->setCurrentIndex(texts().indexOf(item + QStringLiteral("mm")));
+        control<QPushButton>("Button1")->click();
         EXPECT_EQ(workspace().materialItem(), item) << item.toStdString();
         window->show();
         EXPECT_EQ(texts().at(window->selectedOffer()), item + QStringLiteral("mm")) << item.toStdString();

@@ -110,22 +110,22 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     QObject::connect(shop.server.get(), &ShopServer::orderReceived, [&](const StoredOrder &o) { received << o.id; });
 
     OrderBrowserWindow window(ws, navigator);
+    auto *page = test::findControl<ShopBrowser>(&window, "WebBrowser1");
     test::keepBrowserStorageForTheRun();
-    EXPECT_FALSE(window.WebBrowser1->engineStarted());
+    EXPECT_FALSE(page->engineStarted());
     window.show();
     const QString path = orderPagePath();
     writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("kokutan")).html, path);
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); })) << window.WebBrowser1->problem().toStdString();
-    ShopBrowser *view = window.WebBrowser1;
-    ASSERT_TRUE(view->engineStarted());
-    EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
-    EXPECT_TRUE(test::pageHtml(view).contains(QStringLiteral("黒檀")));
+    ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); })) << page->problem().toStdString();
+    ASSERT_TRUE(page->engineStarted());
+    EXPECT_EQ(page->title(), QStringLiteral("版下データの転送"));
+    EXPECT_TRUE(test::pageHtml(page).contains(QStringLiteral("黒檀")));
 
     // "データ送信"
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] {
-        runScript(view, QStringLiteral("document.querySelector('input[type=submit]').click()"));
-    })) << window.WebBrowser1->problem().toStdString();
-    EXPECT_EQ(view->title(), QStringLiteral("ご注文の受付"));
+    ASSERT_TRUE(nextLoad(page, [&] {
+        runScript(page, QStringLiteral("document.querySelector('input[type=submit]').click()"));
+    })) << page->problem().toStdString();
+    EXPECT_EQ(page->title(), QStringLiteral("ご注文の受付"));
     ASSERT_EQ(received.size(), 1);
     const QImage stored = QImage(QDir(shop.ordersDir()).filePath(received.first() + QStringLiteral(".png")))
                               .convertToFormat(QImage::Format_ARGB32);
@@ -133,21 +133,21 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
 
     // A second order from a new page goes into the same cart.
     writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("aka")).html, path);
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); }));
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] {
-        runScript(view, QStringLiteral("document.querySelector('input[type=submit]').click()"));
+    ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); }));
+    ASSERT_TRUE(nextLoad(page, [&] {
+        runScript(page, QStringLiteral("document.querySelector('input[type=submit]').click()"));
     }));
     ASSERT_EQ(received.size(), 2);
 
     // The cart, in the same window, knows this browser's orders.
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showCart(); }));
-    EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
-    const QString cart = test::pageHtml(view);
+    ASSERT_TRUE(nextLoad(page, [&] { window.showCart(); }));
+    EXPECT_EQ(page->title(), QStringLiteral("ショッピングカート"));
+    const QString cart = test::pageHtml(page);
     EXPECT_TRUE(cart.contains(received.at(0))) << cart.toStdString();
     EXPECT_TRUE(cart.contains(received.at(1))) << cart.toStdString();
     EXPECT_TRUE(messages.texts.isEmpty());
 
-    window.Button1->click();
+    test::findControl<QPushButton>(&window, "Button1")->click();
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
 }
 
@@ -157,6 +157,7 @@ TEST(OrderBrowser, LinksAwayFromTheShopOpenOnTheDesktop)
     test::RecordingNavigator navigator;
     DesktopBrowser desktop;
     OrderBrowserWindow window(*shop.workspace, navigator);
+    auto *page = test::findControl<ShopBrowser>(&window, "WebBrowser1");
     test::keepBrowserStorageForTheRun();
     window.show();
     // An order page whose shop part links elsewhere (an address on this machine nobody serves).
@@ -168,20 +169,19 @@ TEST(OrderBrowser, LinksAwayFromTheShopOpenOnTheDesktop)
                                  .arg(shop.server->baseUrl()),
                              1, 1, "k\r\n"),
                    path);
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.showOrderPage(path); }));
-    ShopBrowser *view = window.WebBrowser1;
-    runScript(view, QStringLiteral("document.getElementById('away').click()"));
+    ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); }));
+    runScript(page, QStringLiteral("document.getElementById('away').click()"));
     ASSERT_TRUE(test::waitFor([&] { return desktop.opened.size() == 1; }));
     EXPECT_EQ(desktop.opened.at(0), QUrl(QStringLiteral("http://127.0.0.2:9/elsewhere")));
-    runScript(view, QStringLiteral("document.getElementById('blank').click()"));
+    runScript(page, QStringLiteral("document.getElementById('blank').click()"));
     ASSERT_TRUE(test::waitFor([&] { return desktop.opened.size() == 2; }));
     EXPECT_EQ(desktop.opened.at(1), QUrl(QStringLiteral("http://127.0.0.2:9/new")));
-    EXPECT_EQ(view->title(), QStringLiteral("版下データの転送"));
+    EXPECT_EQ(page->title(), QStringLiteral("版下データの転送"));
     // A new window on the shop's own page opens in this one.
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] {
-        runScript(view, QStringLiteral("document.getElementById('cart').click()"));
+    ASSERT_TRUE(nextLoad(page, [&] {
+        runScript(page, QStringLiteral("document.getElementById('cart').click()"));
     }));
-    EXPECT_EQ(view->title(), QStringLiteral("ショッピングカート"));
+    EXPECT_EQ(page->title(), QStringLiteral("ショッピングカート"));
     EXPECT_EQ(desktop.opened.size(), 2);
 }
 
@@ -190,37 +190,39 @@ TEST(OrderBrowser, APageThatCannotLoadSaysSo)
     test::LocalShop shop;
     test::RecordingNavigator navigator;
     OrderBrowserWindow window(*shop.workspace, navigator);
+    auto *page = test::findControl<ShopBrowser>(&window, "WebBrowser1");
     test::keepBrowserStorageForTheRun();
     window.show();
     window.showOrderPage(QDir(test::dataDir()).filePath(QStringLiteral("missing.html")));
-    EXPECT_TRUE(window.WebBrowser1->problem().startsWith(QStringLiteral("注文ページを読み込めませんでした")))
-        << window.WebBrowser1->problem().toStdString();
-    EXPECT_FALSE(window.WebBrowser1->engineStarted());
+    EXPECT_TRUE(page->problem().startsWith(QStringLiteral("注文ページを読み込めませんでした")))
+        << page->problem().toStdString();
+    EXPECT_FALSE(page->engineStarted());
 
     // The shop gone: the cart's page does not load, and the window says so.
     const QString dead = test::deadShopAddress();
     Workspace offline(ShopAddresses{dead, dead});
     OrderBrowserWindow w(offline, navigator);
+    auto *offlinePage = test::findControl<ShopBrowser>(&w, "WebBrowser1");
     test::keepBrowserStorageForTheRun();
     w.show();
-    EXPECT_FALSE(nextLoad(w.WebBrowser1, [&] { w.showCart(); }));
-    // The program's own page, with the reason in Japanese and a retry.
-    const QString problem = w.WebBrowser1->problem();
+    EXPECT_FALSE(nextLoad(offlinePage, [&] { w.showCart(); }));
+    // The program's own offlinePage, with the reason in Japanese and a retry.
+    const QString problem = offlinePage->problem();
     EXPECT_TRUE(problem.startsWith(QStringLiteral("ページを読み込めませんでした"))) << problem.toStdString();
     EXPECT_TRUE(problem.contains(QStringLiteral("ショップに接続できませんでした（接続を拒否されました）")))
         << problem.toStdString();
-    auto *retry = w.WebBrowser1->findChild<QPushButton *>(QStringLiteral("RetryButton"));
+    auto *retry = offlinePage->findChild<QPushButton *>(QStringLiteral("RetryButton"));
     ASSERT_NE(retry, nullptr);
     EXPECT_TRUE(retry->isVisible());
-    EXPECT_FALSE(w.WebBrowser1->findChild<QWidget *>(QStringLiteral("WebView"))->isVisible());
+    EXPECT_FALSE(offlinePage->findChild<QWidget *>(QStringLiteral("WebView"))->isVisible());
 
     // The shop comes up at that address: "再読み込み" shows the cart.
     ShopServer revived(QDir(test::dataDir()).filePath(QStringLiteral("revived")));
     ASSERT_TRUE(revived.listen(static_cast<quint16>(QUrl(dead).port())));
-    ASSERT_TRUE(nextLoad(w.WebBrowser1, [&] { retry->click(); })) << w.WebBrowser1->problem().toStdString();
-    EXPECT_EQ(w.WebBrowser1->title(), QStringLiteral("ショッピングカート"));
-    EXPECT_TRUE(w.WebBrowser1->problem().isEmpty());
-    EXPECT_TRUE(w.WebBrowser1->findChild<QWidget *>(QStringLiteral("WebView"))->isVisible());
+    ASSERT_TRUE(nextLoad(offlinePage, [&] { retry->click(); })) << offlinePage->problem().toStdString();
+    EXPECT_EQ(offlinePage->title(), QStringLiteral("ショッピングカート"));
+    EXPECT_TRUE(offlinePage->problem().isEmpty());
+    EXPECT_TRUE(offlinePage->findChild<QWidget *>(QStringLiteral("WebView"))->isVisible());
 }
 
 // A shop that accepts and never answers: the wait shows with its
@@ -233,27 +235,28 @@ TEST(OrderBrowser, ASlowPageCanBeCancelled)
     test::RecordingNavigator navigator;
     Workspace ws(ShopAddresses{base, base});
     OrderBrowserWindow window(ws, navigator);
+    auto *page = test::findControl<ShopBrowser>(&window, "WebBrowser1");
     test::keepBrowserStorageForTheRun();
-    window.WebBrowser1->waitNoticeMs = 50;
+    page->waitNoticeMs = 50;
     window.show();
-    auto *bar = window.WebBrowser1->findChild<QWidget *>(QStringLiteral("WaitBar"));
+    auto *bar = page->findChild<QWidget *>(QStringLiteral("WaitBar"));
     ASSERT_NE(bar, nullptr);
     bool ok = true;
     int finished = 0;
-    QObject::connect(window.WebBrowser1, &ShopBrowser::pageLoaded, [&](bool loaded) {
+    QObject::connect(page, &ShopBrowser::pageLoaded, [&](bool loaded) {
         ok = loaded;
         ++finished;
     });
     window.showCart();
     ASSERT_TRUE(test::waitFor([&] { return bar->isVisible(); }));
-    EXPECT_TRUE(window.WebBrowser1->isLoading());
+    EXPECT_TRUE(page->isLoading());
     bar->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
     ASSERT_TRUE(test::waitFor([&] { return finished > 0; }));
     EXPECT_FALSE(ok);
     EXPECT_FALSE(bar->isVisible());
-    EXPECT_TRUE(window.WebBrowser1->problem().contains(QStringLiteral("読み込みを中止しました")))
-        << window.WebBrowser1->problem().toStdString();
-    EXPECT_TRUE(window.WebBrowser1->findChild<QPushButton *>(QStringLiteral("RetryButton"))->isVisible());
+    EXPECT_TRUE(page->problem().contains(QStringLiteral("読み込みを中止しました")))
+        << page->problem().toStdString();
+    EXPECT_TRUE(page->findChild<QPushButton *>(QStringLiteral("RetryButton"))->isVisible());
 }
 
 // The module is found from the build folder, as the installed program finds
@@ -275,19 +278,22 @@ TEST(MaterialDescription, ShownForTheChosenMaterialWhenAsked)
     test::LocalShop shop;
     test::RecordingNavigator navigator;
     MaterialWindow window(*shop.workspace, navigator);
+    auto *page = test::findControl<ShopBrowser>(&window, "WebBrowser1");
+    auto *description = test::findControl<QCheckBox>(&window, "CheckBox1");
+    auto *offers = test::findControl<QComboBox>(&window, "ComboBox1");
     test::keepBrowserStorageForTheRun();
     window.show();
-    window.Button2->click();
-    ASSERT_FALSE(window.CheckBox1->isHidden());
+    test::findControl<QPushButton>(&window, "Button2")->click();
+    ASSERT_FALSE(description->isHidden());
     EXPECT_EQ(window.offers(), parseOfferList(offerListText()));
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.CheckBox1->setChecked(true); }));
-    EXPECT_EQ(window.WebBrowser1->title(), QStringLiteral("彩樺"));
+    ASSERT_TRUE(nextLoad(page, [&] { description->setChecked(true); }));
+    EXPECT_EQ(page->title(), QStringLiteral("彩樺"));
     int kokutan = -1;
     for (int i = 0; i < window.offers().size() && kokutan < 0; ++i)
         if (window.offers().at(i).sozai == QStringLiteral("kokutan"))
             kokutan = i;
-    ASSERT_TRUE(nextLoad(window.WebBrowser1, [&] { window.ComboBox1->setCurrentIndex(kokutan); }));
-    EXPECT_EQ(window.WebBrowser1->title(), QStringLiteral("黒檀"));
+    ASSERT_TRUE(nextLoad(page, [&] { offers->setCurrentIndex(kokutan); }));
+    EXPECT_EQ(page->title(), QStringLiteral("黒檀"));
 }
 
 #include "order_browser_test.moc"

@@ -20,8 +20,8 @@ TEST(CameraWindow, WithoutACameraItSaysSoInTheWindow)
     CameraWindow window(workspace, navigator);
     EXPECT_EQ(window.objectName(), QStringLiteral("Form_camera0"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("カメラ撮影"));
-    EXPECT_EQ(window.Button1->text(), QStringLiteral("切り替え"));
-    EXPECT_EQ(window.Button2->text(), QStringLiteral("撮影"));
+    EXPECT_EQ(test::findControl<QPushButton>(&window, "Button1")->text(), QStringLiteral("切り替え"));
+    EXPECT_EQ(test::findControl<QPushButton>(&window, "Button2")->text(), QStringLiteral("撮影"));
     EXPECT_FALSE(window.captureCreated()); // nothing of the camera is loaded before it is needed
 
     window.show();
@@ -31,8 +31,8 @@ TEST(CameraWindow, WithoutACameraItSaysSoInTheWindow)
     test::waitFor([&] { return window.statusText() == QStringLiteral("カメラが見つかりません"); }, 120000);
     EXPECT_EQ(window.statusText(), QStringLiteral("カメラが見つかりません"));
     EXPECT_TRUE(window.captureCreated());
-    EXPECT_FALSE(window.Button1->isEnabled());
-    EXPECT_FALSE(window.Button2->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(&window, "Button1")->isEnabled());
+    EXPECT_FALSE(test::findControl<QPushButton>(&window, "Button2")->isEnabled());
     window.takePhoto();
     window.switchCamera();
     EXPECT_TRUE(navigator.calls.isEmpty());

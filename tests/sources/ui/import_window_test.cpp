@@ -59,6 +59,14 @@ protected:
         Dialogs::openPicture() = [path](QWidget *, const QString &) { return path; };
     }
 
+    // A control of the window by its designer name.
+    template <typename T>
+    T *control(const char *name) const
+    {
+        return test::findControl<T>(window.get(), name);
+    }
+    ImportView *view() const { return control<ImportView>("Image1"); } // the picture under the circle
+
     Workspace workspace;
     test::RecordingNavigator navigator;
     test::RecordedMessages messages;
@@ -78,57 +86,57 @@ TEST_F(ImportWindowTest, PhotoBecomesTheDesignThroughTheWindow)
 {
     EXPECT_EQ(window->objectName(), QStringLiteral("Form_camera"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("画像の取り込み"));
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("円の中に彫る内容を収めてください"));
-    EXPECT_EQ(window->Label1->text(), QStringLiteral("明るさ調整"));
-    EXPECT_TRUE(window->SpeedButton1->isHidden());
-    EXPECT_TRUE(window->SpeedButton2->isHidden());
-    EXPECT_FALSE(window->Button1->isEnabled()); // nothing cut out yet
+    EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("円の中に彫る内容を収めてください"));
+    EXPECT_EQ(control<QLabel>("Label1")->text(), QStringLiteral("明るさ調整"));
+    EXPECT_TRUE(control<QToolButton>("SpeedButton1")->isHidden());
+    EXPECT_TRUE(control<QToolButton>("SpeedButton2")->isHidden());
+    EXPECT_FALSE(control<QPushButton>("Button1")->isEnabled()); // nothing cut out yet
 
     const SealDesign before = workspace.document().design();
     const QString photo = writeStampPhoto();
     answerOpen(photo);
     ASSERT_TRUE(window->openPicture());
     EXPECT_TRUE(window->positioning());
-    EXPECT_TRUE(window->Panel3->isHidden());
-    EXPECT_TRUE(window->Image1->maskShown());
-    const QSize viewSize = window->Image1->size();
+    EXPECT_TRUE(control<QWidget>("Panel3")->isHidden());
+    EXPECT_TRUE(view()->maskShown());
+    const QSize viewSize = view()->size();
     const PictureView fit = coverFit(QSize(800, 500), viewSize);
-    EXPECT_DOUBLE_EQ(window->Image1->placement().sizey, fit.sizey);
-    EXPECT_EQ(window->Image1->mask(), maskimage(viewSize));
+    EXPECT_DOUBLE_EQ(view()->placement().sizey, fit.sizey);
+    EXPECT_EQ(view()->mask(), maskimage(viewSize));
 
     // Drag the picture, zoom in twice and out once.
-    send(window->Image1, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
-    send(window->Image1, QEvent::MouseMove, {70, 110}, Qt::LeftButton);
-    send(window->Image1, QEvent::MouseButtonRelease, {70, 110}, Qt::NoButton);
-    EXPECT_DOUBLE_EQ(window->Image1->placement().posx, -30);
-    EXPECT_DOUBLE_EQ(window->Image1->placement().posy, 10);
-    window->Button4->click();
-    QWheelEvent wheel(QPointF(50, 50), window->Image1->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
+    send(view(), QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    send(view(), QEvent::MouseMove, {70, 110}, Qt::LeftButton);
+    send(view(), QEvent::MouseButtonRelease, {70, 110}, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(view()->placement().posx, -30);
+    EXPECT_DOUBLE_EQ(view()->placement().posy, 10);
+    control<QPushButton>("Button4")->click();
+    QWheelEvent wheel(QPointF(50, 50), view()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(window->Image1, &wheel);
-    window->Button5->click();
-    EXPECT_DOUBLE_EQ(window->Image1->placement().sizey, fit.sizey + 20);
-    const PictureView placed = window->Image1->placement();
+    QApplication::sendEvent(view(), &wheel);
+    control<QPushButton>("Button5")->click();
+    EXPECT_DOUBLE_EQ(view()->placement().sizey, fit.sizey + 20);
+    const PictureView placed = view()->placement();
 
-    window->Button3->click(); // 範囲確定
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("明るさを適度に調整してください"));
+    control<QPushButton>("Button3")->click(); // 範囲確定
+    EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("明るさを適度に調整してください"));
     EXPECT_FALSE(window->positioning());
-    EXPECT_TRUE(window->Button3->isHidden());
-    EXPECT_FALSE(window->Panel3->isHidden());
-    EXPECT_FALSE(window->Image1->maskShown());
+    EXPECT_TRUE(control<QPushButton>("Button3")->isHidden());
+    EXPECT_FALSE(control<QWidget>("Panel3")->isHidden());
+    EXPECT_FALSE(view()->maskShown());
     const QImage cut = cutOut(readPicture(photo), placed, viewSize, 250);
     EXPECT_EQ(window->cutOutPicture(), cut);
-    EXPECT_EQ(window->Image1->picture(), thresholdPass(cut, 128));
+    EXPECT_EQ(view()->picture(), thresholdPass(cut, 128));
     // Confirming the range does not touch the design yet.
     EXPECT_EQ(workspace.document().bmp1, before.bmp1);
 
-    window->ScrollBar1->setValue(60);
-    EXPECT_EQ(window->Image1->picture(), thresholdPass(cut, 60));
-    window->ScrollBar1->setValue(180);
+    control<QScrollBar>("ScrollBar1")->setValue(60);
+    EXPECT_EQ(view()->picture(), thresholdPass(cut, 60));
+    control<QScrollBar>("ScrollBar1")->setValue(180);
     const QImage result = thresholdPass(cut, 180);
-    EXPECT_EQ(window->Image1->picture(), result);
+    EXPECT_EQ(view()->picture(), result);
 
-    window->Button1->click(); // ＯＫ
+    control<QPushButton>("Button1")->click(); // ＯＫ
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showEditorForEditing")});
     EXPECT_FALSE(window->isVisible());
     const SealDocument &doc = workspace.document();
@@ -142,7 +150,7 @@ TEST_F(ImportWindowTest, PhotoBecomesTheDesignThroughTheWindow)
             strokes += expected;
         }
     EXPECT_GT(strokes, 1000);
-    EXPECT_EQ(window->Label2->text(), QStringLiteral("円の中に彫る内容を収めてください"));
+    EXPECT_EQ(control<QLabel>("Label2")->text(), QStringLiteral("円の中に彫る内容を収めてください"));
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
@@ -154,7 +162,7 @@ TEST_F(ImportWindowTest, RefusedAndCancelledPicturesChangeNothing)
     test::writeBytes(text, "not a picture");
     answerOpen(writeStampPhoto());
     ASSERT_TRUE(window->openPicture());
-    const QImage shown = window->Image1->picture();
+    const QImage shown = view()->picture();
 
     answerOpen(huge);
     EXPECT_FALSE(window->openPicture());
@@ -165,7 +173,7 @@ TEST_F(ImportWindowTest, RefusedAndCancelledPicturesChangeNothing)
     ASSERT_EQ(messages.texts.size(), 2);
     EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("大きすぎます")));
     EXPECT_TRUE(messages.texts[1].contains(QStringLiteral("notes.png")));
-    EXPECT_EQ(window->Image1->picture(), shown);
+    EXPECT_EQ(view()->picture(), shown);
     EXPECT_TRUE(window->positioning());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(navigator.calls.isEmpty());
@@ -197,7 +205,7 @@ TEST_F(ImportWindowTest, CameraStillIsPlacedAndTheCameraOpensOverTheWindow)
     still.fill(0xFF336699u);
     window->takePicture(still);
     EXPECT_TRUE(window->positioning());
-    EXPECT_EQ(window->Image1->picture(), still);
+    EXPECT_EQ(view()->picture(), still);
     window->showCamera();
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showCamera")});
     EXPECT_TRUE(window->isVisible());

@@ -21,8 +21,8 @@ TEST(NameEntryWindow, LabelsFollowTheMaterialSize)
     EXPECT_EQ(w->objectName(), QStringLiteral("Form_mojiire"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("文字入れ"));
     EXPECT_EQ(w->size(), QSize(640, 480));
-    EXPECT_EQ(w->ComboBox1->currentText(), QStringLiteral("篆書"));
-    EXPECT_EQ(w->ComboBox2->currentText(), QStringLiteral("上から下"));
+    EXPECT_EQ(test::findControl<QComboBox>(w, "ComboBox1")->currentText(), QStringLiteral("篆書"));
+    EXPECT_EQ(test::findControl<QComboBox>(w, "ComboBox2")->currentText(), QStringLiteral("上から下"));
     struct Row {
         int index;
         const char *label1;
@@ -31,13 +31,13 @@ TEST(NameEntryWindow, LabelsFollowTheMaterialSize)
     for (const Row r : {Row{1, "姓または名", false}, Row{3, "姓", true}, Row{9, "姓", false}, Row{12, "姓", true},
                         Row{14, "会社名", false}}) {
         workspace.setMaterialIndex(r.index);
-        w->Edit2->setText(QStringLiteral("太郎"));
+        test::findControl<QLineEdit>(w, "Edit2")->setText(QStringLiteral("太郎"));
         w->show();
-        EXPECT_EQ(w->Label1->text(), QString::fromUtf8(r.label1)) << r.index;
-        EXPECT_EQ(w->Edit2->isHidden(), !r.two) << r.index;
-        EXPECT_EQ(w->Label2->isHidden(), !r.two) << r.index;
-        EXPECT_EQ(w->Edit2->text().isEmpty(), !r.two) << r.index;
-        w->Button2->click(); // キャンセル
+        EXPECT_EQ(test::findControl<QLabel>(w, "Label1")->text(), QString::fromUtf8(r.label1)) << r.index;
+        EXPECT_EQ(test::findControl<QLineEdit>(w, "Edit2")->isHidden(), !r.two) << r.index;
+        EXPECT_EQ(test::findControl<QLabel>(w, "Label2")->isHidden(), !r.two) << r.index;
+        EXPECT_EQ(test::findControl<QLineEdit>(w, "Edit2")->text().isEmpty(), !r.two) << r.index;
+        test::findControl<QPushButton>(w, "Button2")->click(); // キャンセル
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(navigator.calls.last(), QStringLiteral("showGuide"));
     }
@@ -50,11 +50,11 @@ TEST(NameEntryWindow, OkHandsTheNameRequestToTheEditor)
     NameEntryWindow w(workspace, navigator);
     workspace.setMaterialIndex(3); // 13.5
     w.show();
-    w.Edit1->setText(QStringLiteral("山田"));
-    w.Edit2->setText(QStringLiteral("太郎"));
-    w.ComboBox1->setCurrentIndex(4);
-    w.ComboBox2->setCurrentIndex(1);
-    w.Button1->click();
+    test::findControl<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("山田"));
+    test::findControl<QLineEdit>(&w, "Edit2")->setText(QStringLiteral("太郎"));
+    test::findControl<QComboBox>(&w, "ComboBox1")->setCurrentIndex(4);
+    test::findControl<QComboBox>(&w, "ComboBox2")->setCurrentIndex(1);
+    test::findControl<QPushButton>(&w, "Button1")->click();
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showEditorWithName")});
     EXPECT_FALSE(w.isVisible());
     const NameRequest &r = navigator.lastName;
@@ -72,10 +72,11 @@ TEST(NameEntryWindow, AnEmptyNameIsAskedFor)
     test::RecordingNavigator navigator;
     NameEntryWindow w(workspace, navigator);
     w.show();
-    w.Edit1->setText(QStringLiteral("  "));
-    w.Button1->click();
+    test::findControl<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("  "));
+    test::findControl<QPushButton>(&w, "Button1")->click();
     EXPECT_EQ(messages.texts, QStringList{QStringLiteral("名前を入力してください")});
     EXPECT_TRUE(navigator.calls.isEmpty());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.Label1->buddy(), w.Edit1); // assistive tools read the label with its field
+    // Assistive tools read the label with its field.
+    EXPECT_EQ(test::findControl<QLabel>(&w, "Label1")->buddy(), test::findControl<QLineEdit>(&w, "Edit1"));
 }
