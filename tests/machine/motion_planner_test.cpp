@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <QFile>
 #include <cmath>
 
@@ -16,10 +18,8 @@ namespace {
 
 double sum(const std::vector<double> &v, std::size_t from = 0, std::size_t to = std::size_t(-1))
 {
-    double s = 0;
-    for (std::size_t i = from; i < std::min(to, v.size()); ++i)
-        s += v[i];
-    return s;
+    const std::size_t end = std::min(to, v.size());
+    return std::accumulate(v.begin() + std::ptrdiff_t(std::min(from, end)), v.begin() + std::ptrdiff_t(end), 0.0);
 }
 
 // The junction speed² of a right angle between two axes at 500 mm/s² and
