@@ -3,6 +3,8 @@
 // second on one core; the large-area program is the other extreme.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QGuiApplication>
 
 #include "nc/cut_simulation.h"
@@ -63,13 +65,4 @@ BENCHMARK_CAPTURE(simulate, frameless_carved, framelessCarved)->Arg(0)->Arg(1)->
 BENCHMARK_CAPTURE(simulate, dense, framedDots<3>)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(pictures)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QGuiApplication>(argc, argv); }

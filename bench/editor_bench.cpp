@@ -3,6 +3,8 @@
 // full repaint of the canvas at the largest zoom under 8 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -119,12 +121,4 @@ BENCHMARK(CanvasRepaintAtLargestZoom)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QApplication>(argc, argv); }

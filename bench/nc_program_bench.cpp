@@ -2,6 +2,8 @@
 // 520 x 520) in the two heaviest realistic cases.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
@@ -77,13 +79,4 @@ BENCHMARK_CAPTURE(impression, frameless_carved, framelessCarved)->Unit(benchmark
 BENCHMARK_CAPTURE(impression, framed_text, framedText)->Unit(benchmark::kMillisecond);
 BENCHMARK(fileBytes)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // fonts for the text design
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QGuiApplication>(argc, argv); }

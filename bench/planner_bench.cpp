@@ -4,6 +4,8 @@
 // window plans the program at every preview and every start.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QGuiApplication>
 
 #include "machine/motion_planner.h"
@@ -45,13 +47,4 @@ void plannerEstimate(benchmark::State &state)
 
 BENCHMARK(plannerEstimate)->Arg(500)->Arg(10)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QGuiApplication>(argc, argv); }

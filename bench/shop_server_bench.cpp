@@ -4,6 +4,8 @@
 // (Arg = how many; half of them stopped in the middle of a request head).
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTcpSocket>
@@ -114,12 +116,4 @@ BENCHMARK(oneNameImageBesideIdle)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QGuiApplication>(argc, argv); }

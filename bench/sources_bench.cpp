@@ -3,6 +3,8 @@
 // phone's photo through the whole import, with the process's peak memory.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -114,12 +116,4 @@ BENCHMARK(importPhoto)->Args({4000, 3000})->Args({8000, 6000})->Args({12000, 900
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QGuiApplication>(argc, argv); }

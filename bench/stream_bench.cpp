@@ -3,6 +3,8 @@
 // the pause plus the reply's round trip, with no reply timeouts.
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -73,11 +75,4 @@ void BM_StreamOverPty(benchmark::State &state)
 
 BENCHMARK(BM_StreamOverPty)->Args({0, 500})->Args({10, 50})->UseRealTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QCoreApplication>(argc, argv); }

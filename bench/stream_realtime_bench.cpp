@@ -7,6 +7,8 @@
 //   BM_FastMode/…/1 with BM_FastMode/…/0)
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -123,11 +125,4 @@ void BM_LineMode(benchmark::State &state) { stream(state, StreamMode::Line, line
 BENCHMARK(BM_FastMode)->Args({10000, 1})->Args({10000, 0})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_LineMode)->Args({1000})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QCoreApplication>(argc, argv); }
