@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "document/seal_document.h"
+#include "shapes/edit_script.h"
 #include "shapes/frames.h"
 #include "sources/design_file.h"
 
@@ -88,6 +91,28 @@ inline std::vector<HistoryCase> historyCases(const QString &folder)
          {a({"pen:2:60,60;190,60"}), QStringList{open}, a({"select-rect:90,140,210,180", "move:0,20", "ok"}),
           a({"pen:2:60,100;190,100"}), a({"select-all", "move:3,3", "delete"})}},
     };
+}
+
+// A design file read into a document (the test fails when it is not one).
+inline SealDocument readDesign(const QString &file)
+{
+    SealDocument doc;
+    EXPECT_TRUE(file_read(doc, loadImageFile(file)).has_value()) << file.toStdString();
+    return doc;
+}
+
+// Runs the actions of a case through the edit session and returns the
+// design before the first and after each action.
+inline QList<QImage> runActions(EditSession &session, SealDocument &doc, const HistoryCase &c)
+{
+    QList<QImage> states{doc.bmp1.copy()};
+    for (const QStringList &action : c.actions) {
+        for (const EditOperation &op : parseEditOperations(action))
+            session.apply(op);
+        EXPECT_FALSE(session.floating()) << c.name;
+        states << doc.bmp1.copy();
+    }
+    return states;
 }
 
 } // namespace hanko::test

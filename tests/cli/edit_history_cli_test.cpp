@@ -13,26 +13,6 @@ namespace {
 
 QString path(const QString &name) { return QDir(test::dataDir()).filePath(name); }
 
-SealDocument readDesign(const QString &file)
-{
-    SealDocument doc;
-    EXPECT_TRUE(file_read(doc, loadImageFile(file)).has_value()) << file.toStdString();
-    return doc;
-}
-
-// Runs the actions of a case through the edit session and returns the
-// design before the first and after each action.
-QList<QImage> runActions(EditSession &session, SealDocument &doc, const test::HistoryCase &c)
-{
-    QList<QImage> states{doc.bmp1.copy()};
-    for (const QStringList &action : c.actions) {
-        for (const EditOperation &op : parseEditOperations(action))
-            session.apply(op);
-        EXPECT_FALSE(session.floating()) << c.name;
-        states << doc.bmp1.copy();
-    }
-    return states;
-}
 
 } // namespace
 
@@ -45,13 +25,13 @@ TEST(EditHistory, TheCommandLineFollowsTheSameHistory)
         QByteArray so, se;
         const int rc = test::runHanko(QStringList{QStringLiteral("edit"), in, QStringLiteral("-o"), out} + ops, &so, &se);
         EXPECT_EQ(rc, 0) << se.toStdString();
-        return readDesign(out).bmp1;
+        return test::readDesign(out).bmp1;
     };
     for (const test::HistoryCase &c : test::historyCases(test::dataDir())) {
         SCOPED_TRACE(c.name);
-        SealDocument doc = readDesign(in);
+        SealDocument doc = test::readDesign(in);
         EditSession session(doc, offeredFrameStyle(doc));
-        const QList<QImage> states = runActions(session, doc, c);
+        const QList<QImage> states = test::runActions(session, doc, c);
         QStringList ops;
         for (const QStringList &action : c.actions)
             ops += action;

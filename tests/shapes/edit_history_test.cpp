@@ -14,26 +14,6 @@ namespace {
 
 QString path(const QString &name) { return QDir(test::dataDir()).filePath(name); }
 
-SealDocument readDesign(const QString &file)
-{
-    SealDocument doc;
-    EXPECT_TRUE(file_read(doc, loadImageFile(file)).has_value()) << file.toStdString();
-    return doc;
-}
-
-// Runs the actions of a case through the edit session and returns the
-// design before the first and after each action.
-QList<QImage> runActions(EditSession &session, SealDocument &doc, const test::HistoryCase &c)
-{
-    QList<QImage> states{doc.bmp1.copy()};
-    for (const QStringList &action : c.actions) {
-        for (const EditOperation &op : parseEditOperations(action))
-            session.apply(op);
-        EXPECT_FALSE(session.floating()) << c.name;
-        states << doc.bmp1.copy();
-    }
-    return states;
-}
 
 EditOperation op(const char *text) { return parseEditOperations({QString::fromUtf8(text)}).front(); }
 
@@ -44,9 +24,9 @@ TEST(EditHistory, EveryUndoDepthAndRedoGivesTheDesignOfThatStep)
     test::writeHistoryFiles(test::dataDir());
     for (const test::HistoryCase &c : test::historyCases(test::dataDir())) {
         SCOPED_TRACE(c.name);
-        SealDocument doc = readDesign(path(QStringLiteral("start.png")));
+        SealDocument doc = test::readDesign(path(QStringLiteral("start.png")));
         EditSession session(doc, offeredFrameStyle(doc));
-        const QList<QImage> states = runActions(session, doc, c);
+        const QList<QImage> states = test::runActions(session, doc, c);
         const qsizetype n = states.size() - 1;
         for (qsizetype i = 1; i <= n; ++i)
             ASSERT_NE(states[i], states[i - 1]) << "action " << i << " changes nothing: a weak case";
@@ -78,14 +58,14 @@ TEST(EditHistory, EveryUndoDepthAndRedoGivesTheDesignOfThatStep)
         session.apply(op("undo"));
         const QString out = path(QStringLiteral("out.png"));
         writeImageAtomically(doc.bmp1, out);
-        EXPECT_EQ(readDesign(out).bmp1, states[n - 1]);
+        EXPECT_EQ(test::readDesign(out).bmp1, states[n - 1]);
     }
 }
 
 TEST(EditHistory, UndoWhileASelectionFloatsCancelsOnlyThatSelection)
 {
     test::writeHistoryFiles(test::dataDir());
-    SealDocument doc = readDesign(path(QStringLiteral("start.png")));
+    SealDocument doc = test::readDesign(path(QStringLiteral("start.png")));
     EditSession session(doc, offeredFrameStyle(doc));
     session.apply(op("pen:2:60,60;190,60"));
     const QImage stroked = doc.bmp1.copy();
