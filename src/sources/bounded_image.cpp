@@ -112,7 +112,63 @@ QSize jpegDecodeSize(QSize header)
     return QSize(std::max(1, header.width() * eighths / 8), std::max(1, header.height() * eighths / 8));
 }
 
-QImage readBounded(QImageReader &reader, const QString &name)
+// True when libjpeg will hold the whole picture's coefficients while decoding,
+// whatever size it is asked for: a progressive JPEG, or one whose first scan
+// does not carry every component (libjpeg's "multiple scans"). Such a file is
+// decoded by eighths no cheaper than whole, so the pixel limit applies to it.
+// The walk reads only the segment headers up to the first scan; anything it
+// cannot follow counts as whole.
+bool jpegKeepsWholePicture(QIODevice &d)
+{
+    if (!d.isOpen() || d.isSequential() || !d.seek(0))
+        return true;
+    const auto byte = [&d]() -> int {
+        char c = 0;
+        return d.getChar(&c) ? quint8(c) : -1;
+    };
+    const auto word = [&]() -> int {
+        const int hi = byte(), lo = byte();
+        return hi < 0 || lo < 0 ? -1 : hi << 8 | lo;
+    };
+    if (word() != 0xFFD8)
+        return true;
+    int frameComponents = -1;
+    bool progressive = false;
+    for (;;) {
+        int b = byte();
+        if (b != 0xFF)
+            return true;
+        int marker = byte();
+        while (marker == 0xFF)
+            marker = byte();
+        if (marker < 0)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        const int length = word();
+        if (length < 2)
+            return true;
+        const qint64 next = d.pos() + length - 2;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // SOF0, SOF1 and SOF9 are sequential; the rest (progressive, lossless,
+            // hierarchical) decode whole or not at all.
+            progressive = marker != 0xC0 && marker != 0xC1 && marker != 0xC9;
+            if (!d.seek(d.pos() + 5))
+                return true;
+            frameComponents = byte();
+        } else if (marker == 0xDA) {
+            const int scanComponents = byte();
+            return progressive || frameComponents < 1 || scanComponents < frameComponents;
+        } else if (marker == 0xD9) {
+            return true;
+        }
+        if (!d.seek(next))
+            return true;
+    }
+}
+
+QImage readBounded(QImageReader &reader, QIODevice &scan, const QString &name)
 {
     reader.setAutoTransform(true); // camera photos stand the right way up
     if (!reader.canRead())
@@ -122,7 +178,8 @@ QImage readBounded(QImageReader &reader, const QString &name)
         if (header.isEmpty())
             throw HankoError(QStringLiteral("画像として読み込めないファイルです: %1").arg(name));
         const int longest = std::max(header.width(), header.height());
-        const bool scaledWhileDecoding = reader.format() == "jpeg" && longest <= kMaxJpegSide;
+        const bool scaledWhileDecoding =
+            reader.format() == "jpeg" && longest <= kMaxJpegSide && !jpegKeepsWholePicture(scan);
         if (qint64(header.width()) * header.height() > kMaxPicturePixels && !scaledWhileDecoding)
             throw HankoError(tooLargeMessage(header, name));
         if (longest > kMaxPictureSide) {
@@ -180,7 +237,9 @@ QImage readPicture(const QString &path)
     if (isHeif(headOf(path)))
         return readHeifFile(path, name);
     QImageReader reader(path);
-    return readBounded(reader, name);
+    QFile scan(path);
+    scan.open(QIODevice::ReadOnly);
+    return readBounded(reader, scan, name);
 }
 
 QImage readPictureData(const QByteArray &data, const QByteArray &format, const QString &name)
@@ -191,7 +250,10 @@ QImage readPictureData(const QByteArray &data, const QByteArray &format, const Q
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    return readBounded(reader, name);
+    QBuffer scan;
+    scan.setData(data);
+    scan.open(QIODevice::ReadOnly);
+    return readBounded(reader, scan, name);
 }
 
 } // namespace hanko
