@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <cerrno>
 #include <libheif/heif.h>
 #include <memory>
 
 #include "document/hanko_error.h"
+#include "document/native_name.h"
 
 namespace hanko {
 
@@ -23,8 +25,8 @@ bool isHeif(const QByteArray &head)
 
 QByteArray headOf(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(64) : QByteArray();
+    QFile f;
+    return openByBytes(f, path) ? f.read(64) : QByteArray();
 }
 
 QString tooLargeMessage(QSize size, const QString &name)
@@ -95,9 +97,9 @@ constexpr qint64 kMaxHeifBytes = 256LL * 1024 * 1024;
 
 QImage readHeifFile(const QString &path, const QString &name)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, f.errorString()));
+    QFile f;
+    if (!openByBytes(f, path))
+        throw HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, systemErrorText(errno)));
     if (f.size() > kMaxHeifBytes)
         throw HankoError(QStringLiteral("画像ファイルが大きすぎます: %1").arg(name));
     return readHeif(f.readAll(), name);
@@ -205,7 +207,7 @@ QSize imageHeaderSize(const QString &path)
     if (isHeif(headOf(path))) {
         std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
         heif_image_handle *handle = nullptr;
-        if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
+        if (heif_context_read_from_file(context.get(), fileNameBytes(path).constData(), nullptr).code !=
                 heif_error_Ok ||
             heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok)
             return QSize();
@@ -213,7 +215,14 @@ QSize imageHeaderSize(const QString &path)
         heif_image_handle_release(handle);
         return size;
     }
-    QImageReader reader(path);
+    QFile byBytes;
+    if (hasKeptBytes(path) && !openByBytes(byBytes, path))
+        return QSize();
+    QImageReader reader;
+    if (byBytes.isOpen())
+        reader.setDevice(&byBytes);
+    else
+        reader.setFileName(path);
     return reader.canRead() ? reader.size() : QSize();
 }
 
@@ -231,14 +240,23 @@ QString pictureFileFilter()
 
 QImage readPicture(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (!QFileInfo(path).isFile())
-        throw HankoError(QStringLiteral("ファイルが見つかりません: %1").arg(path));
+    const QString name = displayFileName(QFileInfo(path).fileName());
+    const InputFileCheck check = checkInputFile(path);
+    if (!check.regular)
+        throw HankoError(QStringLiteral("%1: %2").arg(check.problem, displayFileName(path)));
     if (isHeif(headOf(path)))
         return readHeifFile(path, name);
-    QImageReader reader(path);
-    QFile scan(path);
-    scan.open(QIODevice::ReadOnly);
+    // A name that is not UTF-8 is opened by its bytes; Qt's reader takes the rest by name.
+    QFile byBytes;
+    if (hasKeptBytes(path) && !openByBytes(byBytes, path))
+        throw HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, systemErrorText(errno)));
+    QImageReader reader;
+    if (byBytes.isOpen())
+        reader.setDevice(&byBytes);
+    else
+        reader.setFileName(path);
+    QFile scan;
+    openByBytes(scan, path);
     return readBounded(reader, scan, name);
 }
 
