@@ -112,7 +112,6 @@ std::optional<int> file_read(SealDocument &doc, const QImage &image)
     readPlanes(doc);
     doc.MyClearner();
     doc.clearOverlay();
-    doc.refreshUndoCopies();
     return index;
 }
 
