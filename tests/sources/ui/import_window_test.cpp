@@ -179,6 +179,31 @@ TEST_F(ImportWindowTest, RefusedAndCancelledPicturesChangeNothing)
     EXPECT_TRUE(navigator.calls.isEmpty());
 }
 
+TEST_F(ImportWindowTest, ARefusedFirstPictureLeavesNothingToConfirm)
+{
+    // The window opens on a blank: with the picture refused, "範囲確定" and
+    // then "ＯＫ" would make that blank the design.
+    workspace.document().BmpAry1.at(125, 125) = 1;
+    const auto before = workspace.document().BmpAry1;
+    const QString huge = QDir(test::dataDir()).filePath(QStringLiteral("huge.png"));
+    test::writeBytes(huge, test::pngClaiming(30000, 30000));
+    answerOpen(huge);
+    EXPECT_FALSE(window->openPicture());
+    auto *confirm = control<QPushButton>("Button3");
+    EXPECT_FALSE(confirm->isEnabled());
+    confirm->click();
+    window->confirmRange();
+    window->handOverDesign();
+    EXPECT_TRUE(window->cutOutPicture().isNull());
+    EXPECT_FALSE(control<QPushButton>("Button1")->isEnabled());
+    EXPECT_TRUE(workspace.document().BmpAry1 == before);
+    EXPECT_TRUE(navigator.calls.isEmpty());
+    // A picture that comes in can be confirmed.
+    answerOpen(writeStampPhoto());
+    ASSERT_TRUE(window->openPicture());
+    EXPECT_TRUE(confirm->isEnabled());
+}
+
 TEST_F(ImportWindowTest, MaterialChangedBeforeOkPlacesTheCutOutAgain)
 {
     answerOpen(writeStampPhoto());
