@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -297,3 +299,28 @@ TEST(MaterialDescription, ShownForTheChosenMaterialWhenAsked)
 }
 
 #include "order_browser_test.moc"
+
+TEST(OrderBrowser, TheFirstPageShowsItsLoadingStateBeforeTheEngineStarts)
+{
+    // Starting the engine holds the window for a second or more: what the
+    // user sees meanwhile is the program's own loading page, already painted.
+    test::LocalShop shop;
+    test::keepBrowserStorageForTheRun();
+    ShopBrowser b(nullptr, "WebBrowser1");
+    b.setAllowed({shop.server->baseUrl()});
+    b.resize(480, 320);
+    b.show();
+    auto *ownPage = test::findControl<QWidget>(&b, "ProblemPage");
+    auto *status = test::findControl<QLabel>(&b, "BrowserStatus");
+    const QUrl url(shop.server->baseUrl() + QStringLiteral("/upload/inzai2.php"));
+    bool loadingShownFirst = false;
+    ASSERT_TRUE(nextLoad(&b, [&] {
+        b.load(url);
+        loadingShownFirst = !b.engineStarted() && ownPage->isVisible() && status->text() == url.toDisplayString() &&
+                            b.problem().isEmpty();
+    })) << b.problem().toStdString();
+    EXPECT_TRUE(loadingShownFirst);
+    EXPECT_TRUE(b.engineStarted());
+    EXPECT_FALSE(ownPage->isVisible());
+    EXPECT_TRUE(b.problem().isEmpty());
+}
