@@ -123,4 +123,11 @@ BENCHMARK(shopFirstPageWait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 } // namespace
 
-int main(int argc, char **argv) { return hanko::bench::runBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char **argv)
+{
+    // As the program starts the engine (and, offscreen, without the GPU).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    return hanko::bench::runBenchmarks<QApplication>(argc, argv);
+}
