@@ -89,7 +89,7 @@ int runCheck(const QStringList &args)
         err() << "hanko check: " << e.message() << '\n';
         return 1;
     }
-    const QString offer = QStringLiteral("「工具径補正」（--compensate）を入れると削られる線が残ります（彫り残しは %1 mm²）。")
+    const QString offer = QStringLiteral("offer-compensation\t\t「工具径補正」（--compensate）を入れると削られる線が残ります（彫り残る間は %1 mm²）。")
                               .arg(QString::number(result.compensatedLeftStandingMm2, 'f', 2));
     if (json) {
         QJsonArray findings;
