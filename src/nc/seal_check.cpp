@@ -477,7 +477,7 @@ CutMarks cutMarks(const Face &f, const SealDesign &design, const NcSettings &s, 
     if (f.framed) {
         Mask strokes(f.design.size(), 0);
         for (size_t p = 0; p < strokes.size(); ++p)
-            strokes[p] = f.design[p] && f.material[p] && !f.frame[p];
+            strokes[p] = f.design[p] && f.material[p] && !f.frame[p] && !alreadyLost[p];
         for (Spot &sp : spotsOf(strokes, f.W, f.H)) {
             if (!significant(sp))
                 continue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "qt_print.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,11 +58,11 @@ TEST(CheckCli, NameDesignsGiveTheirFindings)
                   suzuki = QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png");
     const Row rows[] = {
         // The default V-bit thins every character; the correction saves them.
-        {"山田太郎 15", y15, {}, 1, repeat(5, "thinned-stroke") << "offer-compensation"},
+        {"山田太郎 15", y15, {}, 1, repeat(6, "thinned-stroke") << "offer-compensation"},
         // ... and then closes the narrowest gaps.
         {"山田太郎 15 compensated", y15, {"--compensate"}, 1, repeat(7, "unopened-gap")},
         {"山田太郎 15 fine end mill", y15, {"--tool", "flat:0.05"}, 0, {none}},
-        {"山田太郎 13.5 shallow", y13, {"--depth-main", "0.4"}, 1, repeat(2, "thinned-stroke") << "offer-compensation"},
+        {"山田太郎 13.5 shallow", y13, {"--depth-main", "0.4"}, 1, repeat(3, "thinned-stroke") << "offer-compensation"},
         {"角24 registered", s24, {"--registered", "--tool", "flat:0.05"}, 0, {"registered-note", none}},
         {"鈴木 13.5", suzuki, {}, 1,
          QStringList{"thin-stroke", "eaten-stroke"} + repeat(7, "thinned-stroke") << "offer-compensation"},
