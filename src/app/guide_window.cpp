@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/rounding.h"
 #include "ui_common/design_files.h"
 #include "ui_common/dialogs.h"

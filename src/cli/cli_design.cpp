@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "cli/cli.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 namespace hanko::cli {
 

@@ -4,8 +4,8 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
 #include "nc/preview.h"
 #include "sources/impression_print.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/carving_walk.h"
 #include "nc/preview.h"
 

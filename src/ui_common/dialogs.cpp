@@ -6,8 +6,8 @@
 #include <QFileDialog>
 #include <QPushButton>
 
-#include "sources/bounded_image.h"
-#include "sources/design_file.h"
+#include "base/bounded_image.h"
+#include "document/design_file.h"
 
 namespace hanko::ui {
 

@@ -1,15 +1,15 @@
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
 
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
 #include "document/material_size.h"
 #include "document/no_coverage.h"
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 
 namespace hanko {
 

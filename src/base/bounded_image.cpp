@@ -1,4 +1,4 @@
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <libheif/heif.h>
 #include <memory>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 
 namespace hanko {
 

@@ -1,4 +1,4 @@
-#include "document/output_file.h"
+#include "base/output_file.h"
 
 #include <cstdio>
 #include <sys/stat.h>
