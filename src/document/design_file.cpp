@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStandardPaths>
 
 #include "base/hanko_error.h"
 #include "base/output_file.h"
@@ -12,19 +11,6 @@
 #include "base/bounded_image.h"
 
 namespace hanko {
-
-QString dataDir()
-{
-    const QString env = qEnvironmentVariable("HANKO_DATA_DIR");
-    if (!env.isEmpty())
-        return env;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    return dir;
-}
-
-QString autosavePath() { return QDir(dataDir()).filePath(QStringLiteral("morivel.png")); }
 
 DesignImage readDesignImage(const QString &path)
 {

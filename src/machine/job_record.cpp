@@ -7,7 +7,7 @@
 
 #include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
-#include "document/design_file.h"
+#include "base/data_folder.h"
 
 namespace hanko {
 

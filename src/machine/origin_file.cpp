@@ -5,7 +5,7 @@
 #include <QSaveFile>
 
 #include "base/hanko_error.h"
-#include "document/design_file.h"
+#include "base/data_folder.h"
 
 namespace hanko {
 

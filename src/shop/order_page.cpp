@@ -9,7 +9,7 @@
 #include "shop/offer_list.h"
 #include "shop/shop_catalogue.h"
 #include "shop/shop_request.h"
-#include "document/design_file.h"
+#include "base/data_folder.h"
 
 namespace hanko {
 

@@ -4,7 +4,7 @@
 
 #include "base/hanko_error.h"
 #include "shop/shop_server.h"
-#include "document/design_file.h"
+#include "base/data_folder.h"
 #include "base/settings_store.h"
 
 namespace hanko {

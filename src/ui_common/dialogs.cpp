@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "base/bounded_image.h"
-#include "document/design_file.h"
+#include "base/data_folder.h"
 
 namespace hanko::ui {
 

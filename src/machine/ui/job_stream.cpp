@@ -7,7 +7,7 @@
 #include "machine/ui/job_controls.h"
 #include "machine/ui/job_view.h"
 #include "nc/nc_program.h"
-#include "document/design_file.h"
+#include "base/data_folder.h"
 #include "ui_common/dialogs.h"
 #include "base/settings_store.h"
 
