@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shop/shop_request.h"
 #include "ui_common/background_work.h"
 #include "ui_common/busy_input.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "document/hanko_error.h"
-#include "sources/bounded_image.h"
+#include "base/hanko_error.h"
+#include "base/bounded_image.h"
 #include "sources/picture_import.h"
 #include "sources/ui/import_view.h"
 #include "ui_common/background_work.h"
