@@ -18,7 +18,7 @@
 
 #include "shop/shop_server.h"
 #include "shop/ui/shop_browser.h"
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 #include "ui_common/background_work.h"
 
 using namespace hanko;

@@ -3,7 +3,7 @@
 #include <QEventLoop>
 #include <QThread>
 
-#include "shop/http_fetch.h"
+#include "net/http_fetch.h"
 #include "ui_common/busy_input.h"
 
 namespace hanko::ui {
