@@ -34,7 +34,7 @@ void EditorWindow::enterOrderMode()
 {
     if (auto *drawer = findChild<QWidget *>(QStringLiteral("Panel14")))
         drawer->hide();
-    doc_.previewmode = true;
+    session_.setPreviewShown(true);
     Button58->show();
     PaintBox1->update();
     inform(this, QStringLiteral("彫刻の際、細い線は切れてしまう場合があります。よろしければ彫刻申込ボタンを押してください"));
@@ -43,19 +43,19 @@ void EditorWindow::enterOrderMode()
 void EditorWindow::placeOrder()
 {
     Button58->hide();
-    doc_.previewmode = false;
+    session_.setPreviewShown(false);
     PaintBox1->update();
     buildOrderPage();
 }
 
 void EditorWindow::buildOrderPage()
 {
-    if (designIsEmpty(doc_) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
+    if (designIsEmpty(doc_.design) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
         return;
     const QString path = orderPagePath();
     try {
         BusyInput busy;
-        const OrderPage page = fetchOrderPage(doc_, workspace_.shop().httpsBase(), workspace_.orderMaterialCode);
+        const OrderPage page = fetchOrderPage(doc_.design, workspace_.shop().httpsBase(), workspace_.orderMaterialCode);
         writeOrderPage(page.html, path);
     } catch (const HankoError &e) {
         fail(this, e.message());

@@ -10,9 +10,9 @@
 
 namespace hanko {
 
-void compensateForTool(SealDocument &doc, const NcSettings &s)
+void compensateForTool(BytePlane &carving, const SealDesign &design, const NcSettings &s)
 {
-    const int W = std::min(doc.bmp1.width(), kPlaneSide), H = std::min(doc.bmp1.height(), kPlaneSide);
+    const int W = std::min(design.bitmap.width(), kPlaneSide), H = std::min(design.bitmap.height(), kPlaneSide);
     bool ok = false;
     const double depth = s.depthMain.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(depth))
@@ -31,15 +31,15 @@ void compensateForTool(SealDocument &doc, const NcSettings &s)
                 near.emplace_back(dx, dy);
         }
     }
-    const bool waku = doc.waku_hanbetsu();
+    const bool framed = design.hasFrame();
     std::vector<uint8_t> prints(static_cast<size_t>(W) * H);
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y)
-            prints[static_cast<size_t>(x) * H + y] = designPrints(doc, waku, x, y);
+            prints[static_cast<size_t>(x) * H + y] = designPrints(design, framed, x, y);
     std::vector<std::pair<int, int>> taken;
     for (int x = 0; x < W; ++x) {
         for (int y = 0; y < H; ++y) {
-            if (!doc.BmpAryHori.at(x, y))
+            if (!carving.at(x, y))
                 continue;
             for (const auto &[dx, dy] : near) {
                 const int qx = x + dx, qy = y + dy;
@@ -51,7 +51,7 @@ void compensateForTool(SealDocument &doc, const NcSettings &s)
         }
     }
     for (const auto &[x, y] : taken)
-        doc.BmpAryHori.at(x, y) = 0;
+        carving.at(x, y) = 0;
 }
 
 } // namespace hanko

@@ -88,7 +88,7 @@ bool MaterialWindow::showsShopOffers() const { return Button2->isHidden(); }
 void MaterialWindow::selectOfferForDesign()
 {
     const SealDocument &doc = workspace_.document();
-    const QString code = offerSizeCode(doc.bmp1.width(), doc.kakumaru_hanbetsu());
+    const QString code = offerSizeCode(doc.design.bitmap.width(), doc.design.isSquare());
     selectOffer(offerOnActivation(offers_, selectedOffer(), code));
 }
 
@@ -158,10 +158,10 @@ void MaterialWindow::applyAndClose()
     navigator_.showGuide(this);
     try {
         SealDocument &doc = workspace_.document();
-        const QString from = sizeLabel(doc.side(), doc.kakumaru_hanbetsu());
+        const QString from = sizeLabel(doc.side(), doc.design.isSquare());
         if (applyMaterialSize(doc, workspace_.materialItem()))
             inform(this, QStringLiteral("画像サイズを%1から%2に変更しました。")
-                             .arg(from, sizeLabel(doc.side(), doc.kakumaru_hanbetsu())));
+                             .arg(from, sizeLabel(doc.side(), doc.design.isSquare())));
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;
