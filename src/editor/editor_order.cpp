@@ -35,14 +35,20 @@ void EditorWindow::enterOrderMode()
     if (auto *drawer = findChild<QWidget *>(QStringLiteral("Panel14")))
         drawer->hide();
     session_.setPreviewShown(true);
-    Button58->show();
+    setMode(Mode::Order);
     PaintBox1->update();
     inform(this, QStringLiteral("彫刻の際、細い線は切れてしまう場合があります。よろしければ彫刻申込ボタンを押してください"));
 }
 
+void EditorWindow::setMode(Mode mode)
+{
+    mode_ = mode;
+    Button58->setVisible(mode == Mode::Order);
+}
+
 void EditorWindow::placeOrder()
 {
-    Button58->hide();
+    setMode(Mode::Drawing);
     session_.setPreviewShown(false);
     PaintBox1->update();
     buildOrderPage();

@@ -558,8 +558,8 @@ void EditorWindow::toggleFrameStyle()
 void EditorWindow::finishEditing()
 {
     Panel14->close();
-    if (Button58->isVisible()) {
-        Button58->hide();
+    if (mode_ == Mode::Order) {
+        setMode(Mode::Drawing);
         session_.setPreviewShown(false);
         navigator_.showGuide(this);
     } else if (session_.previewShown()) {

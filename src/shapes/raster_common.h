@@ -28,11 +28,12 @@ inline uint32_t backgroundColour(const SealDesign &design, int x, int y) { retur
 
 // The overlay at the design's size. Its pixels are kept when the size already
 // matches, as the operations that write only part of it expect.
-inline void sizeOverlay(SealDocument &doc)
+inline void sizeOverlay(SelectionPlanes &selection, const SealDesign &design)
 {
-    if (doc.selection.overlay.size() != doc.design.bitmap.size() || doc.selection.overlay.format() != QImage::Format_ARGB32)
-        doc.selection.overlay = makeBitmap(doc.design.bitmap.width());
+    if (selection.overlay.size() != design.bitmap.size() || selection.overlay.format() != QImage::Format_ARGB32)
+        selection.overlay = makeBitmap(design.bitmap.width());
 }
+inline void sizeOverlay(SealDocument &doc) { sizeOverlay(doc.selection, doc.design); }
 
 // Clearing the overlay as the tools do: transparent at the design's size; the
 // selection planes are not read back from it.

@@ -3,18 +3,20 @@
 
 namespace hanko {
 
-// The four stages that rebuild the transformed selection moved from the
-// selection as lifted (lifted) and the selection parameters of the document.
+// The four stages that rebuild the transformed selection (moved, and the
+// overlay) from the selection as lifted, the transform and the design's ink.
 // `stretching` is the expand state: the window passes CheckBox1 or the live
 // Ctrl/Shift state; with it the moved or bent cells stay joined to the design.
 
 // Stage 1: move and scale into the target box (left, top, right, bottom).
-void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching);
+void placeInBox(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform,
+                int x1, int y1, int x2, int y2, bool stretching);
 // Stage 2: vertical bend by bendY about the left, right or centre line.
-void wankyokut(SealDocument &doc, bool stretching);
+void bendColumns(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform,
+                 bool stretching);
 // Stage 3: horizontal bend by bendX about the top, bottom or centre line.
-void wankyokuy(SealDocument &doc, bool stretching);
+void bendRows(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform, bool stretching);
 // Stage 4: thicken or thin by thickenX and thickenY, then render moved into the overlay.
-void senfutoy(SealDocument &doc);
+void thickenLines(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform);
 
 } // namespace hanko

@@ -8,11 +8,12 @@ namespace hanko {
 void renderSelection(SealDocument &doc, bool stretching)
 {
     const int W = doc.design.bitmap.width(), H = doc.design.bitmap.height();
-    kakutyo2(doc, doc.transform.offsetX - doc.transform.zoomX, doc.transform.offsetY - doc.transform.zoomY, W + doc.transform.offsetX + doc.transform.zoomX, H + doc.transform.offsetY + doc.transform.zoomY,
-             stretching);
-    wankyokut(doc, stretching);
-    wankyokuy(doc, stretching);
-    senfutoy(doc);
+    const TransformParameters &t = doc.transform;
+    placeInBox(doc.selection, doc.design, t, t.offsetX - t.zoomX, t.offsetY - t.zoomY, W + t.offsetX + t.zoomX,
+               H + t.offsetY + t.zoomY, stretching);
+    bendColumns(doc.selection, doc.design, t, stretching);
+    bendRows(doc.selection, doc.design, t, stretching);
+    thickenLines(doc.selection, doc.design, t);
 }
 
 void arrowPress(SealDocument &doc, TransformChoice choice, Arrow arrow, int step, bool stretching)

@@ -140,7 +140,7 @@ TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
     const BytePlane start = doc().selection.moved;
     editor.action(QStringLiteral("MenuItem43"))->trigger();
     editor.action(QStringLiteral("actionArrowRight"))->trigger();
-    EXPECT_EQ(doc().offsetX, 20);
+    EXPECT_EQ(doc().transform.offsetX, 20);
     EXPECT_FALSE(doc().selection.moved == start);
     editor.action(QStringLiteral("MenuItem41"))->trigger();
     for (int i = 0; i < 20; ++i)
@@ -150,7 +150,7 @@ TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
     editor.action(QStringLiteral("MenuItem43"))->trigger();
     editor.action(QStringLiteral("MenuItem48"))->trigger();
     findControl<QPushButton>(&editor, "Button3")->click();
-    EXPECT_EQ(doc().thickenY, 1);
+    EXPECT_EQ(doc().transform.thickenY, 1);
     // Enter commits: the ink is back, thickened, and the tools return.
     editor.action(QStringLiteral("actionCommit"))->trigger();
     EXPECT_FALSE(editor.selectionFloating());

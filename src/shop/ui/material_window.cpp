@@ -83,7 +83,7 @@ void MaterialWindow::offerChanged(int index)
         showDescription();
 }
 
-bool MaterialWindow::showsShopOffers() const { return Button2->isHidden(); }
+bool MaterialWindow::showsShopOffers() const { return shopOffers_; }
 
 void MaterialWindow::selectOfferForDesign()
 {
@@ -130,6 +130,7 @@ void MaterialWindow::fetchOffers()
             keep = i;
     setOffers(fetched);
     selectOffer(std::max(keep, 0));
+    shopOffers_ = true;
     CheckBox1->show();
     Button2->hide();
 }

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QSpinBox>
+#include <algorithm>
 #include <pty.h>
 #include <unistd.h>
 
@@ -493,11 +493,16 @@ TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
     EXPECT_TRUE(test::findControl<QPushButton>(w, "ButtonHold")->isEnabled());
     w->holdOrResume();
     ASSERT_TRUE(waitFor([&] { return test::findControl<QLabel>(w, "Label5")->text().startsWith(QStringLiteral("一時停止中")); }));
-    QSignalSpy reports(&w->session().streamer(), &Streamer::statusReceived);
-    ASSERT_TRUE(waitFor([&] { return reports.size() >= 2; })); // the held state reported
+    int reports = 0;
+    QObject counting; // disconnects the count at the end of the test
+    QObject::connect(&w->session().streamer(), &Streamer::statusReceived, &counting, [&] { ++reports; });
+    ASSERT_TRUE(waitFor([&] { return reports >= 2; })); // the held state reported
     const QString held = test::findControl<QLabel>(w, "Label4")->text();
     ASSERT_TRUE(held.contains(QStringLiteral("彫刻時間："))) << held.toStdString();
-    test::spin(2200);
+    // Reports spanning more than two seconds: a running clock would have ticked at one of them.
+    reports = 0;
+    const int interval = std::max(w->session().streamer().statusIntervalMs, 1);
+    ASSERT_TRUE(waitFor([&] { return reports * interval > 2000; }, 30000));
     EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), held) << "the times moved on while held";
     w->holdOrResume();
 
