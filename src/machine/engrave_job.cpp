@@ -53,7 +53,7 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
         total_ += times_[i];
         before_[i + 1] = total_;
     }
-    riron_ = 0;
+    secondsSent_ = 0;
     doneFloor_ = 0;
     doneFloorMs_ = 0;
     doneShown_ = 0;
@@ -101,7 +101,7 @@ double EngraveJob::secondsDone() const
     // Motion goes on at the planned pace between reports, but not past what
     // the controller has been given; while held it does not go on at all.
     const double sinceFloor = (motionMs() - doneFloorMs_) / 1000.0;
-    const double done = std::min(riron_, doneFloor_ + std::max(0.0, sinceFloor));
+    const double done = std::min(secondsSent_, doneFloor_ + std::max(0.0, sinceFloor));
     doneShown_ = std::max(doneShown_, done);
     return doneShown_;
 }
@@ -161,7 +161,7 @@ void EngraveJob::onReply(int streamIndex, const QString &reply)
     }
     ++answered_;
     nextAnswer_ = index + 1;
-    riron_ += times_[size_t(index)];
+    secondsSent_ += times_[size_t(index)];
     // The first program line in the planner starts the motion clock.
     if (!motionClock_.isValid())
         motionClock_.start();

@@ -102,15 +102,15 @@ TEST(BoundedImage, OpeningAHugeFileLeavesTheDesign)
 {
     Workspace ws;
     ws.loadStartupDesign();
-    const SealDesign before = ws.document().design();
+    const SealDesign before = ws.document().design;
     const int index = ws.materialIndex();
     test::writeBytes(pathOf("huge.png"), test::pngClaiming(30000, 30000));
     EXPECT_EQ(ws.openDesign(pathOf("huge.png")), Workspace::OpenResult::NotADesign);
     test::writeBytes(pathOf("text.png"), QByteArray("no"));
     EXPECT_EQ(ws.openDesign(pathOf("text.png")), Workspace::OpenResult::Unreadable);
-    EXPECT_TRUE(ws.document().BmpAry1 == before.BmpAry1);
-    EXPECT_TRUE(ws.document().BmpAryInzai == before.BmpAryInzai);
-    EXPECT_EQ(ws.document().bmp1, before.bmp1);
+    EXPECT_TRUE(ws.document().design.strokes == before.strokes);
+    EXPECT_TRUE(ws.document().design.material == before.material);
+    EXPECT_EQ(ws.document().design.bitmap, before.bitmap);
     EXPECT_EQ(ws.materialIndex(), index);
 }
 

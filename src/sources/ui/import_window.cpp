@@ -100,7 +100,7 @@ ImportWindow::ImportWindow(Workspace &workspace, Navigator &navigator) : TaskWin
     Image1->setPicture(blank);
 }
 
-bool ImportWindow::positioning() const { return !Button3->isHidden(); }
+bool ImportWindow::positioning() const { return positioning_; }
 
 bool ImportWindow::openPicture()
 {
@@ -146,6 +146,7 @@ void ImportWindow::enterPositioning()
     Label2->setText(kPlaceText);
     Image1->fitCover();
     Image1->setMaskShown(true);
+    positioning_ = true;
     Button3->show();
     Panel3->hide();
 }
@@ -163,6 +164,7 @@ void ImportWindow::confirmRange()
     applyThreshold(ScrollBar1->value());
     Image1->showOverCircle();
     Panel3->show();
+    positioning_ = false;
     Button3->hide();
 }
 

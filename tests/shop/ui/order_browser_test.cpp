@@ -104,10 +104,10 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     Workspace &ws = *shop.workspace;
     SealDocument &doc = ws.document();
     for (int i = 40; i < 210; ++i) {
-        doc.BmpAry1.at(i, 125) = 1;
-        doc.BmpAry1.at(125, i) = 1;
+        doc.design.strokes.at(i, 125) = 1;
+        doc.design.strokes.at(125, i) = 1;
     }
-    doc.renderDesign();
+    doc.design.render();
     QStringList received;
     QObject::connect(shop.server.get(), &ShopServer::orderReceived, [&](const StoredOrder &o) { received << o.id; });
 
@@ -117,7 +117,7 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     EXPECT_FALSE(page->engineStarted());
     window.show();
     const QString path = orderPagePath();
-    writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("kokutan")).html, path);
+    writeOrderPage(fetchOrderPage(doc.design, ws.shop().httpsBase(), QStringLiteral("kokutan")).html, path);
     ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); })) << page->problem().toStdString();
     ASSERT_TRUE(page->engineStarted());
     EXPECT_EQ(page->title(), QStringLiteral("版下データの転送"));
@@ -131,10 +131,10 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     ASSERT_EQ(received.size(), 1);
     const QImage stored = QImage(QDir(shop.ordersDir()).filePath(received.first() + QStringLiteral(".png")))
                               .convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(stored, doc.bmp1);
+    EXPECT_EQ(stored, doc.design.bitmap);
 
     // A second order from a new page goes into the same cart.
-    writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("aka")).html, path);
+    writeOrderPage(fetchOrderPage(doc.design, ws.shop().httpsBase(), QStringLiteral("aka")).html, path);
     ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); }));
     ASSERT_TRUE(nextLoad(page, [&] {
         runScript(page, QStringLiteral("document.querySelector('input[type=submit]').click()"));
