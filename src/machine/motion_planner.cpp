@@ -167,10 +167,10 @@ std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerS
     return plannedEffectTimes(programEffects(lines, start), s);
 }
 
-double plannedTotal(const QStringList &lines, const ControllerSettings &s)
+double plannedTotal(const QStringList &lines, const ControllerSettings &s, const std::array<double, 3> &from)
 {
     double total = 0;
-    for (double t : plannedLineTimes(lines, s))
+    for (double t : plannedLineTimes(lines, s, from))
         total += t;
     return total;
 }

@@ -51,6 +51,7 @@ double headSeconds(const PlannerBlock *blocks, std::size_t n, double entrySqr, d
 std::vector<double> plannedEffectTimes(const std::vector<BlockEffect> &effects, const ControllerSettings &s = {});
 std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerSettings &s = {},
                                      const std::array<double, 3> &from = {0, 0, 0});
-double plannedTotal(const QStringList &lines, const ControllerSettings &s = {});
+double plannedTotal(const QStringList &lines, const ControllerSettings &s = {},
+                    const std::array<double, 3> &from = {0, 0, 0});
 
 } // namespace hanko

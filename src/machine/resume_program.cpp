@@ -60,10 +60,20 @@ QStringList resumePreamble(const QStringList &program, int start, const std::opt
               << QStringLiteral("G4 P") + generalNumber(kSpindleDwellSeconds);
     }
     const QString feed = parser.feed() > 0 ? QStringLiteral("F") + generalNumber(parser.feed()) : QString();
-    if (z < safe)
-        lines << QStringLiteral("G01 Z") + ncNumber(z) + (feed.isEmpty() ? QString() : QLatin1Char(' ') + feed);
-    else if (!feed.isEmpty())
+    if (z < safe) {
+        // With no feed in force yet, the descent takes the one the program sets next.
+        double descent = parser.feed();
+        for (qsizetype i = start; descent <= 0 && i < program.size(); ++i) {
+            const GrblRead read = readGrblLine(program[i]);
+            if (!read.error && read.block.f && *read.block.f > 0)
+                descent = *read.block.f * (read.block.inches.value_or(parser.inches()) ? 25.4 : 1.0);
+        }
+        if (descent <= 0)
+            descent = kResumeDescentFeed;
+        lines << QStringLiteral("G01 Z") + ncNumber(z) + QStringLiteral(" F") + generalNumber(descent);
+    } else if (!feed.isEmpty()) {
         lines << feed;
+    }
     if (parser.inches())
         lines << QStringLiteral("G20");
     if (!parser.absolute())

@@ -8,6 +8,8 @@ namespace hanko {
 
 // Seconds the spindle gets to come up to speed before the tool goes down again.
 constexpr double kSpindleDwellSeconds = 2;
+// mm/min of the descent to the cut when the program has set no feed at all.
+constexpr double kResumeDescentFeed = 200;
 
 // The lines that bring the machine from wherever a job was broken off back to
 // where line `start` (0-based) of the program begins: homing when asked, the
