@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/program_lines.h"
 
 namespace hanko {

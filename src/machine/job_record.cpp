@@ -5,10 +5,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "document/hanko_error.h"
+#include "base/data_folder.h"
+#include "base/hanko_error.h"
 #include "machine/grbl_block.h"
 #include "machine/program_lines.h"
-#include "sources/design_file.h"
 
 namespace hanko {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/grbl_parser.h"
 #include "machine/program_lines.h"
 #include "nc/nc_number.h"

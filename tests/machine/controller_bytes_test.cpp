@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/grbl_block.h"
 #include "machine/grbl_simulator.h"

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/hanko_error.h"
 #include "machine/grbl_block.h"
-
-#include "document/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/grbl_codes.h"
 #include "machine/machine_session.h"
