@@ -1,5 +1,7 @@
 #include "machine/engrave_job.h"
 
+#include "machine/grbl_block.h"
+
 #include <algorithm>
 
 #include "base/hanko_error.h"
@@ -36,9 +38,16 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     LineInterpreter timing;
     for (const QString &line : program)
         timing.step(line);
+    linesAsSent(program); // and none holds what must not reach the controller
     const ControllerSettings controller =
         options.acceleration > 0 ? options.controller.withAcceleration(options.acceleration) : options.controller;
-    std::vector<double> times = plannedLineTimes(program, controller);
+    // The first move starts where the controller says the tool is (a fresh
+    // job; a preamble moves it first).
+    std::array<double, 3> from{0, 0, 0};
+    if (options.preamble.isEmpty())
+        if (const auto at = streamer_.status().workPosition())
+            from = *at;
+    std::vector<double> times = plannedLineTimes(program, controller, from);
     in_ = LineInterpreter{};
     in_.mirror = options.mirror;
     for (int i = 0; i < options.startLine; ++i)
