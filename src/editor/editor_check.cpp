@@ -40,6 +40,13 @@ void EditorWindow::buildCheckControls()
         if (!visible)
             PaintBox1->setMark({}, {});
     });
+    // After an edit the findings may be gone or moved: the marks go and the panel says so.
+    connect(&workspace_, &Workspace::designChanged, this, [this] {
+        if (checkDock_->isVisible() && shownCheck_ && shownCheck_->design != doc_.bmp1) {
+            PaintBox1->setMark({}, {});
+            PanelSealCheck->showOutdated();
+        }
+    });
     connect(PanelSealCheck, &SealCheckPanel::compensationRequested, this, [this] {
         Panel26->setCompensate(true);
         checkSeal();

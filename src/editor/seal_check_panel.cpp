@@ -68,6 +68,16 @@ void SealCheckPanel::showResult(const SealCheckResult &result)
     emit findingChosen(std::nullopt);
 }
 
+void SealCheckPanel::showOutdated()
+{
+    {
+        const QSignalBlocker quiet(SealCheckList);
+        SealCheckList->setCurrentRow(-1);
+    }
+    SealCheckSummary->setText(QStringLiteral("図案が変わりました。「もう一度チェック」で確かめ直してください。"));
+    SealCheckAdvice->clear();
+}
+
 std::optional<SealFinding> SealCheckPanel::chosen() const
 {
     const int row = SealCheckList->currentRow();

@@ -25,6 +25,8 @@ public:
     explicit SealCheckPanel(QWidget *parent = nullptr);
 
     void showResult(const SealCheckResult &result);
+    // The design changed since: the list stays, its marks go.
+    void showOutdated();
     const SealCheckResult &result() const { return result_; }
     // The finding chosen in the list, if any.
     std::optional<SealFinding> chosen() const;

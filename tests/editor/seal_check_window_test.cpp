@@ -101,6 +101,9 @@ TEST_F(SealCheckWindow, AThinStrokeIsFoundShownFixedAndGone)
     // Drawn again with the widest pen: it prints, but the V-bit eats most of it,
     // and the check offers the correction.
     editor->undo();
+    // Changed: the mark goes and the panel asks for a new check.
+    EXPECT_TRUE(editor->canvas()->mark().isEmpty());
+    EXPECT_EQ(summary(), QStringLiteral("図案が変わりました。「もう一度チェック」で確かめ直してください。"));
     drawStroke(9, 125);
     findControl<QPushButton>(editor.get(), "SealCheckAgain")->click();
     EXPECT_TRUE(editor->canvas()->mark().isEmpty());
