@@ -68,6 +68,18 @@ void SealCheckPanel::showResult(const SealCheckResult &result)
     emit findingChosen(std::nullopt);
 }
 
+void SealCheckPanel::showRunning()
+{
+    result_ = {};
+    {
+        const QSignalBlocker quiet(SealCheckList);
+        SealCheckList->clear();
+    }
+    SealCheckSummary->setText(QStringLiteral("チェックしています…"));
+    SealCheckAdvice->clear();
+    SealCheckCompensate->hide();
+}
+
 void SealCheckPanel::showOutdated()
 {
     {

@@ -25,6 +25,8 @@ public:
     explicit SealCheckPanel(QWidget *parent = nullptr);
 
     void showResult(const SealCheckResult &result);
+    // A check under way: the list emptied.
+    void showRunning();
     // The design changed since: the list stays, its marks go.
     void showOutdated();
     const SealCheckResult &result() const { return result_; }
