@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/rounding.h"
-#include "nc/seal_check.h"
+#include "machine/seal_check.h"
 #include "ui_common/design_files.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"

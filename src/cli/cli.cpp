@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "document/native_name.h"
+#include "base/native_name.h"
 
 #include "cli/cli_commands.h"
 

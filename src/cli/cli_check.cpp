@@ -5,8 +5,8 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "cli/cli_tool.h"
-#include "document/hanko_error.h"
-#include "nc/seal_check.h"
+#include "base/hanko_error.h"
+#include "machine/seal_check.h"
 
 namespace hanko::cli {
 

@@ -4,7 +4,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "editor/canvas_widget.h"
 #include "editor/editor_window.h"
 #include "shop/order_page.h"

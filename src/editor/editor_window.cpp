@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "document/rounding.h"
 #include "editor/canvas_widget.h"

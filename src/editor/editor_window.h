@@ -7,7 +7,7 @@
 
 #include "document/seal_document.h"
 #include "editor/zoom.h"
-#include "nc/seal_check.h"
+#include "machine/seal_check.h"
 #include "shapes/editor_session.h"
 #include "shapes/frames.h"
 #include "sources/name_request.h"

@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "nc/seal_check.h"
+#include "machine/seal_check.h"
 
 class QLabel;
 class QListWidget;

@@ -16,7 +16,7 @@
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 #include "ui_common/dialogs.h"
 #include "ui_support.h"

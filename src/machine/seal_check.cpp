@@ -1,4 +1,4 @@
-#include "nc/seal_check.h"
+#include "machine/seal_check.h"
 
 #include <QJsonArray>
 #include <algorithm>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <numbers>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/carving_walk.h"
-#include "nc/cut_simulation.h"
+#include "machine/cut_simulation.h"
 #include "nc/nc_number.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "nc/seal_check.h"
+#include "machine/seal_check.h"
 #include "shapes/frames.h"
 #include "test_support.h"
 
