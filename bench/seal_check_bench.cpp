@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 
 #include "bench_designs.h"
-#include "nc/seal_check.h"
+#include "machine/seal_check.h"
 
 using namespace hanko;
 

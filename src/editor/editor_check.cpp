@@ -11,7 +11,7 @@
 #include "editor/editor_window.h"
 #include "editor/nc_settings_panel.h"
 #include "editor/seal_check_panel.h"
-#include "nc/seal_check_job.h"
+#include "machine/seal_check_job.h"
 #include "ui_common/busy_input.h"
 #include "ui_common/dialogs.h"
 #include "workspace/workspace.h"

@@ -1,4 +1,4 @@
-#include "nc/seal_check_job.h"
+#include "machine/seal_check_job.h"
 
 #include <QThread>
 

@@ -2,7 +2,7 @@
 #include <QObject>
 #include <memory>
 
-#include "nc/seal_check.h"
+#include "machine/seal_check.h"
 
 class QThread;
 
