@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 
 namespace hanko {
 
