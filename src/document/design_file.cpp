@@ -1,6 +1,7 @@
 #include "document/design_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -12,10 +13,30 @@
 
 namespace hanko {
 
+namespace {
+
+// A design file is a PNG or a BMP. Named by its first bytes, it is decoded
+// without asking every picture-format plugin (TIFF, WebP ...) whether the
+// file is theirs: those load only for a picture of their own.
+QByteArray designFormatOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(8);
+    if (head == QByteArrayLiteral("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("BM"))
+        return "bmp";
+    return {};
+}
+
+} // namespace
+
 DesignImage readDesignImage(const QString &path)
 {
     DesignImage result;
-    QImageReader reader(path);
+    QImageReader reader(path, designFormatOf(path));
     if (!reader.canRead())
         return result;
     const QSize header = reader.size();
