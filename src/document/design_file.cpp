@@ -1,11 +1,13 @@
 #include "document/design_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include "base/hanko_error.h"
+#include "base/native_name.h"
 #include "base/output_file.h"
 #include "document/material_size.h"
 #include "document/no_coverage.h"
@@ -18,12 +20,11 @@ namespace {
 // A design file is a PNG or a BMP. Named by its first bytes, it is decoded
 // without asking every picture-format plugin (TIFF, WebP ...) whether the
 // file is theirs: those load only for a picture of their own.
-QByteArray designFormatOf(const QString &path)
+QByteArray designFormatOf(QIODevice *device)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!device || (!device->isOpen() && !device->open(QIODevice::ReadOnly)))
         return {};
-    const QByteArray head = file.read(8);
+    const QByteArray head = device->peek(8);
     if (head == QByteArrayLiteral("\x89PNG\r\n\x1a\n"))
         return "png";
     if (head.startsWith("BM"))
@@ -36,7 +37,16 @@ QByteArray designFormatOf(const QString &path)
 DesignImage readDesignImage(const QString &path)
 {
     DesignImage result;
-    QImageReader reader(path, designFormatOf(path));
+    // A name that is not UTF-8 is opened by its bytes; Qt's reader takes the rest by name.
+    QFile byBytes;
+    if (hasKeptBytes(path) && !openByBytes(byBytes, path))
+        return result;
+    QImageReader reader;
+    if (byBytes.isOpen())
+        reader.setDevice(&byBytes);
+    else
+        reader.setFileName(path);
+    reader.setFormat(designFormatOf(reader.device()));
     if (!reader.canRead())
         return result;
     const QSize header = reader.size();
@@ -66,15 +76,15 @@ QImage loadImageFile(const QString &path)
 void writeImageAtomically(const QImage &image, const QString &path)
 {
     const QByteArray format = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? "BMP" : "PNG";
-    OutputFile file(path);
-    if (!file.open())
-        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
-    if (!image.save(file.device(), format.constData())) {
-        file.cancelWriting();
-        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
-    }
-    if (!file.commit())
-        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
+    // Encoded in memory first: an encoder that meets a full disk half way
+    // prints its own complaint and says nothing of the cause.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!image.save(&encoded, format.constData()))
+        throw HankoError(QStringLiteral("画像を作れません: %1").arg(displayFileName(path)));
+    QString error;
+    if (!writeOutputBytes(path, encoded.data(), &error))
+        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(path), error));
 }
 
 namespace {
@@ -109,7 +119,6 @@ std::optional<int> file_read(SealDocument &doc, const QImage &image)
     readPlanes(doc);
     doc.MyClearner();
     doc.clearOverlay();
-    doc.refreshUndoCopies();
     return index;
 }
 

@@ -85,6 +85,8 @@ void EditorWindow::makeProgram()
         Panel26->focusDiameter();
         return;
     }
+    if (!confirmSealCheck(false))
+        return;
     Panel26->hide();
     workspace_.settings().setValue(setting::tool, toolText(settings.tool));
     QString path;

@@ -52,6 +52,8 @@ void EditorWindow::buildOrderPage()
 {
     if (designIsEmpty(doc_) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
         return;
+    if (!designIsEmpty(doc_) && !confirmSealCheck(true))
+        return;
     const QString path = orderPagePath();
     try {
         BusyInput busy;

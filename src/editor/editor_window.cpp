@@ -173,6 +173,7 @@ void EditorWindow::buildControls()
     connect(Panel7, &NamePanel::okPressed, this, &EditorWindow::makeDesignFromName);
 
     buildOrderControls();
+    buildCheckControls();
     // The drawer lies over the canvas, under the tool bar.
     Panel14 = new Drawer(
         central, [this](const QString &name) { return action(name); }, [this] { return selectionFloating(); });
