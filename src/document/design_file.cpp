@@ -46,7 +46,11 @@ DesignImage readDesignImage(const QString &path)
         reader.setDevice(&byBytes);
     else
         reader.setFileName(path);
-    reader.setFormat(designFormatOf(reader.device()));
+    if (const QByteArray format = designFormatOf(reader.device()); !format.isEmpty()) {
+        reader.setFormat(format);
+        // Else Qt still asks every plugin whether the bytes are theirs.
+        reader.setAutoDetectImageFormat(false);
+    }
     if (!reader.canRead())
         return result;
     const QSize header = reader.size();
