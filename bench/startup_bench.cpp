@@ -1,26 +1,24 @@
 // Start-up of the program: `hanko --version` (what every subcommand pays
-// before its work) should take a small fraction of the ~95 ms it took while
-// the program linked the web engine, and the guide window should be on
-// screen within 0.3 s with a 24 mm design saved at the last exit.
+// before its work) should come close to a bare QtCore program, since the
+// commands map no window library, and the guide window should be on screen
+// within 0.3 s with a 24 mm design saved at the last exit.
 //
-// Both are whole processes: the second runs this program again with
-// --show-guide, which starts the windows exactly as the program does and
-// ends once the guide is exposed, so library loading counts as it does for
-// the user.
+// All are whole processes: the guide's runs this program again with
+// --show-guide, which loads the windows module and starts it exactly as the
+// program does, ending once the guide is exposed, so library loading and
+// picture formats count as they do for the user.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFont>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWindow>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 
-#include "app/guide_window.h"
-#include "app/window_table.h"
+#include "app/windows/windows_module.h"
 #include "shapes/frames.h"
 #include "document/design_file.h"
 
@@ -77,6 +75,13 @@ void VersionProcess(benchmark::State &state)
 }
 BENCHMARK(VersionProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same for a program that links QtCore alone: what no command can beat.
+void BareQtCoreProcess(benchmark::State &state)
+{
+    runProcess(state, QStringLiteral(HANKO_BARE_QTCORE), {QStringLiteral("--version")});
+}
+BENCHMARK(BareQtCoreProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // From exec to the guide window exposed, with a 24 mm autosave to read.
 void GuideShown(benchmark::State &state)
 {
@@ -84,26 +89,16 @@ void GuideShown(benchmark::State &state)
 }
 BENCHMARK(GuideShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The program's own start, ended as soon as the guide can be seen.
+// The program's own start from the windows module, ended as soon as the guide can be seen.
 int showGuide(int argc, char **argv)
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("hanko"));
-    QApplication::setApplicationDisplayName(QStringLiteral("モリベル"));
-    QFont ui = QApplication::font();
-    ui.setFamilies({QStringLiteral("Noto Sans CJK JP")});
-    QApplication::setFont(ui);
-    ui::WindowTable windows;
-    windows.start();
-    QWindow *guide = windows.find<ui::GuideWindow>()->windowHandle();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (guide && guide->isExposed())
-            QCoreApplication::exit(0);
-    });
-    poll.start(1);
-    return QApplication::exec();
+    void *module = ::dlopen(HANKO_WINDOWS_MODULE, RTLD_NOW | RTLD_LOCAL);
+    auto entry = module ? reinterpret_cast<HankoWindowsMain>(::dlsym(module, HANKO_WINDOWS_ENTRY)) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "%s\n", ::dlerror());
+        return 1;
+    }
+    return entry(argc, argv, HANKO_WINDOWS_EXIT_WHEN_SHOWN);
 }
 
 } // namespace

@@ -16,6 +16,49 @@ function(run_help out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+# The usage is set as is (.nf) and the page indents it 7 columns: lines longer than
+# this are broken at a space so that the page fits 80 columns. Lengths are in bytes,
+# which never undercounts the columns a line takes.
+set(usage_width 73)
+
+# Breaks the long lines of a help text; a continuation lines up under the text it
+# continues: after "usage: hanko COMMAND ", after an option's name, or at the line's indent.
+function(wrap_help out text)
+  string(REPLACE ";" "\\;" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(result "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^(usage: hanko [a-z-]+ )")
+      string(LENGTH "${CMAKE_MATCH_1}" indent)
+    elseif(line MATCHES "^( *[^ ]+( [^ ]+)*  +)[^ ]")
+      string(LENGTH "${CMAKE_MATCH_1}" indent)
+    elseif(line MATCHES "^( *)")
+      string(LENGTH "${CMAKE_MATCH_1}" indent)
+    endif()
+    string(REPEAT " " ${indent} pad)
+    string(LENGTH "${line}" length)
+    while(length GREATER usage_width)
+      math(EXPR reach "${usage_width} + 1")
+      string(SUBSTRING "${line}" 0 ${reach} head)
+      string(FIND "${head}" " " cut REVERSE)
+      if(cut LESS_EQUAL indent)
+        break() # one word longer than the line: left as it is
+      endif()
+      string(SUBSTRING "${line}" 0 ${cut} first)
+      string(REGEX REPLACE " +$" "" first "${first}")
+      math(EXPR after "${cut} + 1")
+      string(SUBSTRING "${line}" ${after} -1 rest)
+      string(REGEX REPLACE "^ +" "" rest "${rest}")
+      string(APPEND result "${first}\n")
+      set(line "${pad}${rest}")
+      string(LENGTH "${line}" length)
+    endwhile()
+    string(APPEND result "${line}\n")
+  endforeach()
+  string(REGEX REPLACE "\n$" "" result "${result}")
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 # Help text as roff: backslashes and leading dots or quotes would be read as requests,
 # and an option's dash must stay a minus sign for copying.
 function(to_roff out text)
@@ -38,6 +81,7 @@ foreach(line IN LISTS lines)
   set(name "${CMAKE_MATCH_1}")
   set(summary "${CMAKE_MATCH_2}")
   run_help(usage ${name})
+  wrap_help(usage "${usage}")
   to_roff(summary "${summary}")
   to_roff(usage "${usage}")
   string(SUBSTRING "${summary}" 0 1 first)

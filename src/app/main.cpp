@@ -1,33 +1,63 @@
-#include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTextStream>
+#include <dlfcn.h>
 
+#include "app/windows/windows_module.h"
 #include "cli/cli.h"
-#include "app/window_table.h"
+
+#ifndef HANKO_MODULE_DIR
+#define HANKO_MODULE_DIR "lib/hanko"
+#endif
+#ifndef HANKO_WINDOWS_MODULE_FILE
+#define HANKO_WINDOWS_MODULE_FILE "hanko_windows.so"
+#endif
+
+namespace {
+
+// Installed under <prefix>/lib/hanko beside bin/; in the build folder beside the program.
+QStringList windowsModuleCandidates()
+{
+    // No application object exists yet to say where the program is.
+    const QDir bin = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absoluteDir();
+    const QString file = QStringLiteral(HANKO_WINDOWS_MODULE_FILE);
+    return {QDir::cleanPath(bin.filePath(QStringLiteral("../" HANKO_MODULE_DIR "/") + file)), bin.filePath(file)};
+}
+
+int runWindows(int argc, char **argv)
+{
+    QTextStream err(stderr);
+    const QStringList candidates = windowsModuleCandidates();
+    QString path;
+    for (const QString &c : candidates)
+        if (QFileInfo::exists(c)) {
+            path = c;
+            break;
+        }
+    if (path.isEmpty()) {
+        err << "hanko: ウィンドウの部品が見つかりません（" << candidates.join(QStringLiteral("、"))
+            << "）。プログラムを入れ直してください。\n";
+        return 1;
+    }
+    // Never closed: the windows run to the end of the process.
+    void *module = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    auto entry = module ? reinterpret_cast<HankoWindowsMain>(::dlsym(module, HANKO_WINDOWS_ENTRY)) : nullptr;
+    if (!entry) {
+        const char *why = ::dlerror();
+        err << "hanko: ウィンドウの部品を読み込めません（" << path << "）: " << QString::fromLocal8Bit(why ? why : "")
+            << '\n';
+        return 1;
+    }
+    return entry(argc, argv, 0);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (auto rc = hanko::cli::dispatch(argc, argv))
         return *rc;
-    // The browser module starts the web engine late; the engine shares its
-    // GL context only when asked before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("hanko"));
-    QApplication::setApplicationDisplayName(QStringLiteral("モリベル"));
-    QApplication::setDesktopFileName(QStringLiteral(HANKO_APP_ID));
-    // Outside a Japanese locale fontconfig may pick any face that has kanji
-    // (a brush font, say); the UI asks for a plain Japanese one.
-    QFont ui = QApplication::font();
-    ui.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"),
-                    QStringLiteral("TakaoGothic"), QStringLiteral("VL Gothic")});
-    QApplication::setFont(ui);
-    // Qt's own dialogs and buttons speak Japanese whatever the locale.
-    auto *qtJapanese = new QTranslator(&app);
-    if (qtJapanese->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtJapanese);
-    hanko::ui::WindowTable windows;
-    windows.start();
-    return QApplication::exec();
+    return runWindows(argc, argv);
 }

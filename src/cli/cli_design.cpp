@@ -2,8 +2,8 @@
 
 
 #include "cli/cli.h"
-#include "document/design_file.h"
 #include "base/native_name.h"
+#include "document/design_file.h"
 
 namespace hanko::cli {
 

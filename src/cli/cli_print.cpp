@@ -5,8 +5,8 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "base/hanko_error.h"
-#include "base/output_file.h"
 #include "base/native_name.h"
+#include "base/output_file.h"
 #include "nc/preview.h"
 #include "sources/impression_print.h"
 

@@ -2,17 +2,37 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include "base/hanko_error.h"
-#include "base/output_file.h"
 #include "base/native_name.h"
+#include "base/output_file.h"
 #include "document/material_size.h"
 #include "document/no_coverage.h"
 #include "base/bounded_image.h"
 
 namespace hanko {
+
+namespace {
+
+// A design file is a PNG or a BMP. Named by its first bytes, it is decoded
+// without asking every picture-format plugin (TIFF, WebP ...) whether the
+// file is theirs: those load only for a picture of their own.
+QByteArray designFormatOf(QIODevice *device)
+{
+    if (!device || (!device->isOpen() && !device->open(QIODevice::ReadOnly)))
+        return {};
+    const QByteArray head = device->peek(8);
+    if (head == QByteArrayLiteral("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("BM"))
+        return "bmp";
+    return {};
+}
+
+} // namespace
 
 DesignImage readDesignImage(const QString &path)
 {
@@ -26,6 +46,11 @@ DesignImage readDesignImage(const QString &path)
         reader.setDevice(&byBytes);
     else
         reader.setFileName(path);
+    if (const QByteArray format = designFormatOf(reader.device()); !format.isEmpty()) {
+        reader.setFormat(format);
+        // Else Qt still asks every plugin whether the bytes are theirs.
+        reader.setAutoDetectImageFormat(false);
+    }
     if (!reader.canRead())
         return result;
     const QSize header = reader.size();

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "base/hanko_error.h"
-#include "base/output_file.h"
 #include "base/native_name.h"
+#include "base/output_file.h"
 #include "nc/carving_plane.h"
 #include "nc/contour_pass.h"
 #include "nc/main_pass.h"

@@ -262,14 +262,14 @@ TEST(OrderBrowser, ASlowPageCanBeCancelled)
 }
 
 // The module is found from the build folder, as the installed program finds
-// it in lib/hanko beside its bin folder.
+// it in the module folder (lib/hanko or the architecture's) beside its bin folder.
 TEST(BrowserModule, IsLoadedOnFirstUseFromBesideTheProgram)
 {
     const QStringList places = browserModuleCandidates();
     ASSERT_GE(places.size(), 2);
     const QDir bin(QCoreApplication::applicationDirPath());
     EXPECT_EQ(places.at(places.size() - 2),
-              QDir::cleanPath(bin.filePath(QStringLiteral("../lib/hanko/hanko_browser.so"))));
+              QDir::cleanPath(bin.filePath(QStringLiteral("../" HANKO_MODULE_DIR "/hanko_browser.so"))));
     EXPECT_EQ(places.last(), bin.filePath(QStringLiteral("hanko_browser.so")));
     const BrowserModuleLoad &load = loadBrowserModule();
     EXPECT_NE(load.module, nullptr) << load.problem.toStdString();
