@@ -1,10 +1,9 @@
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include "cli/cli.h"
 #include "app/window_table.h"
+#include "ui_common/japanese_texts.h"
 
 int main(int argc, char **argv)
 {
@@ -24,9 +23,7 @@ int main(int argc, char **argv)
                     QStringLiteral("TakaoGothic"), QStringLiteral("VL Gothic")});
     QApplication::setFont(ui);
     // Qt's own dialogs and buttons speak Japanese whatever the locale.
-    auto *qtJapanese = new QTranslator(&app);
-    if (qtJapanese->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtJapanese);
+    hanko::ui::installJapaneseTexts(app);
     hanko::ui::WindowTable windows;
     windows.start();
     return QApplication::exec();

@@ -43,7 +43,7 @@ void saveJobRecord(const JobRecord &r)
     else
         text += QStringLiteral("frame=mounted %1 %2 %3\n").arg(r.frame->mounted->x, r.frame->mounted->y, r.frame->mounted->z);
     text += QStringLiteral("done=%1\ncutting=%2\n").arg(r.done).arg(r.cutting);
-    QSaveFile file(jobRecordPath());
+    QSaveFile file(dataFilePath(QStringLiteral("lastjob.txt")));
     if (!file.open(QIODevice::WriteOnly))
         throw HankoError(QStringLiteral("%1 を書き込めません: %2").arg(jobRecordPath(), file.errorString()));
     file.write(text.toUtf8());

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -266,4 +267,35 @@ TEST_F(NcWindow, DiameterFollowsTheDesignsMaterialSize)
     open(designFile(false)); // a 10 mm design
     EXPECT_EQ(workspace->materialItem(), QStringLiteral("10"));
     EXPECT_EQ(findControl<QLineEdit>(panel, "Edit3")->text(), QStringLiteral("10"));
+}
+
+// Boxes side by side in one row say which pass they set and in what unit.
+TEST(NcSettingsPanelWords, EveryBoxHasItsCaptionAndUnit)
+{
+    NcSettingsPanel panel(nullptr);
+    const struct {
+        const char *box, *caption, *unit;
+    } boxes[] = {
+        {"ComboBox6", "輪郭", "mm"},       {"ComboBox7", "本彫り", "mm"},     {"ComboBox8", "輪郭", "mm/min"},
+        {"ComboBox9", "本彫り", "mm/min"}, {"ComboBox10", "戻り", "mm/min"}, {"ComboBox12", "", "°"},
+    };
+    const QList<QLabel *> labels = panel.findChildren<QLabel *>();
+    for (const auto &b : boxes) {
+        auto *box = test::findControl<QComboBox>(&panel, b.box);
+        QStringList beside; // the texts in the box's own cell, the caption first
+        for (QLabel *l : labels)
+            if (l->parentWidget() == box->parentWidget())
+                beside << l->text();
+        const QString caption = QString::fromUtf8(b.caption), unit = QString::fromUtf8(b.unit);
+        EXPECT_EQ(beside, caption.isEmpty() ? QStringList{unit} : QStringList({caption, unit})) << b.box;
+        if (!caption.isEmpty()) {
+            QLabel *buddyOf = nullptr;
+            for (QLabel *l : labels)
+                if (l->buddy() == box)
+                    buddyOf = l;
+            ASSERT_NE(buddyOf, nullptr) << b.box;
+            EXPECT_EQ(buddyOf->text(), caption) << b.box;
+        }
+        EXPECT_TRUE(box->accessibleName().endsWith(unit)) << b.box;
+    }
 }
