@@ -1,6 +1,11 @@
 #include "cli/cli.h"
 
 #include <QGuiApplication>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "document/native_name.h"
 
 #include "cli/cli_commands.h"
 
@@ -76,10 +81,21 @@ std::optional<int> dispatch(int argc, char **argv)
                 if (type == QtCriticalMsg || type == QtFatalMsg)
                     err() << text << '\n';
             });
+        // A reader that goes away early (head, a closed FIFO) is reported as a
+        // failed write, not ended silently by the signal.
+        std::signal(SIGPIPE, SIG_IGN);
         QGuiApplication app(argc, argv);
-        QStringList args = QGuiApplication::arguments().mid(2);
-        const int rc = c.run(args);
+        // The arguments after Qt took its own, by their bytes: a file name need not be UTF-8.
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << fileNameFromBytes(QByteArray(argv[i]));
+        int rc = c.run(args);
         out().flush();
+        if (out().status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            const int error = errno;
+            err() << "hanko " << c.name << ": 標準出力に書き込めません: " << systemErrorText(error) << '\n';
+            rc = rc ? rc : 1;
+        }
         err().flush();
         return rc;
     }

@@ -34,7 +34,6 @@ NameDesignOutcome newNameDesign(SealDocument &doc, const NameRequest &r, const B
         maruwaku(doc, m->mm, m->mm, 0.5);
     doc.MyClearner();
     doc.clearOverlay();
-    doc.refreshUndoCopies();
     return NameDesignOutcome::Built;
 }
 

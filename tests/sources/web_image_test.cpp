@@ -189,8 +189,6 @@ TEST(NameDesign, BuiltFromTheShopsImage)
     EXPECT_FALSE(doc.kakumaru_hanbetsu());
     EXPECT_EQ(doc.bmp1.pixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(doc.bmp1.pixel(155, 20), 0xFFFF0000u);
-    EXPECT_EQ(doc.bmp1bak, doc.bmp1);
-    EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     EXPECT_EQ(doc.bmp3.size(), doc.bmp1.size());
 }
 
