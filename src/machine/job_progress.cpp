@@ -29,7 +29,7 @@ double steadyRemaining(double shown, double since, double estimate)
     if (!std::isfinite(shown) || shown < 0)
         return estimate;
     const double byClock = std::max(0.0, shown - std::max(0.0, since));
-    const double step = kRemainingStep * shown;
+    const double step = kRemainingRate * shown * std::max(0.0, since);
     return std::clamp(estimate, std::max(0.0, byClock - step), byClock + step);
 }
 

@@ -23,15 +23,17 @@ struct JobProgress {
 // A program without planned motion is all done.
 JobProgress jobProgress(const JobTimes &t);
 
-// How much the remaining time may move towards a new estimate, beyond the
-// time passed, between two showings: a share of the time shown.
-constexpr double kRemainingStep = 0.03;
+// How fast the remaining time may move towards a new estimate, beyond the
+// time passed: a share of the time shown, per second of the job. It is shown
+// on every reply and report, many times a second: a bound per showing would
+// let it run away.
+constexpr double kRemainingRate = 0.03;
 
 // The remaining time to show next, given the one shown `since` seconds ago
-// and a new estimate: the estimate, but never further than kRemainingStep of
-// what was shown from where the clock alone would have taken it. The pace
-// read from a few seconds of motion is noisy; the time shown follows it
-// without jumping. An estimate of nothing left is shown at once.
+// and a new estimate: the estimate, but never further than kRemainingRate ×
+// since of what was shown from where the clock alone would have taken it.
+// The pace read from a few seconds of motion is noisy; the time shown follows
+// it without jumping. An estimate of nothing left is shown at once.
 double steadyRemaining(double shown, double since, double estimate);
 
 // "P%完了　経過時間：M分S秒 残り時間：M分S秒".

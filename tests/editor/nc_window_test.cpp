@@ -199,12 +199,17 @@ TEST_F(NcWindow, BadDiameterKeepsThePanelAndWritesNothing)
 
 TEST_F(NcWindow, UnwritableFolderShowsTheErrorAndStaysInTheEditor)
 {
-    qputenv("HANKO_DATA_DIR", QDir(test::dataDir()).filePath(QStringLiteral("gone")).toLocal8Bit());
+    // A folder that cannot be made, even by root: one inside a file.
+    QFile blocker(QDir(test::dataDir()).filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString gone = QDir(blocker.fileName()).filePath(QStringLiteral("gone"));
+    qputenv("HANKO_DATA_DIR", gone.toLocal8Bit());
     editor->show();
     editor->showSettingsForMachine();
     findControl<QPushButton>(panel, "Button72")->click();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("tyokokudata.nc")));
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(gone))) << messages[0].toStdString();
     EXPECT_EQ(icons[0], QMessageBox::Critical);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(navigator.calls.isEmpty());

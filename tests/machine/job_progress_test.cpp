@@ -44,19 +44,27 @@ TEST(JobProgress, TheRemainingTimeMovesSteadilyWhileTheEstimateJumps)
     double shown = estimates[0];
     for (size_t i = 1; i < std::size(estimates); ++i) {
         const double next = steadyRemaining(shown, 1, estimates[i]);
-        EXPECT_LE(std::fabs(next - shown), 1 + kRemainingStep * shown + 1e-9) << i;
+        EXPECT_LE(std::fabs(next - shown), 1 + kRemainingRate * shown + 1e-9) << i;
         shown = next;
     }
+    // Shown many times a second, it moves no faster: ten showings in a second
+    // move it as far as one.
+    double often = 314;
+    for (int i = 0; i < 10; ++i)
+        often = steadyRemaining(often, 0.1, 936);
+    EXPECT_LE(often, 314 - 1 + 1.01 * kRemainingRate * 314 * 1.1);
     // An estimate that agrees with the clock is shown as it is.
     EXPECT_DOUBLE_EQ(steadyRemaining(300, 2, 298), 298);
-    EXPECT_DOUBLE_EQ(steadyRemaining(300, 2, 300), 300);
+    EXPECT_DOUBLE_EQ(steadyRemaining(300, 2, 300.5), 300.5);
     // Nothing left is said at once; the first estimate has nothing to follow.
     EXPECT_DOUBLE_EQ(steadyRemaining(300, 1, 0), 0);
     EXPECT_DOUBLE_EQ(steadyRemaining(-1, 0, 500), 500);
     // A machine truly slower than planned: the time shown gets there.
-    double slow = 300;
-    int reports = 0;
-    for (; slow < 590 && reports < 100; ++reports)
-        slow = steadyRemaining(slow, 0, 600);
-    EXPECT_LT(reports, 100);
+    double slow = 300, target = 600;
+    int seconds = 0;
+    for (; slow < target - 5 && seconds < 100; ++seconds)
+        slow = steadyRemaining(slow, 1, target -= 1);
+    EXPECT_LT(seconds, 100);
+    // Held: no time passes, nothing moves.
+    EXPECT_DOUBLE_EQ(steadyRemaining(300, 0, 900), 300);
 }
