@@ -120,13 +120,17 @@ JobProgress EngraveJob::currentProgress() const
     t.beforeStart = beforeStart_;
     t.rest = total_;
     t.done = secondsDone();
-    for (size_t i = size_t(preambleAnswered_); i < preambleTimes_.size(); ++i)
-        t.preambleLeft += preambleTimes_[i];
+    double preamble = 0;
+    for (size_t i = 0; i < preambleTimes_.size(); ++i)
+        (i < size_t(preambleAnswered_) ? preamble : t.preambleLeft) += preambleTimes_[i];
     // Over a slow link the machine waits for lines: the rest will take as
     // much longer as the part done did. A second of motion first, so that the
-    // start-up does not count.
+    // start-up does not count. The clock starts with the first program line
+    // taken, while a resume's way back (and the spindle's dwell) still runs
+    // ahead of it: that time is the preamble's, not slowness.
     const double moving = motionClock_.isValid() ? motionMs() / 1000.0 : 0;
-    t.pace = t.done >= 1 && !completed_ ? moving / t.done : 1;
+    const double planned = t.done + preamble;
+    t.pace = t.done >= 1 && !completed_ ? moving / planned : 1;
     JobProgress p = jobProgress(t);
     if (completed_)
         p.remaining = 0;
