@@ -35,7 +35,7 @@ TEST(JobProgress, AResumedJobCountsTheWholeProgramAndItsPreamble)
               QStringLiteral("34%完了　経過時間：0分3秒 残り時間：6分48秒"));
 }
 
-// The figures the issue saw within 10 s of a resume (5分14秒, 15分36秒,
+// Figures once seen within 10 s of a resume (5分14秒, 15分36秒,
 // 18分11秒, 12分0秒, 7分57秒), each a second apart: shown, they move by the
 // second passed and a few percent at most.
 TEST(JobProgress, TheRemainingTimeMovesSteadilyWhileTheEstimateJumps)

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shop/http_fetch.h"
+#include "net/http_fetch.h"
 #include "shop/ui/browser_loader.h"
 #include "ui_common/named_widget.h"
 
