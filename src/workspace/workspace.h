@@ -63,8 +63,11 @@ public:
     // not the design's (the material changed since it was cut out).
     void takeImportedDesign(const QImage &picture);
 
-    // Renders the impression into the document's bmp5.
-    void renderImpression();
+    // Renders the impression of the design as it is now (with the floating
+    // selection in transform mode) and keeps it for impressionShown().
+    const QImage &renderImpression();
+    // The impression last rendered, margin and all.
+    const QImage &impressionShown() const { return impression_; }
     // The impression as its file holds it (rendered first).
     QImage impression();
 
@@ -111,6 +114,7 @@ private:
     QImage savedDesign_;
     QImage nextStartDesign_; // what the autosave holds
     bool transformMode_ = false;
+    QImage impression_ = makeBitmap(250);
     QStringList program_;
     NcSettings programSettings_;
     MachineSession machine_;

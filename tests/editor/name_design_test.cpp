@@ -59,9 +59,9 @@ protected:
     static int greenCells(const SealDocument &doc)
     {
         int n = 0;
-        for (int x = 0; x < doc.bmp1.width(); ++x)
-            for (int y = 0; y < doc.bmp1.height(); ++y)
-                n += doc.BmpAry1.at(x, y);
+        for (int x = 0; x < doc.design.bitmap.width(); ++x)
+            for (int y = 0; y < doc.design.bitmap.height(); ++y)
+                n += doc.design.strokes.at(x, y);
         return n;
     }
     test::RecordedMessages recorded;
@@ -83,9 +83,9 @@ TEST_F(NameDesign, RequestBuildsTheDesignFromTheEmbeddedShop)
     EXPECT_EQ(findControl<QComboBox>(e, "ComboBox3")->currentIndex(), 4);
     EXPECT_EQ(findControl<QComboBox>(e, "ComboBox13")->currentIndex(), 1);
     const SealDocument &doc = workspace->document();
-    ASSERT_EQ(doc.bmp1.width(), 310);
+    ASSERT_EQ(doc.design.bitmap.width(), 310);
     EXPECT_GT(greenCells(doc), 2000);
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_TRUE(doc.design.hasFrame());
     EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
     EXPECT_TRUE(findControl<QRadioButton>(e, "RadioButton2")->isChecked());
     EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
@@ -104,12 +104,12 @@ TEST_F(NameDesign, AnUnreachableShopSaysWhyAndKeepsTheDesign)
         qputenv("HANKO_SHOP_HTTP", QStringLiteral("http://127.0.0.1:%1").arg(s.serverPort()).toUtf8());
     }
     EditorWindow *e = start(13); // 角21
-    const QImage before = workspace->document().bmp1;
+    const QImage before = workspace->document().design.bitmap;
     e->takeNameRequest(request(QStringLiteral("山田商店")));
     ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("ショップから印影を受け取れませんでした"))) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("接続が拒否されました"))) << messages[0].toStdString();
-    EXPECT_EQ(workspace->document().bmp1, before);
+    EXPECT_EQ(workspace->document().design.bitmap, before);
     EXPECT_FALSE(workspace->history().canUndo());
     EXPECT_FALSE(workspace->shop().usesLocalServer());
 }
@@ -122,7 +122,7 @@ TEST_F(NameDesign, ACancelledRequestChangesNothingAndSaysOnlyThat)
     EditorWindow *e = start(3);
     // A design to keep.
     ASSERT_EQ(workspace->openDesign(QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png")), Workspace::OpenResult::Opened);
-    const QImage before = workspace->document().bmp1;
+    const QImage before = workspace->document().design.bitmap;
     const int steps = workspace->history().stack().count();
     // The wait's own "キャンセル", clicked as a person would once it shows.
     QTimer poll;
@@ -143,7 +143,7 @@ TEST_F(NameDesign, ACancelledRequestChangesNothingAndSaysOnlyThat)
     poll.start(50);
     e->takeNameRequest(request(QStringLiteral("鈴木")));
     EXPECT_EQ(messages, QStringList{QStringLiteral("ショップとの通信を中止しました")});
-    EXPECT_EQ(workspace->document().bmp1, before);
+    EXPECT_EQ(workspace->document().design.bitmap, before);
     EXPECT_EQ(workspace->history().stack().count(), steps);
 }
 
@@ -199,10 +199,10 @@ TEST_F(NameDesign, ABodyThatIsNoImageKeepsTheDesignAndSkipsTheReworkNote)
     });
     qputenv("HANKO_SHOP_HTTP", QStringLiteral("http://127.0.0.1:%1").arg(shop.serverPort()).toUtf8());
     EditorWindow *e = start(6);
-    const QImage before = workspace->document().bmp1.copy();
+    const QImage before = workspace->document().design.bitmap.copy();
     e->takeNameRequest(request(QStringLiteral("山田")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_NE(messages.first(), kReworkMessage);
-    EXPECT_EQ(workspace->document().bmp1, before);
+    EXPECT_EQ(workspace->document().design.bitmap, before);
     EXPECT_TRUE(e->isVisible());
 }

@@ -45,7 +45,6 @@ protected:
     {
         window.reset();
         workspace.reset();
-        Dialogs::restoreDefaults();
     }
     // The simulator entry, switched to instant answers so the test runs fast.
     void chooseInstantSimulator()
@@ -498,7 +497,10 @@ TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
     EXPECT_TRUE(test::findControl<QPushButton>(w, "ButtonHold")->isEnabled());
     w->holdOrResume();
     ASSERT_TRUE(waitFor([&] { return test::findControl<QLabel>(w, "Label5")->text().startsWith(QStringLiteral("一時停止中")); }));
-    test::spin(300); // a status report or two
+    int reports = 0;
+    QObject counting; // disconnects the count at the end of the test
+    QObject::connect(&w->session().streamer(), &Streamer::statusReceived, &counting, [&] { ++reports; });
+    ASSERT_TRUE(waitFor([&] { return reports >= 2; })); // the held state reported
     const QString held = test::findControl<QLabel>(w, "Label4")->text();
     ASSERT_TRUE(held.contains(QStringLiteral("経過時間："))) << held.toStdString();
     test::spin(2200);
@@ -563,8 +565,8 @@ TEST_F(MachineWindowTest, SimulatesTheProgramItHoldsWithItsTool)
     SealDocument &doc = workspace->document();
     for (int x = 100; x < 103; ++x)
         for (int y = 80; y < 160; ++y)
-            doc.BmpAry1.at(x, y) = 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = 1;
+    doc.design.render();
     NcSettings s;
     s.diameter = *diameterOfMaterial(workspace->materialItem());
     s.tool = {CutterKind::Flat, 0, 0.05};
