@@ -46,18 +46,19 @@ bool EditorWindow::makeDesignFromName()
     const SealDesign before = doc_.design;
     NameRequest r = Panel7->request();
     r.sizeItem = ComboBox2->currentText();
+    QString failure;
+    NameDesignOutcome outcome;
     try {
-        newNameDesign(doc_, r, [this] { return workspace_.shop().httpBase(); },
-                      [this](const QByteArray &url) {
-                          WebImage got;
-                          {
-                              BusyInput busy;
-                              got = ReadImageFromWeb(url);
-                          }
-                          if (got.status == WebImage::RequestFailed)
-                              fail(this, QStringLiteral("Image not found"));
-                          return got;
-                      });
+        outcome = newNameDesign(doc_, r, [this] { return workspace_.shop().httpBase(); },
+                                [&failure](const QByteArray &url) {
+                                    WebImage got;
+                                    {
+                                        BusyInput busy;
+                                        got = ReadImageFromWeb(url);
+                                    }
+                                    failure = got.detail;
+                                    return got;
+                                });
     } catch (const HankoError &e) {
         nameRequestRunning_ = false;
         // Whatever came in before the failure is still one step to go back from.
@@ -68,6 +69,15 @@ bool EditorWindow::makeDesignFromName()
         return false;
     }
     nameRequestRunning_ = false;
+    // Nothing came: the design stays as it was, and only the reason is said.
+    if (outcome == NameDesignOutcome::Cancelled) {
+        inform(this, failure);
+        return false;
+    }
+    if (outcome == NameDesignOutcome::ImageNotFound) {
+        fail(this, QStringLiteral("ショップから印影を受け取れませんでした。図案はそのままです。\n") + failure);
+        return false;
+    }
     recordNewDesign(QStringLiteral("字入れ"), before);
     showOfferedStyle(FrameStyle::White);
     showDrawingTools();

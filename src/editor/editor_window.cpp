@@ -579,12 +579,17 @@ void EditorWindow::finishEditing()
 void EditorWindow::quit()
 {
     Panel14->close();
-    if (workspace_.isSaved(session_.committedDesign())) {
+    const QImage design = session_.committedDesign();
+    if (workspace_.isKeptForNextStart(design)) {
         navigator_.quit();
         return;
     }
-    const int choice = ask(this, QStringLiteral("変更を保存しますか？"),
-                           {QStringLiteral("保存して終了"), QStringLiteral("保存せずに終了"), QStringLiteral("キャンセル")});
+    // Saved to a file, the design is still what the next start should show;
+    // if that cannot be written, the file keeps it.
+    const bool inFile = workspace_.isSaved(design);
+    const int choice = inFile ? 0
+                              : ask(this, QStringLiteral("変更を保存しますか？"),
+                                    {QStringLiteral("保存して終了"), QStringLiteral("保存せずに終了"), QStringLiteral("キャンセル")});
     if (choice == 0) {
         // As the guide's exit: the design, with a floating selection put in, for the next start.
         commitFloatingSelection();
@@ -592,7 +597,8 @@ void EditorWindow::quit()
             workspace_.saveForNextStart();
         } catch (const HankoError &e) {
             fail(this, e.message());
-            return;
+            if (!inFile)
+                return;
         }
         navigator_.quit();
     } else if (choice == 1) {

@@ -20,6 +20,27 @@ QComboBox *itemBox(QWidget *parent, const char *name, const QStringList &items, 
     box->setCurrentIndex(static_cast<int>(items.indexOf(current)));
     return box;
 }
+
+// A box with what it sets and in which unit, so that boxes side by side are
+// told apart; the caption is the box's buddy and its accessible name.
+QWidget *captioned(QWidget *parent, QWidget *box, const QString &caption, const QString &unit)
+{
+    auto *cell = new QWidget(parent);
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    if (!caption.isEmpty()) {
+        auto *label = new QLabel(caption, cell);
+        label->setBuddy(box);
+        row->addWidget(label);
+    }
+    box->setParent(cell);
+    row->addWidget(box, 1);
+    if (!unit.isEmpty())
+        row->addWidget(new QLabel(unit, cell));
+    box->setAccessibleName(caption.isEmpty() ? unit : caption + QLatin1Char(' ') + unit);
+    return cell;
+}
 } // namespace
 
 NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
@@ -69,18 +90,19 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     auto label = [&](int row, const QString &text) { grid->addWidget(new QLabel(text, this), row, 0); };
     label(0, diameterLabel());
     grid->addWidget(Edit3, 0, 1);
+    const QString mm = QStringLiteral("mm"), feed = QStringLiteral("mm/min");
     label(1, QStringLiteral("彫刻深さ"));
-    grid->addWidget(ComboBox6, 1, 1);
-    grid->addWidget(ComboBox7, 1, 2);
+    grid->addWidget(captioned(this, ComboBox6, QStringLiteral("輪郭"), mm), 1, 1);
+    grid->addWidget(captioned(this, ComboBox7, QStringLiteral("本彫り"), mm), 1, 2);
     label(2, QStringLiteral("彫刻速度"));
-    grid->addWidget(ComboBox8, 2, 1);
-    grid->addWidget(ComboBox9, 2, 2);
-    grid->addWidget(ComboBox10, 2, 3);
+    grid->addWidget(captioned(this, ComboBox8, QStringLiteral("輪郭"), feed), 2, 1);
+    grid->addWidget(captioned(this, ComboBox9, QStringLiteral("本彫り"), feed), 2, 2);
+    grid->addWidget(captioned(this, ComboBox10, QStringLiteral("戻り"), feed), 2, 3);
     label(3, QStringLiteral("スピンドル回転値"));
     grid->addWidget(ComboBox11, 3, 1);
     grid->addWidget(CheckBox2, 3, 2);
     label(4, QStringLiteral("彫刻角度"));
-    grid->addWidget(ComboBox12, 4, 1);
+    grid->addWidget(captioned(this, ComboBox12, QString(), QStringLiteral("°")), 4, 1);
     grid->addWidget(CheckBox3, 4, 2);
     label(5, QStringLiteral("工具"));
     grid->addWidget(ToolKindBox, 5, 1);

@@ -57,6 +57,14 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     start_ = options.startLine;
     preamble_ = int(options.preamble.size());
     total_ = 0;
+    beforeStart_ = 0;
+    for (int i = 0; i < start_; ++i)
+        beforeStart_ += times_[size_t(i)];
+    // Homing has no planned time; the moves to the resume point have.
+    preambleTimes_ = plannedLineTimes(options.preamble, controller);
+    preambleAnswered_ = 0;
+    remainingShown_ = -1;
+    remainingShownAt_ = 0;
     before_.assign(times_.size() + 1, 0.0);
     for (size_t i = size_t(start_); i < times_.size(); ++i) {
         total_ += times_[i];
@@ -115,20 +123,40 @@ double EngraveJob::secondsDone() const
     return doneShown_;
 }
 
-QString EngraveJob::progress() const
+JobProgress EngraveJob::currentProgress() const
 {
-    const double done = secondsDone();
+    JobTimes t;
+    t.beforeStart = beforeStart_;
+    t.rest = total_;
+    t.done = secondsDone();
+    double preamble = 0;
+    for (size_t i = 0; i < preambleTimes_.size(); ++i)
+        (i < size_t(preambleAnswered_) ? preamble : t.preambleLeft) += preambleTimes_[i];
     // Over a slow link the machine waits for lines: the rest will take as
     // much longer as the part done did. A second of motion first, so that the
-    // start-up does not count.
+    // start-up does not count. The clock starts with the first program line
+    // taken, while a resume's way back (and the spindle's dwell) still runs
+    // ahead of it: that time is the preamble's, not slowness.
     const double moving = motionClock_.isValid() ? motionMs() / 1000.0 : 0;
-    const double pace = done >= 1 && !completed_ ? moving / done : 1;
-    return plannedProgressText(total_, done, elapsedSeconds(), pace);
+    const double planned = t.done + preamble;
+    t.pace = t.done >= 1 && !completed_ ? moving / planned : 1;
+    JobProgress p = jobProgress(t);
+    if (completed_)
+        p.remaining = 0;
+    else if (remainingShown_ >= 0)
+        p.remaining = steadyRemaining(remainingShown_, elapsedSeconds() - remainingShownAt_, p.remaining);
+    return p;
 }
+
+QString EngraveJob::progress() const { return jobProgressText(currentProgress(), elapsedSeconds()); }
 
 void EngraveJob::showProgress()
 {
-    const QString text = progress();
+    const JobProgress p = currentProgress();
+    const double elapsed = elapsedSeconds();
+    remainingShown_ = p.remaining;
+    remainingShownAt_ = elapsed;
+    const QString text = jobProgressText(p, elapsed);
     if (text != shown_) {
         shown_ = text;
         emit progressChanged(text);
@@ -161,6 +189,7 @@ void EngraveJob::onReply(int streamIndex, const QString &reply)
         return;
     const int index = programIndex(streamIndex);
     if (index < 0) {
+        preambleAnswered_ = std::max(preambleAnswered_, streamIndex + 1);
         // The program must not run in a frame its preamble failed to make.
         if (reply.startsWith(QLatin1String("error:")) && !preambleFailed_) {
             preambleFailed_ = true;

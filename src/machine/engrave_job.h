@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "machine/job_progress.h"
 #include "machine/job_record.h"
 #include "machine/controller_settings.h"
 #include "machine/line_interpreter.h"
@@ -54,7 +55,9 @@ public:
     int linesAnswered() const { return answered_; }
     int lineCount() const { return lines_; }
     const QStringList &program() const { return program_; }
-    // "P%完了　彫刻時間：… 残り時間：…" for now.
+    // "P%完了　経過時間：… 残り時間：…" for now: the share of the whole
+    // program (a resumed job counts what was cut before), the time left that
+    // of the preamble and the rest, moving steadily between reports.
     QString progress() const;
 
     // Where to go on after a job that did not complete (0-based program
@@ -81,6 +84,7 @@ private:
     void onStatus(const StatusReport &report);
     void onFinished(const StreamResult &result);
     void showProgress();
+    JobProgress currentProgress() const;
     // The program line of a stream line, or -1 for a preamble line.
     int programIndex(int streamIndex) const;
     // The first program line the machine may not have cut: the first not
@@ -100,6 +104,12 @@ private:
     QStringList program_;
     std::vector<double> times_; // each program line's planned seconds
     std::vector<double> before_; // planned seconds of the lines from the start line up to each line
+    double beforeStart_ = 0;      // planned seconds of the lines before the start line
+    std::vector<double> preambleTimes_; // each preamble line's planned seconds
+    int preambleAnswered_ = 0;
+    // The remaining time last shown, and the elapsed seconds then (-1: none yet).
+    double remainingShown_ = -1;
+    double remainingShownAt_ = 0;
     int start_ = 0;
     int preamble_ = 0;
     double total_ = 0;

@@ -85,7 +85,7 @@ void saveJobRecord(const JobRecord &r)
         text += QStringLiteral("frame=mounted ") + origin.x + QLatin1Char(' ') + origin.y + QLatin1Char(' ') + origin.z +
                 QLatin1Char('\n');
     text += QStringLiteral("done=%1\ncutting=%2\n").arg(r.done).arg(r.cutting);
-    QSaveFile file(jobRecordPath());
+    QSaveFile file(dataFilePath(QStringLiteral("lastjob.txt")));
     if (!file.open(QIODevice::WriteOnly))
         throw HankoError(QStringLiteral("%1 を書き込めません: %2").arg(jobRecordPath(), file.errorString()));
     file.write(text.toUtf8());

@@ -132,7 +132,7 @@ double estimateProgram(const QStringList &lines, QImage *path, const PathView &v
     return total;
 }
 
-static QString minutesSeconds(double seconds)
+QString durationText(double seconds)
 {
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e12)
         seconds = 0; // a program with a zero feed has no meaningful time
@@ -143,7 +143,7 @@ static QString minutesSeconds(double seconds)
 
 QString estimateText(double totalSeconds)
 {
-    return QStringLiteral("彫刻時間：") + minutesSeconds(totalSeconds) + QLatin1Char(' ');
+    return QStringLiteral("彫刻時間：") + durationText(totalSeconds) + QLatin1Char(' ');
 }
 
 QString totalText(double totalSeconds) { return QString::number(totalSeconds, 'g', 15); }
@@ -165,8 +165,8 @@ QString progressText(double total, double riron, double zissoku)
     if (!std::isfinite(p))
         p = 1;
     p = std::clamp(p, 0.0, 1.0);
-    return QString::number(static_cast<long long>(roundEven(p * 100))) + QStringLiteral("%完了　彫刻時間：") +
-           minutesSeconds(zissoku) + QStringLiteral(" 残り時間：") + minutesSeconds(r);
+    return QString::number(static_cast<long long>(roundEven(p * 100))) + QStringLiteral("%完了　経過時間：") +
+           durationText(zissoku) + QStringLiteral(" 残り時間：") + durationText(r);
 }
 
 QString plannedProgressText(double total, double done, double elapsed, double pace)
@@ -176,8 +176,8 @@ QString plannedProgressText(double total, double done, double elapsed, double pa
         p = std::clamp(done / total, 0.0, 1.0);
         r = std::max(0.0, total - done) * (std::isfinite(pace) && pace > 1 ? pace : 1);
     }
-    return QString::number(static_cast<long long>(roundEven(p * 100))) + QStringLiteral("%完了　彫刻時間：") +
-           minutesSeconds(elapsed) + QStringLiteral(" 残り時間：") + minutesSeconds(r);
+    return QString::number(static_cast<long long>(roundEven(p * 100))) + QStringLiteral("%完了　経過時間：") +
+           durationText(elapsed) + QStringLiteral(" 残り時間：") + durationText(r);
 }
 
 } // namespace hanko

@@ -53,11 +53,13 @@ void drawSegment(QImage &path, const LineInterpreter &in, const PathView &view);
 double estimateProgram(const QStringList &lines, QImage *path = nullptr, const PathView &view = {},
                        bool mirror = false, double a = 500.0);
 
-// "彫刻時間：M分S秒 " (the preview's status line).
+// "M分S秒": whole minutes and the seconds rounded (60 mod 60 is 0, as ever).
+QString durationText(double seconds);
+// "彫刻時間：M分S秒 " (the preview's status line): the planned total.
 QString estimateText(double totalSeconds);
 // The total as the hidden field keeps it (general format, up to 15 digits).
 QString totalText(double totalSeconds);
-// "P%完了　彫刻時間：M分S秒 残り時間：M分S秒" from the estimated total, the
+// "P%完了　経過時間：M分S秒 残り時間：M分S秒" from the estimated total, the
 // theoretical time of the lines sent and the elapsed time (all seconds).
 QString progressText(double total, double riron, double zissoku);
 // The same line for a running job from the planned total, the planned time of

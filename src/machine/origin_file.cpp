@@ -23,7 +23,7 @@ void saveOrigin(const Origin &origin)
     for (const QString *v : {&origin.x, &origin.y, &origin.z})
         if (!validOriginValue(*v))
             throw HankoError(QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
-    QSaveFile file(originPath());
+    QSaveFile file(dataFilePath(QStringLiteral("homeposition.dat")));
     if (!file.open(QIODevice::WriteOnly))
         throw HankoError(QStringLiteral("%1 を書き込めません: %2").arg(originPath(), file.errorString()));
     const QString text = origin.x + QStringLiteral("\r\n") + origin.y + QStringLiteral("\r\n") + origin.z + QStringLiteral("\r\n");

@@ -29,6 +29,40 @@ void WaitCancel::cancel()
     emit cancelled();
 }
 
+QString networkErrorText(QNetworkReply::NetworkError error, const QString &qtText)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("接続が拒否されました");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("アドレスが見つかりません");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("相手が接続を切りました");
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("ネットワークにつながっていません");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("証明書を確かめられませんでした");
+    default:
+        return qtText;
+    }
+}
+
+QString shopFailureText(const HttpFetch &f, int timeoutMs)
+{
+    if (f.cancelled)
+        return QStringLiteral("ショップとの通信を中止しました");
+    if (f.tooLarge)
+        return QStringLiteral("ショップからの応答が大きすぎます");
+    if (f.late || f.error == QNetworkReply::OperationCanceledError || f.error == QNetworkReply::TimeoutError)
+        return QStringLiteral("ショップが%1秒以内に応答しませんでした").arg((timeoutMs + 999) / 1000);
+    if (f.status >= 400)
+        return QStringLiteral("ショップがエラーを返しました（HTTP %1）").arg(f.status);
+    if (f.error != QNetworkReply::NoError)
+        return QStringLiteral("ショップに接続できませんでした（%1）").arg(networkErrorText(f.error, f.errorText));
+    return QString();
+}
+
 HttpFetch awaitReply(QNetworkReply *reply, qint64 maxBytes, int timeoutMs)
 {
     HttpFetch f;

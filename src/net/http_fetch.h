@@ -52,4 +52,11 @@ private:
 // notices silence; here a trickling answer ends at timeoutMs too.
 HttpFetch awaitReply(QNetworkReply *reply, qint64 maxBytes, int timeoutMs);
 
+// Why a fetch from the shop failed, for the user: the cancel, an answer over
+// the size bound, the time limit, an HTTP error or the network's reason, in
+// the program's own words. Empty when it did not fail.
+QString shopFailureText(const HttpFetch &f, int timeoutMs);
+// The network's reason in the program's words (Qt's text for the rare ones).
+QString networkErrorText(QNetworkReply::NetworkError error, const QString &qtText);
+
 } // namespace hanko

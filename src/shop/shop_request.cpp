@@ -30,16 +30,8 @@ ShopAnswer run(const QByteArray &url, const QByteArray *postBody, int timeoutMs)
         reply = nam.get(req);
     }
     const HttpFetch f = awaitReply(reply, kShopMaxAnswerBytes, timeoutMs);
-    if (f.cancelled)
-        throw HankoError(QStringLiteral("ショップとの通信を中止しました"));
-    if (f.tooLarge)
-        throw HankoError(QStringLiteral("ショップからの応答が大きすぎます"));
-    if (f.late || f.error == QNetworkReply::OperationCanceledError || f.error == QNetworkReply::TimeoutError)
-        throw HankoError(QStringLiteral("ショップが%1秒以内に応答しませんでした").arg((timeoutMs + 999) / 1000));
-    if (f.status >= 400)
-        throw HankoError(QStringLiteral("ショップがエラーを返しました（HTTP %1）").arg(f.status));
-    if (f.error != QNetworkReply::NoError)
-        throw HankoError(QStringLiteral("ショップに接続できませんでした（%1）").arg(f.errorText));
+    if (const QString failure = shopFailureText(f, timeoutMs); !failure.isEmpty())
+        throw HankoError(failure);
     ShopAnswer answer;
     answer.contentType = f.header("Content-Type");
     answer.orderId = f.header("X-Hanko-Order");

@@ -19,12 +19,10 @@ NameDesignOutcome newNameDesign(SealDocument &doc, const NameRequest &r, const B
     const WebImage got = fetch(nameImageUrl(httpBase(), r));
     if (got.status == WebImage::NotAnImage)
         throw HankoError(got.detail);
-    if (got.status == WebImage::RequestFailed) {
-        // An empty design of the chosen size, never one whose frame and
-        // bitmap disagree in size.
-        buildEmptyDesign(doc, r.sizeItem);
+    if (got.status == WebImage::Cancelled)
+        return NameDesignOutcome::Cancelled;
+    if (got.status == WebImage::RequestFailed)
         return NameDesignOutcome::ImageNotFound;
-    }
     const int side = m->side();
     QImage image = got.image.convertToFormat(QImage::Format_ARGB32);
     if (image.width() != side || image.height() != side)

@@ -30,11 +30,12 @@ WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs)
 
     const HttpFetch f = awaitReply(nam.get(req), kWebImageMaxBytes, timeoutMs);
     if (f.cancelled) {
-        result.detail = QStringLiteral("中止しました");
+        result.status = WebImage::Cancelled;
+        result.detail = shopFailureText(f, timeoutMs);
         return result;
     }
     if (!f.tooLarge && f.error != QNetworkReply::NoError) {
-        result.detail = f.status > 0 ? QStringLiteral("HTTP %1").arg(f.status) : f.errorText;
+        result.detail = shopFailureText(f, timeoutMs);
         return result;
     }
     return decodeWebImage(f.status, f.headers, f.body);

@@ -9,7 +9,7 @@ namespace hanko {
 
 // What a name image download brought back.
 struct WebImage {
-    enum Status { Ok, RequestFailed, NotAnImage };
+    enum Status { Ok, RequestFailed, NotAnImage, Cancelled };
     Status status = RequestFailed;
     QImage image;
     QString detail; // why it failed, for the user or the log
@@ -37,8 +37,9 @@ WebImage decodeWebImage(int status, const QList<QPair<QByteArray, QByteArray>> &
 // GET url with the four request headers of the name image service, in a
 // local event loop: the caller's windows keep repainting while it runs. The
 // whole request may take timeoutMs at most. Any request error (no
-// connection, HTTP error status, time-out) is
-// RequestFailed; a body that is not an image (or absurdly large) is NotAnImage.
+// connection, HTTP error status, time-out) is RequestFailed with the reason
+// in Japanese; a body that is not an image (or absurdly large) is NotAnImage;
+// a wait ended by the person (WaitCancel) is Cancelled.
 WebImage ReadImageFromWeb(const QByteArray &url, int timeoutMs = kWebImageTimeoutMs);
 
 } // namespace hanko

@@ -55,6 +55,9 @@ int askBox(QWidget *parent, const QString &text, const QStringList &buttons)
     QList<QAbstractButton *> added;
     for (const QString &b : buttons)
         added << box.addButton(b, QMessageBox::ActionRole);
+    // Esc and the close box choose the last button, the one that changes nothing.
+    if (!added.isEmpty())
+        box.setEscapeButton(added.last());
     box.exec();
     return static_cast<int>(added.indexOf(box.clickedButton()));
 }

@@ -15,7 +15,8 @@ struct Dialogs {
     using FileFn = std::function<QString(QWidget *parent, const QString &suggested)>;
     using QuestionFn = std::function<bool(QWidget *parent, const QString &text)>;
 
-    // A question with the given buttons; the index of the one chosen, -1 when closed.
+    // A question with the given buttons; the index of the one chosen. The
+    // last button must change nothing ("キャンセル"): Esc and the close box choose it.
     using ChoiceFn = std::function<int(QWidget *parent, const QString &text, const QStringList &buttons)>;
 
     static MessageFn &message();

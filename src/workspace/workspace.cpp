@@ -62,6 +62,8 @@ std::optional<QString> Workspace::loadStartupDesign()
         buildEmptyDesign(doc_, materialItem());
     history_.clear(materialIndex_);
     savedDesign_ = doc_.design.bitmap;
+    // Without an autosave the next start makes this same design again.
+    nextStartDesign_ = doc_.design.bitmap;
     emit designLoaded();
     emit designChanged();
     return problem;
@@ -69,8 +71,9 @@ std::optional<QString> Workspace::loadStartupDesign()
 
 void Workspace::saveForNextStart()
 {
-    writeImageAtomically(doc_.design.bitmap, autosavePath());
+    writeImageAtomically(doc_.design.bitmap, dataFilePath(QStringLiteral("morivel.png")));
     savedDesign_ = doc_.design.bitmap;
+    nextStartDesign_ = doc_.design.bitmap;
 }
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
@@ -128,7 +131,7 @@ void Workspace::setProgram(const QStringList &lines, const NcSettings &settings)
 
 QString Workspace::makeProgram(const NcSettings &settings)
 {
-    const QString path = QDir(dataDir()).filePath(ncProgramFileName());
+    const QString path = dataFilePath(ncProgramFileName());
     QStringList lines = buildNcProgram(doc_.design, settings);
     // The program is the one in force only once its file is written.
     writeNcFile(lines, path);
@@ -138,7 +141,7 @@ QString Workspace::makeProgram(const NcSettings &settings)
 
 std::optional<QString> Workspace::writeMountingProgramOnce()
 {
-    const QString path = QDir(dataDir()).filePath(mountingFileName());
+    const QString path = dataFilePath(mountingFileName());
     if (QFileInfo::exists(path))
         return std::nullopt;
     const QStringList lines = inzaisetProgram();

@@ -48,7 +48,9 @@ public:
     void saveForNextStart();
     // Whether a design is the one last written to a design file or the
     // autosave (or read from one, or made at start-up): quitting loses nothing.
-    bool isSaved(const QImage &design) const { return design == savedDesign_; }
+    bool isSaved(const QImage &design) const { return design == savedDesign_ || isKeptForNextStart(design); }
+    // Whether the next start finds this design (the autosave holds it).
+    bool isKeptForNextStart(const QImage &design) const { return design == nextStartDesign_; }
     // The design was written to a file.
     void designWritten(const QImage &design) { savedDesign_ = design; }
 
@@ -110,6 +112,7 @@ private:
     DesignHistory history_{doc_};
     int materialIndex_ = 1;
     QImage savedDesign_;
+    QImage nextStartDesign_; // what the autosave holds
     bool transformMode_ = false;
     QImage impression_ = makeBitmap(250);
     QStringList program_;

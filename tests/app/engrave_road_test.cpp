@@ -66,7 +66,7 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         auto *simLink = static_cast<SimulatorLink *>(m->session().link());
         EXPECT_EQ(simLink->simulator().linesExecuted(), t.workspace().program().size() + 2); // plus "$$" and "$H"
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-        EXPECT_TRUE(test::findControl<QLabel>(m, "Label4")->text().contains(QStringLiteral("%完了　彫刻時間："))) << test::findControl<QLabel>(m, "Label4")->text().toStdString();
+        EXPECT_TRUE(test::findControl<QLabel>(m, "Label4")->text().contains(QStringLiteral("%完了　経過時間："))) << test::findControl<QLabel>(m, "Label4")->text().toStdString();
 
         test::findControl<QPushButton>(m, "Button10")->click();
         EXPECT_TRUE(editor->isVisible());

@@ -264,7 +264,12 @@ TEST_F(WindowFlow, ABadAutosaveIsKeptAsideAndTheProgramStartsAfresh)
 TEST_F(WindowFlow, AReadOnlyFolderLetsTheUserChooseHowToQuit)
 {
     const QString elsewhere = QDir(test::dataDir()).filePath(QStringLiteral("elsewhere.png"));
-    qputenv("HANKO_DATA_DIR", QDir(test::dataDir()).filePath(QStringLiteral("gone")).toLocal8Bit());
+    // A folder that cannot be made, even by root: one inside a file.
+    QFile blocker(QDir(test::dataDir()).filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString gone = QDir(blocker.fileName()).filePath(QStringLiteral("gone"));
+    qputenv("HANKO_DATA_DIR", gone.toLocal8Bit());
     int answer = 2;
     QStringList asked;
     Dialogs::choice() = [&](QWidget *, const QString &text, const QStringList &buttons) {
@@ -279,8 +284,8 @@ TEST_F(WindowFlow, AReadOnlyFolderLetsTheUserChooseHowToQuit)
     EXPECT_EQ(terminated, 0);
     EXPECT_TRUE(guide(t)->isVisible());
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains(QStringLiteral("morivel.png")));
-    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("ファイルを書き込めません")));
+    EXPECT_TRUE(asked[0].contains(QDir::toNativeSeparators(gone))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("保存先のフォルダを作れません"))) << asked[0].toStdString();
     answer = 0; // save elsewhere, then quit
     test::findControl<QPushButton>(guide(t), "Button10")->click();
     EXPECT_EQ(terminated, 1);

@@ -54,7 +54,7 @@ TEST(CliStream, StreamsToTheSimulatorAndFailsOnErrorReplies)
     ASSERT_EQ(test::runHanko({"stream", path, "--device", "sim", "--pause", "0"}, &out, &err), 0) << err.constData();
     const QString log = QString::fromUtf8(err);
     EXPECT_TRUE(log.contains(QStringLiteral("CR -> $0=10")));
-    EXPECT_TRUE(log.contains(QStringLiteral("%完了　彫刻時間：")));
+    EXPECT_TRUE(log.contains(QStringLiteral("%完了　経過時間：")));
     EXPECT_TRUE(log.contains(QStringLiteral("ok %1, error 0").arg(program().size())));
 
     const QString bad = writeProgram("bad.nc", {"F500", "G5 X1", "G0 X1"}); // no G5 in GRBL
@@ -340,7 +340,7 @@ TEST(CliStream, ADroppedLinkIsReportedOnALineOfItsOwn)
     const qsizetype at = log.indexOf(QStringLiteral("接続が切れ"));
     ASSERT_GT(at, 0) << log.toStdString();
     EXPECT_EQ(log[at - 1], QLatin1Char('\n')) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("%完了　彫刻時間："))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("%完了　経過時間："))) << log.toStdString();
 }
 
 TEST(CliEstimate, TakesTheMachinesAcceleration)

@@ -253,7 +253,10 @@ TEST_F(EditorQuit, NoChangeNoQuestion)
     trigger("MenuItem3"); // "終了"
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(quitted());
-    EXPECT_FALSE(QFile::exists(autosave));
+    // The design as opened from its file is the one the next start shows.
+    SealDocument next;
+    ASSERT_TRUE(file_read(next, loadImageFile(autosave)).has_value());
+    EXPECT_EQ(next.design.bitmap, design());
 }
 
 TEST_F(EditorQuit, EachAnswerDoesWhatItSays)
@@ -331,4 +334,29 @@ TEST_F(EditorQuit, AskedOnlyWhileTheDesignDiffersFromTheSavedOne)
     editor.close();
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
+}
+
+// The guide's exit always keeps the design for the next start; so does the
+// editor's quit when the design is saved only in a file (it asks nothing then).
+TEST_F(EditorQuit, QuittingAfterAFileSaveKeepsTheDesignForTheNextStart)
+{
+    stroke();
+    const QString file = QDir(test::dataDir()).filePath(QStringLiteral("yamada.png"));
+    ui::Dialogs::saveFile() = [file](QWidget *, const QString &) { return file; };
+    trigger("MenuItem7"); // "データを保存する"
+    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_FALSE(QFile::exists(autosave));
+    trigger("MenuItem3");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(quitted());
+    SealDocument next;
+    ASSERT_TRUE(file_read(next, loadImageFile(autosave)).has_value());
+    EXPECT_EQ(next.design.bitmap, design());
+
+    // Kept for the next start already: quitting again writes nothing.
+    QFile::remove(autosave);
+    navigator.calls.clear();
+    trigger("MenuItem3");
+    EXPECT_TRUE(quitted());
+    EXPECT_FALSE(QFile::exists(autosave));
 }

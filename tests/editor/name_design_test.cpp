@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,7 +94,9 @@ TEST_F(NameDesign, RequestBuildsTheDesignFromTheEmbeddedShop)
     EXPECT_TRUE(workspace->shop().usesLocalServer());
 }
 
-TEST_F(NameDesign, UnreachableShopGivesImageNotFoundAndAnEmptyFramedDesign)
+// A failed or cancelled request brings nothing: the design the user had stays,
+// with no step to undo, and the words say what happened, in Japanese.
+TEST_F(NameDesign, AnUnreachableShopSaysWhyAndKeepsTheDesign)
 {
     {
         QTcpServer s;
@@ -100,14 +104,47 @@ TEST_F(NameDesign, UnreachableShopGivesImageNotFoundAndAnEmptyFramedDesign)
         qputenv("HANKO_SHOP_HTTP", QStringLiteral("http://127.0.0.1:%1").arg(s.serverPort()).toUtf8());
     }
     EditorWindow *e = start(13); // 角21
+    const QImage before = workspace->document().design.bitmap;
     e->takeNameRequest(request(QStringLiteral("山田商店")));
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("Image not found"), kReworkMessage}));
-    const SealDocument &doc = workspace->document();
-    EXPECT_EQ(doc.design.bitmap.width(), 460);
-    EXPECT_TRUE(doc.design.isSquare());
-    EXPECT_TRUE(doc.design.hasFrame());
-    EXPECT_EQ(greenCells(doc), 0);
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("ショップから印影を受け取れませんでした"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("接続が拒否されました"))) << messages[0].toStdString();
+    EXPECT_EQ(workspace->document().design.bitmap, before);
+    EXPECT_FALSE(workspace->history().canUndo());
     EXPECT_FALSE(workspace->shop().usesLocalServer());
+}
+
+TEST_F(NameDesign, ACancelledRequestChangesNothingAndSaysOnlyThat)
+{
+    QTcpServer silent; // accepts and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    qputenv("HANKO_SHOP_HTTP", QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()).toUtf8());
+    EditorWindow *e = start(3);
+    // A design to keep.
+    ASSERT_EQ(workspace->openDesign(QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png")), Workspace::OpenResult::Opened);
+    const QImage before = workspace->document().design.bitmap;
+    const int steps = workspace->history().stack().count();
+    // The wait's own "キャンセル", clicked as a person would once it shows.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *cancel = w->findChild<QPushButton *>(QStringLiteral("WaitCancelButton")); cancel && cancel->isVisible()) {
+                poll.stop();
+                const QPointF at(5, 5);
+                QMouseEvent press(QEvent::MouseButtonPress, at, cancel->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                                  Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, cancel->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(cancel, &press);
+                QApplication::sendEvent(cancel, &release);
+                return;
+            }
+    });
+    poll.start(50);
+    e->takeNameRequest(request(QStringLiteral("鈴木")));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("ショップとの通信を中止しました")});
+    EXPECT_EQ(workspace->document().design.bitmap, before);
+    EXPECT_EQ(workspace->history().stack().count(), steps);
 }
 
 TEST_F(NameDesign, NoSecondRequestStartsWhileOneRuns)
@@ -140,7 +177,8 @@ TEST_F(NameDesign, NoSecondRequestStartsWhileOneRuns)
     e->makeDesignFromName();
     EXPECT_TRUE(busySeen);
     EXPECT_EQ(requests, 1);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Image not found")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("HTTP 500"))) << messages[0].toStdString();
     EXPECT_FALSE(BusyInput::active());
 }
 

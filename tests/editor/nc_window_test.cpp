@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -199,12 +200,17 @@ TEST_F(NcWindow, BadDiameterKeepsThePanelAndWritesNothing)
 
 TEST_F(NcWindow, UnwritableFolderShowsTheErrorAndStaysInTheEditor)
 {
-    qputenv("HANKO_DATA_DIR", QDir(test::dataDir()).filePath(QStringLiteral("gone")).toLocal8Bit());
+    // A folder that cannot be made, even by root: one inside a file.
+    QFile blocker(QDir(test::dataDir()).filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString gone = QDir(blocker.fileName()).filePath(QStringLiteral("gone"));
+    qputenv("HANKO_DATA_DIR", gone.toLocal8Bit());
     editor->show();
     editor->showSettingsForMachine();
     findControl<QPushButton>(panel, "Button72")->click();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("tyokokudata.nc")));
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(gone))) << messages[0].toStdString();
     EXPECT_EQ(icons[0], QMessageBox::Critical);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(navigator.calls.isEmpty());
@@ -269,4 +275,35 @@ TEST_F(NcWindow, DiameterFollowsTheDesignsMaterialSize)
     open(designFile(false)); // a 10 mm design
     EXPECT_EQ(workspace->materialItem(), QStringLiteral("10"));
     EXPECT_EQ(findControl<QLineEdit>(panel, "Edit3")->text(), QStringLiteral("10"));
+}
+
+// Boxes side by side in one row say which pass they set and in what unit.
+TEST(NcSettingsPanelWords, EveryBoxHasItsCaptionAndUnit)
+{
+    NcSettingsPanel panel(nullptr);
+    const struct {
+        const char *box, *caption, *unit;
+    } boxes[] = {
+        {"ComboBox6", "輪郭", "mm"},       {"ComboBox7", "本彫り", "mm"},     {"ComboBox8", "輪郭", "mm/min"},
+        {"ComboBox9", "本彫り", "mm/min"}, {"ComboBox10", "戻り", "mm/min"}, {"ComboBox12", "", "°"},
+    };
+    const QList<QLabel *> labels = panel.findChildren<QLabel *>();
+    for (const auto &b : boxes) {
+        auto *box = test::findControl<QComboBox>(&panel, b.box);
+        QStringList beside; // the texts in the box's own cell, the caption first
+        for (QLabel *l : labels)
+            if (l->parentWidget() == box->parentWidget())
+                beside << l->text();
+        const QString caption = QString::fromUtf8(b.caption), unit = QString::fromUtf8(b.unit);
+        EXPECT_EQ(beside, caption.isEmpty() ? QStringList{unit} : QStringList({caption, unit})) << b.box;
+        if (!caption.isEmpty()) {
+            QLabel *buddyOf = nullptr;
+            for (QLabel *l : labels)
+                if (l->buddy() == box)
+                    buddyOf = l;
+            ASSERT_NE(buddyOf, nullptr) << b.box;
+            EXPECT_EQ(buddyOf->text(), caption) << b.box;
+        }
+        EXPECT_TRUE(box->accessibleName().endsWith(unit)) << b.box;
+    }
 }

@@ -48,7 +48,7 @@ TEST(EngraveJob, FollowsEveryLineToTheEstimatedTotal)
     EXPECT_DOUBLE_EQ(job.secondsSent(), job.totalSeconds());
     ASSERT_FALSE(progress.isEmpty());
     // However fast the controller answered, a finished job is all done.
-    EXPECT_TRUE(progress.last().startsWith(QStringLiteral("100%完了　彫刻時間："))) << progress.last().toStdString();
+    EXPECT_TRUE(progress.last().startsWith(QStringLiteral("100%完了　経過時間："))) << progress.last().toStdString();
     EXPECT_TRUE(progress.last().endsWith(QStringLiteral("残り時間：0分0秒"))) << progress.last().toStdString();
     EXPECT_EQ(job.progress(), progress.last());
     for (int i = 1; i < progress.size(); ++i)

@@ -192,16 +192,16 @@ TEST(TimeTexts, EstimateAndProgressLines)
     };
     const Case cases[] = {
         // Ahead of the model: progress by the elapsed time.
-        {600, 100, 90, "15%完了　彫刻時間：1分30秒 残り時間：8分30秒"},
+        {600, 100, 90, "15%完了　経過時間：1分30秒 残り時間：8分30秒"},
         // Behind it: progress by the model, remaining time stretched by the lag.
-        {600, 90, 135, "15%完了　彫刻時間：2分15秒 残り時間：12分45秒"},
-        {600, 0, 0, "0%完了　彫刻時間：0分0秒 残り時間：10分0秒"},
-        {800, 100, 100, "12%完了　彫刻時間：1分40秒 残り時間：11分40秒"},
+        {600, 90, 135, "15%完了　経過時間：2分15秒 残り時間：12分45秒"},
+        {600, 0, 0, "0%完了　経過時間：0分0秒 残り時間：10分0秒"},
+        {800, 100, 100, "12%完了　経過時間：1分40秒 残り時間：11分40秒"},
         // A program without moves has nothing left.
-        {0, 0, 0.2, "100%完了　彫刻時間：0分0秒 残り時間：0分0秒"},
+        {0, 0, 0.2, "100%完了　経過時間：0分0秒 残り時間：0分0秒"},
         // An estimate that cancels to almost nothing: the share stays a share.
-        {1e-300, 1e-300, 0.5, "100%完了　彫刻時間：0分0秒 残り時間：0分0秒"},
-        {1e-300, 0, 0.5, "0%完了　彫刻時間：0分0秒 残り時間：0分0秒"},
+        {1e-300, 1e-300, 0.5, "100%完了　経過時間：0分0秒 残り時間：0分0秒"},
+        {1e-300, 0, 0.5, "0%完了　経過時間：0分0秒 残り時間：0分0秒"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(progressText(c.total, c.riron, c.zissoku), QString::fromUtf8(c.text)) << c.text;

@@ -177,12 +177,12 @@ TEST(MotionPlanner, TheProgressLineOfARunningJob)
         double total, done, elapsed, pace;
         const char *expected;
     } rows[] = {
-        {"at the start", 100, 0, 0, 1, "0%完了　彫刻時間：0分0秒 残り時間：1分40秒"},
-        {"on time", 100, 50, 50, 1, "50%完了　彫刻時間：0分50秒 残り時間：0分50秒"},
-        {"half as fast as planned", 100, 50, 120, 2, "50%完了　彫刻時間：2分0秒 残り時間：1分40秒"},
-        {"finished ahead of the plan", 100, 100, 95, 1, "100%完了　彫刻時間：1分35秒 残り時間：0分0秒"},
-        {"finished behind it", 100, 100, 130, 1.3, "100%完了　彫刻時間：2分10秒 残り時間：0分0秒"},
-        {"nothing to time", 0, 0, 5, 1, "100%完了　彫刻時間：0分5秒 残り時間：0分0秒"},
+        {"at the start", 100, 0, 0, 1, "0%完了　経過時間：0分0秒 残り時間：1分40秒"},
+        {"on time", 100, 50, 50, 1, "50%完了　経過時間：0分50秒 残り時間：0分50秒"},
+        {"half as fast as planned", 100, 50, 120, 2, "50%完了　経過時間：2分0秒 残り時間：1分40秒"},
+        {"finished ahead of the plan", 100, 100, 95, 1, "100%完了　経過時間：1分35秒 残り時間：0分0秒"},
+        {"finished behind it", 100, 100, 130, 1.3, "100%完了　経過時間：2分10秒 残り時間：0分0秒"},
+        {"nothing to time", 0, 0, 5, 1, "100%完了　経過時間：0分5秒 残り時間：0分0秒"},
     };
     for (const Row &row : rows)
         EXPECT_EQ(plannedProgressText(row.total, row.done, row.elapsed, row.pace), QString::fromUtf8(row.expected))

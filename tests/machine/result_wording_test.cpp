@@ -19,7 +19,7 @@ StreamResult result(StreamResult::Status status, const QString &message = {}, in
 
 StreamContext programJob(const QString &problem = {}, bool badLine = false)
 {
-    return {QString(), true, QStringLiteral("37%完了　彫刻時間：2分0秒　残り時間：1分15秒"), problem, badLine};
+    return {QString(), true, QStringLiteral("37%完了　経過時間：2分0秒　残り時間：1分15秒"), problem, badLine};
 }
 
 StreamContext shortCommand(const QString &caption) { return {caption, false, QString(), QString(), false}; }
@@ -43,7 +43,7 @@ TEST(ResultWording, EveryEndOfAStreamReadsAsTheUserNeedsIt)
     const QString alarm = QStringLiteral("アラーム 2: 範囲外です");
     const Row rows[] = {
         {"program completed: 100 %, nothing left", result(StreamResult::Completed), programJob(), -1, W::Replace,
-         QStringLiteral("100%完了　彫刻時間：2分0秒　残り時間：0分0秒　彫刻が終わりました"), W::None, {}},
+         QStringLiteral("100%完了　経過時間：2分0秒　残り時間：0分0秒　彫刻が終わりました"), W::None, {}},
         {"homing completed", result(StreamResult::Completed), shortCommand(QStringLiteral("原点復帰中…")), -1,
          W::Replace, QStringLiteral("原点復帰が終わりました"), W::None, {}},
         {"a caption without 中… completed", result(StreamResult::Completed), shortCommand(QStringLiteral("送信")), -1,

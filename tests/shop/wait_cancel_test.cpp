@@ -6,6 +6,8 @@
 #include "base/hanko_error.h"
 #include "net/http_fetch.h"
 #include "shop/shop_request.h"
+#include "sources/web_image.h"
+#include "test_support.h"
 
 using namespace hanko;
 
@@ -62,4 +64,24 @@ TEST(WaitCancel, NestsAndTouchesOnlyItsOwnWaits)
     } catch (const HankoError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("ショップが1秒以内に応答しませんでした"));
     }
+}
+
+// Every road to the shop says a refused connection in the same words, its
+// own, not the network library's (English, or another wording in Qt's
+// Japanese), and a cancelled name image is told apart from a failed one.
+TEST(ShopFailures, ARefusedConnectionIsSaidOneWayAndACancelIsACancel)
+{
+    const QByteArray dead = (test::deadShopAddress() + QStringLiteral("/syotaiimage2.php")).toUtf8();
+    const QString refused = QStringLiteral("ショップに接続できませんでした（接続が拒否されました）");
+    EXPECT_EQ(failureOf(dead), refused);
+    const WebImage image = ReadImageFromWeb(dead);
+    EXPECT_EQ(image.status, WebImage::RequestFailed);
+    EXPECT_EQ(image.detail, refused);
+
+    SilentShop shop;
+    WaitCancel cancel;
+    QTimer::singleShot(50, &cancel, &WaitCancel::cancel);
+    const WebImage cancelled = ReadImageFromWeb(shop.url());
+    EXPECT_EQ(cancelled.status, WebImage::Cancelled);
+    EXPECT_EQ(cancelled.detail, QStringLiteral("ショップとの通信を中止しました"));
 }

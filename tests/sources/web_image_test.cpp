@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 
 #include "base/hanko_error.h"
+#include "shapes/frames.h"
 #include "sources/name_design.h"
 #include "sources/web_image.h"
 #include "test_support.h"
@@ -204,18 +205,27 @@ TEST(NameDesign, OddSizedImagesAreScaledToTheDesignSide)
     EXPECT_EQ(doc.design.strokes.at(300, 125), 0);
 }
 
-TEST(NameDesign, FailedRequestGivesAnEmptyFramedDesignOfTheChosenSize)
+// Nothing came: what the user had is not traded for an empty frame.
+TEST(NameDesign, AFailedOrCancelledRequestLeavesTheDocumentAsItWas)
 {
     CaptureServer server(500, "text/plain", "down");
-    SealDocument doc; // 250 x 250 from window creation
+    SealDocument doc;
+    buildEmptyDesign(doc, QStringLiteral("13.5"));
+    doc.design.bitmap.setPixel(150, 150, 0xFF00FF00);
+    doc.design.readBitmap();
+    ASSERT_EQ(doc.design.strokes.at(150, 150), 1);
+    const QImage before = doc.design.bitmap;
     NameRequest r{QStringLiteral("山田"), QString(), 0, 0, QStringLiteral("角24")};
     EXPECT_EQ(newNameDesign(doc, r, [&] { return server.base(); }, fetch), NameDesignOutcome::ImageNotFound);
-    EXPECT_EQ(doc.design.bitmap.width(), 520);
-    EXPECT_TRUE(doc.design.isSquare());
-    EXPECT_TRUE(doc.design.hasFrame());
-    for (int x = 0; x < 520; x += 7)
-        for (int y = 0; y < 520; y += 7)
-            ASSERT_EQ(doc.design.strokes.at(x, y), 0);
+    EXPECT_EQ(doc.design.bitmap, before);
+    const auto cancelled = [](const QByteArray &) {
+        WebImage w;
+        w.status = WebImage::Cancelled;
+        return w;
+    };
+    EXPECT_EQ(newNameDesign(doc, r, [&] { return server.base(); }, cancelled), NameDesignOutcome::Cancelled);
+    EXPECT_EQ(doc.design.bitmap, before);
+    EXPECT_EQ(doc.design.strokes.at(150, 150), 1);
 }
 
 TEST(NameDesign, NotAnImageLeavesTheDesignAlone)

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
 
 #include "base/hanko_error.h"
 #include "machine/machine_link.h"
@@ -88,6 +91,92 @@ TEST(Workspace, TheDesignSavedAtExitIsTheOneReadAtTheNextStart)
     EXPECT_TRUE(problem->startsWith(notOurFileMessage()));
     EXPECT_EQ(broken.document().side(), 250); // the default design instead
     EXPECT_EQ(QDir(dataDir()).entryList({QStringLiteral("morivel.damaged-*.png")}).size(), 1);
+}
+
+namespace {
+
+// A home of its own and no HANKO_DATA_DIR: the program's folder is the
+// downloads folder, as for a user, for one test.
+class FreshHome {
+public:
+    explicit FreshHome(const QString &home)
+        : home_(qgetenv("HOME")), data_(qgetenv("HANKO_DATA_DIR"))
+    {
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("HANKO_DATA_DIR");
+    }
+    ~FreshHome()
+    {
+        qputenv("HOME", home_);
+        qputenv("HANKO_DATA_DIR", data_);
+    }
+
+private:
+    QByteArray home_, data_;
+};
+
+} // namespace
+
+// A home without the desktop's user folders (root, a minimal install): the
+// program's folder is made on first use, and the design lives on.
+TEST(Workspace, AHomeWithoutADownloadsFolderGetsOneOnFirstUse)
+{
+    // Not even the home folder is there: made too, with its parent.
+    QTemporaryDir root;
+    const QString home = QDir(root.path()).filePath(QStringLiteral("users/hanako"));
+    FreshHome fresh(home);
+    const QString downloads = QDir(home).filePath(QStringLiteral("Downloads"));
+    ASSERT_FALSE(QFileInfo::exists(downloads));
+    ASSERT_EQ(QDir::cleanPath(dataDir()), QDir::cleanPath(downloads));
+    QImage made;
+    {
+        Workspace ws;
+        EXPECT_FALSE(ws.loadStartupDesign());
+        ASSERT_EQ(ws.openDesign(kFixture), Workspace::OpenResult::Opened);
+        NcSettings settings;
+        settings.diameter = QStringLiteral("13.5");
+        const QString program = ws.makeProgram(settings);
+        EXPECT_EQ(QFileInfo(program).absolutePath(), QFileInfo(downloads).absoluteFilePath());
+        EXPECT_EQ(readFile(program), ncFileBytes(ws.program()));
+        // Made by the program, the folders are the user's alone.
+        for (const QString &made : {downloads, home, QFileInfo(home).absolutePath()}) {
+            const int mode = int(QFileInfo(made).permissions());
+            EXPECT_EQ(mode & 0x7000, 0x7000) << made.toStdString();
+            EXPECT_EQ(mode & 0x0077, 0) << made.toStdString();
+        }
+        ws.saveForNextStart();
+        made = ws.document().design.bitmap;
+    }
+    Workspace again;
+    EXPECT_FALSE(again.loadStartupDesign());
+    EXPECT_EQ(again.document().design.bitmap, made);
+    EXPECT_EQ(again.materialItem(), QStringLiteral("13.5"));
+}
+
+TEST(Workspace, AFolderThatCannotBeMadeIsSaidOnceWithItsPathAndWhy)
+{
+    // Even root cannot make a folder inside a file.
+    QTemporaryDir home;
+    QFile blocker(QDir(home.path()).filePath(QStringLiteral("home")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FreshHome fresh(blocker.fileName());
+    const QString downloads = QDir::cleanPath(dataDir());
+    Workspace ws;
+    ws.loadStartupDesign();
+    for (const auto &write : std::initializer_list<std::function<void()>>{
+             [&] { ws.saveForNextStart(); }, [&] { ws.makeProgram(NcSettings{}); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "written into " << downloads.toStdString();
+        } catch (const HankoError &e) {
+            // One message: the folder, where it is and why, not a file's failure after it.
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("保存先のフォルダを作れません: "))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(downloads))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("同じ名前のファイルがあり"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(ws.program().isEmpty());
 }
 
 TEST(Workspace, MakingTheProgramWritesItsFileAndHoldsIt)

@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 #include <QWindow>
 
 #include "app/guide_window.h"
 #include "app/window_table.h"
 #include "app/windows/windows_module.h"
+#include "ui_common/japanese_texts.h"
 
 extern "C" Q_DECL_EXPORT int hanko_windows_main(int argc, char **argv, int flags)
 {
@@ -25,9 +24,7 @@ extern "C" Q_DECL_EXPORT int hanko_windows_main(int argc, char **argv, int flags
                     QStringLiteral("TakaoGothic"), QStringLiteral("VL Gothic")});
     QApplication::setFont(ui);
     // Qt's own dialogs and buttons speak Japanese whatever the locale.
-    auto *qtJapanese = new QTranslator(&app);
-    if (qtJapanese->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtJapanese);
+    hanko::ui::installJapaneseTexts(app);
     hanko::ui::WindowTable windows;
     windows.start();
     QTimer poll;

@@ -84,21 +84,46 @@ void DevicePicker::devicesFound(const QList<PairedDevice> &devices)
     emit found(text);
 }
 
+SerialPortEntries serialPortEntries(const QList<SerialPortFacts> &ports, int baud)
+{
+    SerialPortEntries e;
+    int usb = 0, other = 0;
+    for (bool adapters : {true, false})
+        for (const SerialPortFacts &p : ports) {
+            if (p.usb != adapters)
+                continue;
+            (adapters ? usb : other)++;
+            QString caption = (adapters ? QStringLiteral("USB: ") : QStringLiteral("シリアル: ")) + p.name;
+            if (!p.description.isEmpty())
+                caption += QStringLiteral(" (") + p.description + QLatin1Char(')');
+            e.items.append({caption, QStringLiteral("serial:%1@%2").arg(p.location).arg(baud)});
+        }
+    // An engraver hangs on a USB adapter; the computer's own port is rarely it.
+    if (!e.items.isEmpty())
+        e.chosen = usb > 0 ? usb - 1 : 0;
+    if (usb == 0)
+        e.found = QStringLiteral("USBシリアルポートが見つかりません");
+    else
+        e.found = QStringLiteral("USBシリアルポート: %1個").arg(usb);
+    if (other > 0)
+        e.found += QStringLiteral("、その他のシリアルポート: %1個").arg(other);
+    e.found += ports.isEmpty() ? QStringLiteral("（シミュレータは使えます）") : QStringLiteral("（%1bps）").arg(baud);
+    return e;
+}
+
 void DevicePicker::listSerialPorts()
 {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    QList<SerialPortFacts> facts;
+    for (const QSerialPortInfo &p : QSerialPortInfo::availablePorts())
+        facts.append({p.portName(), p.systemLocation(), p.description(), p.hasVendorIdentifier()});
     const int baud = configuredBaudRate(settings_);
-    for (const QSerialPortInfo &p : ports) {
-        const QString label = p.description().isEmpty() ? p.portName() : p.portName() + QStringLiteral(" (") + p.description() + QLatin1Char(')');
-        ComboBox1->addItem(label, QStringLiteral("serial:%1@%2").arg(p.systemLocation()).arg(baud));
-        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
-    }
+    const SerialPortEntries e = serialPortEntries(facts, baud);
+    for (const auto &[caption, device] : e.items)
+        ComboBox1->addItem(caption, device);
     ComboBox1->addItem(kSimulator, QStringLiteral("sim:realtime"));
-    if (!ports.isEmpty())
-        ComboBox1->setCurrentIndex(ComboBox1->count() - 2);
-    emit log(QStringLiteral("SerialPortsCount : %1 (%2bps)").arg(ports.size()).arg(baud));
-    emit found(ports.isEmpty() ? QStringLiteral("USBシリアルポートが見つかりません（シミュレータは使えます）")
-                               : QStringLiteral("USBシリアルポート: %1個（%2bps）").arg(ports.size()).arg(baud));
+    ComboBox1->setCurrentIndex(e.chosen >= 0 ? e.chosen : ComboBox1->count() - 1);
+    emit log(QStringLiteral("SerialPortsCount : %1 (%2bps)").arg(facts.size()).arg(baud));
+    emit found(e.found);
 }
 
 void DevicePicker::toggleUsbMode()
@@ -109,14 +134,13 @@ void DevicePicker::toggleUsbMode()
     detect();
 }
 
-void DevicePicker::setLinkState(bool open, bool connecting, bool busy)
+void DevicePicker::showEnabled(const EnabledControls &c)
 {
-    // Connect while there is no link, end it while there is one (or one is being made).
-    Button12->setEnabled(!open && !connecting);
-    Button14->setEnabled(open || connecting);
-    Button3->setEnabled(!busy);
-    Button15->setEnabled(!busy);
-    ComboBox1->setEnabled(!busy);
+    Button3->setEnabled(c.detect);
+    ComboBox1->setEnabled(c.devices);
+    Button12->setEnabled(c.connect);
+    Button14->setEnabled(c.disconnect);
+    Button15->setEnabled(c.usbMode);
 }
 
 } // namespace hanko::ui

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "machine/bluetooth_link.h"
+#include "machine/ui/control_state.h"
 
 class QComboBox;
 class QPushButton;
@@ -11,6 +12,22 @@ class SettingsStore;
 }
 
 namespace hanko::ui {
+
+// A serial port as the system lists it; usb: it has a USB vendor id (an
+// adapter, as engravers use), unlike the computer's own ports (ttyS0).
+struct SerialPortFacts {
+    QString name, location, description;
+    bool usb = false;
+};
+
+// The device list's serial entries: USB adapters first, then the other
+// ports, each said for what it is; the entry to choose; and what was found.
+struct SerialPortEntries {
+    QList<QPair<QString, QString>> items; // caption, device (parseDevice's text)
+    int chosen = -1;                      // an index of items, -1 when empty
+    QString found;
+};
+SerialPortEntries serialPortEntries(const QList<SerialPortFacts> &ports, int baud);
 
 // The device row of the machine window ("Panel3"): the paired Bluetooth
 // devices or the USB serial ports, always with the simulator, and the buttons
@@ -30,7 +47,7 @@ public:
     bool usbMode() const { return usbMode_; }
     // The chosen device as parseDevice reads it; empty when none is chosen.
     QString device() const;
-    void setLinkState(bool open, bool connecting, bool busy);
+    void showEnabled(const EnabledControls &c);
 
 signals:
     void connectClicked();    // "通信開始"

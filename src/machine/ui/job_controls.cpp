@@ -172,14 +172,19 @@ void JobControls::offerResume(int line, int lines)
 
 int JobControls::chosenResumeLine() const { return resume_line->value() - 1; }
 
-void JobControls::setLinkState(bool open, bool busy, bool streaming)
+void JobControls::showEnabled(const EnabledControls &c)
 {
-    for (QPushButton *b : {Button6, Button13, Button4, Button1, ButtonResume, Button5})
-        b->setEnabled(open && !busy);
-    ButtonHold->setEnabled(open && streaming);
-    Button11->setEnabled(!busy);
-    soshin_hoshiki->setEnabled(!streaming);
-    Button8->setEnabled(true); // stop always sends the reset, even when nothing streams
+    Button13->setEnabled(c.home);
+    Button4->setEnabled(c.blade);
+    Button6->setEnabled(c.engrave);
+    Button8->setEnabled(c.stop);
+    ButtonHold->setEnabled(c.hold);
+    ButtonResume->setEnabled(c.resume);
+    resume_line->setEnabled(c.resume);
+    Button11->setEnabled(c.preview);
+    soshin_hoshiki->setEnabled(c.streamMode);
+    Button1->setEnabled(c.send);
+    Button5->setEnabled(c.receive);
 }
 
 } // namespace hanko::ui

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "machine/line_interpreter.h"
+#include "machine/ui/control_state.h"
 #include "machine/streamer.h"
 
 class QCheckBox;
@@ -52,7 +53,7 @@ public:
     // Shows the resume offer at a 0-based line of a program of that many lines; -1 hides it.
     void offerResume(int line, int lines);
     int chosenResumeLine() const; // 0-based
-    void setLinkState(bool open, bool busy, bool streaming);
+    void showEnabled(const EnabledControls &c);
 
 signals:
     void homeClicked();

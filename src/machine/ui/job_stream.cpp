@@ -75,16 +75,15 @@ bool JobStream::begin(const QStringList &lines, const QString &caption, JobOptio
     }
     options.stream.pauseMs = controls_.linePauseMs();
     view_.setQueue(lines);
-    view_.path().fill(0xFFFFFFFF);
     lastProblem_.clear();
     badLine_ = false;
     caption_ = caption;
     controls_.showLinesDone(linesDone_ = 0);
     bool started = false;
     try {
-        // What was cut before the resumed line stays in the picture.
-        if (options.startLine > 0)
-            estimateProgram(lines.mid(0, options.startLine), &view_.path(), controls_.view(), options.mirror);
+        // A short command (homing, mounting) leaves the picture of the job as it is.
+        if (program)
+            view_.startJobPicture(lines, options.startLine, controls_.view(), options.mirror);
         programJob_ = program;
         if (program) {
             options.record = true;

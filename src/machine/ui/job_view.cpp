@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "machine/ui/path_image.h"
@@ -12,7 +13,7 @@ namespace hanko::ui {
 JobView::JobView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("jobView"));
-    bmp1 = QImage(400, 400, QImage::Format_ARGB32);
+    bmp1 = QImage(kPathSide, kPathSide, QImage::Format_ARGB32);
     bmp1.fill(0xFF000000);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -48,10 +49,26 @@ JobView::JobView(QWidget *parent) : QWidget(parent)
     root->addWidget(Label5);
 }
 
-void JobView::newPath(int side)
+void JobView::newPath()
 {
-    bmp1 = QImage(side, side, QImage::Format_ARGB32);
+    bmp1 = QImage(kPathSide, kPathSide, QImage::Format_ARGB32);
     bmp1.fill(0xFF000000);
+    Image1->update();
+}
+
+void JobView::startJobPicture(const QStringList &program, int start, const PathView &view, bool mirror)
+{
+    bmp1.fill(0xFFFFFFFF);
+    QImage planned(bmp1.size(), QImage::Format_ARGB32);
+    planned.fill(0);
+    estimateProgram(program, &planned, view, mirror);
+    {
+        QPainter p(&bmp1);
+        p.setOpacity(0.25);
+        p.drawImage(0, 0, planned);
+    }
+    if (start > 0)
+        estimateProgram(program.mid(0, start), &bmp1, view, mirror);
     Image1->update();
 }
 
@@ -131,12 +148,8 @@ void JobView::fitImage()
 void JobView::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    // The layout places Panel1 after this event; size the view once it has.
-    // A new size starts a new, black view; the drawing is lost.
-    QMetaObject::invokeMethod(this, [this] {
-        fitImage();
-        newPath(qMax(1, Image1->height()));
-    }, Qt::QueuedConnection);
+    // The layout places Panel1 after this event; place the view once it has.
+    QMetaObject::invokeMethod(this, [this] { fitImage(); }, Qt::QueuedConnection);
 }
 
 } // namespace hanko::ui

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "machine/line_interpreter.h"
+
 class QLabel;
 class QListWidget;
 
@@ -24,10 +26,17 @@ class JobView : public QWidget {
 public:
     explicit JobView(QWidget *parent);
 
-    // The path bitmap ("bmp1"), drawn into by the window and shown scaled.
+    // The path bitmap ("bmp1"), drawn into by the window and shown scaled to
+    // the view: its side does not follow the window, so a new size (a row
+    // shown, a status on two lines) keeps what was drawn.
+    static constexpr int kPathSide = 450;
     QImage &path() { return bmp1; }
     const QImage &path() const { return bmp1; }
-    void newPath(int side);  // a black bitmap of that side
+    void newPath();          // a black bitmap
+    // A program's picture as it starts: its whole path faint, the lines
+    // before start (cut before a break) as cut; the lines cut from now on
+    // are drawn over it.
+    void startJobPicture(const QStringList &program, int start, const PathView &view, bool mirror);
     void updatePath();       // after drawing into path()
     void showPath();         // the picture rather than the logs
     void setTool(std::optional<QPointF> at);

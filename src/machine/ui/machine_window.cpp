@@ -77,6 +77,9 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     connect(&session_, &MachineSession::connectFailed, this, &MachineWindow::onConnectFailed);
     connect(&session_, &MachineSession::linkClosed, this, &MachineWindow::onLinkClosed);
     connect(stream_, &JobStream::stateChanged, this, &MachineWindow::updateControls);
+    // An alarm or a hold shows in the status reports first.
+    connect(&session_.streamer(), &Streamer::statusReceived, this, &MachineWindow::updateControls);
+    connect(&session_.streamer(), &Streamer::controllerReset, this, &MachineWindow::updateControls);
     connect(&workspace_, &Workspace::programChanged, this, &MachineWindow::onProgramChanged);
 
     // Creation: the origin as last saved, then the devices.
@@ -98,8 +101,17 @@ const QImage &MachineWindow::pathBitmap() const { return view_->path(); }
 int MachineWindow::resumeLine() const { return stream_->resumeLine(); }
 bool MachineWindow::usbMode() const { return devices_->usbMode(); }
 void MachineWindow::setViewDiameter(const QString &diameter) { controls_->setViewDiameter(diameter); }
-void MachineWindow::detectDevices() { devices_->detect(); }
-void MachineWindow::toggleUsbMode() { devices_->toggleUsbMode(); }
+// The list names the link to make; it stays as it is while one is open.
+void MachineWindow::detectDevices()
+{
+    if (enabledControls(linkPhase(), false).detect)
+        devices_->detect();
+}
+void MachineWindow::toggleUsbMode()
+{
+    if (enabledControls(linkPhase(), false).usbMode)
+        devices_->toggleUsbMode();
+}
 void MachineWindow::saveOrigin() { origin_->save(); }
 void MachineWindow::recallOrigin() { origin_->recall(); }
 void MachineWindow::checkLinePause() { controls_->checkLinePause(); }
@@ -232,6 +244,8 @@ void MachineWindow::readOneReply()
 
 void MachineWindow::stopMachine()
 {
+    if (!enabledControls(linkPhase(), false).stop)
+        return;
     session_.streamer().stop();
     view_->clearQueue();
     controls_->showHeld(false);
@@ -246,6 +260,7 @@ void MachineWindow::holdOrResume()
     const bool held = s.holding() || (last && last->state == MachineState::Hold);
     held ? s.resume() : s.hold();
     controls_->showHeld(!held);
+    updateControls();
 }
 
 void MachineWindow::setBladeStep(BladeStep next)
@@ -287,7 +302,6 @@ void MachineWindow::engrave()
             return;
         }
         setBladeStep(BladeStep::Mount);
-        view_->newPath(450);
         view_->showPath();
     }
     stream_->begin(program, QString(), stream_->options(workspace_.settings()), true);
@@ -367,11 +381,27 @@ void MachineWindow::simulateProgram()
     simulation_->simulate(workspace_.document(), workspace_.programSettings(), workspace_.program());
 }
 
+LinkPhase MachineWindow::linkPhase() const
+{
+    if (session_.connecting())
+        return LinkPhase::Connecting;
+    if (!session_.isOpen())
+        return LinkPhase::NoLink;
+    const Streamer &s = session_.streamer();
+    if (s.running()) {
+        if (!stream_->programRunning())
+            return LinkPhase::ShortCommand;
+        const std::optional<StatusReport> &last = s.status().last();
+        return s.holding() || (last && last->state == MachineState::Hold) ? LinkPhase::Held : LinkPhase::Running;
+    }
+    return session_.alarmed() ? LinkPhase::Alarm : LinkPhase::Idle;
+}
+
 void MachineWindow::updateControls()
 {
-    const bool busy = session_.busy(), open = session_.isOpen();
-    devices_->setLinkState(open, session_.connecting(), busy);
-    controls_->setLinkState(open, busy, session_.streamer().running());
+    const EnabledControls c = enabledControls(linkPhase(), stream_->resumeLine() >= 0);
+    devices_->showEnabled(c);
+    controls_->showEnabled(c);
 }
 
 } // namespace hanko::ui

@@ -2,6 +2,7 @@
 #include <QImage>
 
 #include "machine/machine_session.h"
+#include "machine/ui/control_state.h"
 #include "ui_common/task_window.h"
 
 class QPushButton;
@@ -48,6 +49,8 @@ public:
     void resumeFromLine();     // "途中から再開": the program again from resume_line
     // The line "途中から再開" offers (0-based), -1 when none.
     int resumeLine() const;
+    // What the link is doing; the controls follow enabledControls() of it.
+    LinkPhase linkPhase() const;
     void previewProgram();     // "プレビュー": the path and the estimated time
     // "切削シミュレーション": the workspace's program cut into the design with
     // the tool it was made with (in the background).

@@ -67,17 +67,27 @@ BrowserModuleLoad load()
     // the engine ends the whole process at its first page.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return loadBrowserModuleFile(path);
+}
+
+} // namespace
+
+BrowserModuleLoad loadBrowserModuleFile(const QString &path)
+{
+    BrowserModuleLoad result;
     // Never unloaded: the engine keeps threads and objects to the end.
     auto *loader = new QPluginLoader(path, qApp);
     QObject *instance = loader->instance();
     result.module = qobject_cast<BrowserModule *>(instance);
-    if (!result.module)
-        result.problem = QStringLiteral("ブラウザの部品を読み込めません（%1）: %2")
-                             .arg(QDir::toNativeSeparators(path), loader->errorString());
+    if (!result.module) {
+        result.problem = QStringLiteral("ブラウザの部品（%1）を読み込めません。ファイルが壊れているか、"
+                                        "このプログラムとは別の版のものです。プログラムを入れ直してください。")
+                             .arg(QDir::toNativeSeparators(path));
+        result.details = instance ? QStringLiteral("%1: a Qt plugin, but not hanko's browser module").arg(path)
+                                  : loader->errorString();
+    }
     return result;
 }
-
-} // namespace
 
 const BrowserModuleLoad &loadBrowserModule()
 {

@@ -61,6 +61,7 @@ bool OrderBrowserWindow::allowShop()
 
 void OrderBrowserWindow::showOrderPage(const QString &path)
 {
+    setWindowTitle(QStringLiteral("彫刻依頼"));
     orderDesign_->hide();
     if (!allowShop())
         return;
@@ -91,6 +92,7 @@ QImage OrderBrowserWindow::shownDesign() const
 
 void OrderBrowserWindow::showCart()
 {
+    setWindowTitle(QStringLiteral("ショッピングカート"));
     orderDesign_->hide();
     if (allowShop())
         WebBrowser1->load(QUrl::fromEncoded(cartUrl(workspace_.shop().httpsBase())));

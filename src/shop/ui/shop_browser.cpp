@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "net/http_fetch.h"
 #include "shop/ui/browser_loader.h"
 #include "ui_common/named_widget.h"
 
@@ -44,7 +45,8 @@ QString describePageFailure(const PageFailure &f)
         // The engine's network error numbers (net_error_list.h).
         switch (f.code) {
         case -102:
-            return QStringLiteral("ショップに接続できませんでした（接続を拒否されました）");
+            return QStringLiteral("ショップに接続できませんでした（%1）")
+                .arg(networkErrorText(QNetworkReply::ConnectionRefusedError, QString()));
         case -105:
         case -137:
             return QStringLiteral("ショップのアドレスが見つかりませんでした");
@@ -83,10 +85,20 @@ ShopBrowser::ShopBrowser(QWidget *parent, const char *objectName) : QWidget(pare
     problemText_->setAlignment(Qt::AlignHCenter);
     problemText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     retryButton_ = named(new QPushButton(QStringLiteral("再読み込み"), problemPage_), "RetryButton");
+    detailsButton_ = named(new QPushButton(QStringLiteral("詳細"), problemPage_), "DetailsButton");
+    detailsButton_->setCheckable(true);
+    problemDetails_ = named(new QLabel(problemPage_), "BrowserDetails");
+    problemDetails_->setWordWrap(true);
+    problemDetails_->setTextFormat(Qt::PlainText);
+    problemDetails_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemDetails_->hide();
+    connect(detailsButton_, &QPushButton::toggled, problemDetails_, &QWidget::setVisible);
     pageColumn->addStretch(1);
     pageColumn->addWidget(problemHeading_, 0, Qt::AlignHCenter);
     pageColumn->addWidget(problemText_);
     pageColumn->addWidget(retryButton_, 0, Qt::AlignHCenter);
+    pageColumn->addWidget(detailsButton_, 0, Qt::AlignHCenter);
+    pageColumn->addWidget(problemDetails_);
     pageColumn->addStretch(2);
     problemPage_->hide();
     layout_->addWidget(problemPage_, 1);
@@ -149,7 +161,7 @@ bool ShopBrowser::ensurePage()
         return true;
     const BrowserModuleLoad &engine = loadBrowserModule();
     if (!engine.module) {
-        showProblem(engine.problem);
+        showProblem(engine.problem, false, engine.details);
         return false;
     }
     page_ = engine.module->createPage(this, *this, storagePath());
@@ -268,12 +280,15 @@ void ShopBrowser::toHtml(std::function<void(const QString &)> done)
         done(QString());
 }
 
-void ShopBrowser::showProblem(const QString &text, bool canRetry)
+void ShopBrowser::showProblem(const QString &text, bool canRetry, const QString &details)
 {
     problem_ = text;
     problemHeading_->setText(QStringLiteral("<h2>ページを表示できません</h2>"));
     problemText_->setText(text);
     retryButton_->setVisible(canRetry);
+    problemDetails_->setText(details);
+    detailsButton_->setChecked(false);
+    detailsButton_->setVisible(!details.isEmpty());
     if (page_)
         page_->widget()->hide();
     problemPage_->show();

@@ -52,8 +52,9 @@ public:
     // What the window says about the last load: empty while all is well.
     QString problem() const;
     // Replaces the page by the program's own page saying text; with
-    // "再読み込み" when trying again may help.
-    void showProblem(const QString &text, bool canRetry = false);
+    // "再読み込み" when trying again may help. Details (a library's own
+    // words, for whoever fixes it) are shown on "詳細".
+    void showProblem(const QString &text, bool canRetry = false, const QString &details = QString());
 
     // The browser's cookies and storage live in this folder; set before
     // the first page loads.
@@ -86,8 +87,8 @@ private:
 
     QVBoxLayout *layout_;
     QWidget *problemPage_, *waitBar_;
-    QLabel *problemHeading_, *problemText_, *waitText_;
-    QPushButton *retryButton_;
+    QLabel *problemHeading_, *problemText_, *problemDetails_, *waitText_;
+    QPushButton *retryButton_, *detailsButton_;
     std::unique_ptr<BrowserPage> page_;
     QStringList bases_;
     bool contentPending_ = false;

@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include <algorithm>
+#include <cmath>
 #include <pty.h>
 #include <unistd.h>
 
@@ -17,6 +17,8 @@
 #include "machine/motion_planner.h"
 #include "machine/origin_file.h"
 #include "machine/simulator_link.h"
+#include "machine/ui/control_state.h"
+#include "machine/ui/device_picker.h"
 #include "machine/ui/machine_window.h"
 #include "machine/ui/path_image.h"
 #include "machine/machine_test_util.h"
@@ -137,11 +139,11 @@ TEST_F(MachineWindowTest, HasItsControlsAndDefaults)
     w->toggleUsbMode();
     EXPECT_FALSE(w->usbMode());
     EXPECT_EQ(test::findControl<QPushButton>(w, "Button15")->text(), QStringLiteral("USB通信"));
-    // The view is square and, after a resize, black.
-    const auto *view = test::findControl<PathImage>(w, "Image1");
-    EXPECT_TRUE(waitFor([&] {
-        return view->width() > 0 && view->width() == view->height() && w->pathBitmap().height() == view->height();
-    })) << view->width() << " x " << view->height() << ", bitmap " << w->pathBitmap().height();
+    // The view is square and starts black.
+    waitFor([&] { return test::findControl<PathImage>(w, "Image1")->width() > 0; }, 500);
+    test::spin(20);
+    EXPECT_EQ(test::findControl<PathImage>(w, "Image1")->width(), test::findControl<PathImage>(w, "Image1")->height());
+    EXPECT_EQ(w->pathBitmap().size(), QSize(450, 450));
     EXPECT_EQ(w->pathBitmap().pixel(5, 5), 0xFF000000u);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
@@ -172,7 +174,7 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     EXPECT_FALSE(test::findControl<QPushButton>(w, "Button6")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().startsWith(QStringLiteral("100%完了　彫刻時間："))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().startsWith(QStringLiteral("100%完了　経過時間："))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("残り時間：0分0秒"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     EXPECT_EQ(test::findControl<QLineEdit>(w, "soshin_gyobango")->text(), QStringLiteral("0"));
     EXPECT_EQ(simulator().linesExecuted(), program().size() + 2); // plus "$$" and "$H"
@@ -181,10 +183,12 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     EXPECT_EQ(w->pathBitmap().size(), QSize(450, 450));
     EXPECT_TRUE(test::findControl<QPushButton>(w, "Button6")->isEnabled());
 
-    // A new window size starts a new, black view.
+    // A new window size shows the same picture, at the view's new size.
+    const QImage cut = w->pathBitmap();
     w->resize(500, 560);
-    EXPECT_TRUE(waitFor([&] { return colouredPixels(0xFF00FF00) == 0; }));
-    EXPECT_EQ(w->pathBitmap().pixel(3, 3), 0xFF000000u);
+    test::spin(30);
+    EXPECT_EQ(w->pathBitmap(), cut);
+    EXPECT_EQ(test::findControl<PathImage>(w, "Image1")->width(), test::findControl<PathImage>(w, "Image1")->height());
     // Coming back to the window starts with an empty queue.
     w->previewProgram();
     EXPECT_GT(test::findControl<QListWidget>(w, "soshin_naiyo")->count(), 0);
@@ -334,7 +338,7 @@ TEST_F(MachineWindowTest, ProgressFromTheFirstLineAndShortCommandsSayWhatTheyDo)
     EXPECT_TRUE(test::findControl<PathImage>(w, "Image1")->tool().has_value());
     // No preview: the progress is there from the first line.
     w->engrave();
-    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("%完了　彫刻時間："))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
+    EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("%完了　経過時間："))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
     EXPECT_TRUE(test::findControl<QLabel>(w, "Label4")->text().contains(QStringLiteral("彫刻が終わりました"))) << test::findControl<QLabel>(w, "Label4")->text().toStdString();
     // A new program starts without the old one's estimate.
@@ -478,11 +482,11 @@ TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
     w->session().settleMs = 10;
     w->connectMachine();
     ASSERT_TRUE(w->session().connecting());
-    // While connecting: no second connect, no hold, no preview; ending it is possible.
+    // While connecting: no second connect, no hold; ending it is possible (the preview needs no link).
     EXPECT_FALSE(test::findControl<QPushButton>(w, "Button12")->isEnabled());
     EXPECT_TRUE(test::findControl<QPushButton>(w, "Button14")->isEnabled());
     EXPECT_FALSE(test::findControl<QPushButton>(w, "ButtonHold")->isEnabled());
-    EXPECT_FALSE(test::findControl<QPushButton>(w, "Button11")->isEnabled());
+    EXPECT_TRUE(test::findControl<QPushButton>(w, "Button11")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy(); }, 30000));
     EXPECT_FALSE(test::findControl<QPushButton>(w, "Button12")->isEnabled());
     EXPECT_TRUE(test::findControl<QPushButton>(w, "Button14")->isEnabled());
@@ -498,11 +502,8 @@ TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
     QObject::connect(&w->session().streamer(), &Streamer::statusReceived, &counting, [&] { ++reports; });
     ASSERT_TRUE(waitFor([&] { return reports >= 2; })); // the held state reported
     const QString held = test::findControl<QLabel>(w, "Label4")->text();
-    ASSERT_TRUE(held.contains(QStringLiteral("彫刻時間："))) << held.toStdString();
-    // Reports spanning more than two seconds: a running clock would have ticked at one of them.
-    reports = 0;
-    const int interval = std::max(w->session().streamer().statusIntervalMs, 1);
-    ASSERT_TRUE(waitFor([&] { return reports * interval > 2000; }, 30000));
+    ASSERT_TRUE(held.contains(QStringLiteral("経過時間："))) << held.toStdString();
+    test::spin(2200);
     EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), held) << "the times moved on while held";
     w->holdOrResume();
 
@@ -579,4 +580,235 @@ TEST_F(MachineWindowTest, SimulatesTheProgramItHoldsWithItsTool)
     EXPECT_EQ(dialog->figures().front(), QStringLiteral("削りすぎ 0.000 mm²"));
     EXPECT_EQ(dialog->figures().at(2), QStringLiteral("一致 100.00 %"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+namespace {
+
+bool isWhite(QRgb p) { return p == 0xFFFFFFFFu; }
+// A pixel a stroke covers whole (its ends are blended with what lies under them).
+bool stroke(QRgb p)
+{
+    const auto pure = [](int c) { return c == 0 || c == 255; };
+    return !isWhite(p) && pure(qRed(p)) && pure(qGreen(p)) && pure(qBlue(p));
+}
+
+// The pixels that drawing the lines alone would cover, each not the same in the picture.
+int differencesFromDrawing(const QImage &picture, const QStringList &lines)
+{
+    QImage drawn(picture.size(), QImage::Format_ARGB32);
+    drawn.fill(0xFFFFFFFF);
+    estimateProgram(lines, &drawn, PathView{18, 0});
+    int differ = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            differ += stroke(drawn.pixel(x, y)) && drawn.pixel(x, y) != picture.pixel(x, y);
+    return differ;
+}
+
+} // namespace
+
+// The picture of what was cut is what the user decides a resume by: it stays
+// through the stop (and the resume row it brings), the alarm, homing and the
+// resume itself, which starts with the lines before its point drawn as cut
+// and its progress where the job broke off.
+TEST_F(MachineWindowTest, TheCutStaysDrawnThroughStopHomingAndResume)
+{
+    const QStringList job = test::sampleProgram(8, 0.5, 0.1);
+    workspace->setProgram(job, NcSettings{});
+    w->show();
+    connectSimulator(true);
+    test::findControl<QComboBox>(w, "soshin_hoshiki")->setCurrentIndex(1); // fast
+    w->engrave();
+    // The whole path is there from the start, faint beside what is cut.
+    int faint = 0;
+    for (int y = 0; y < w->pathBitmap().height(); ++y)
+        for (int x = 0; x < w->pathBitmap().width(); ++x) {
+            const QRgb p = w->pathBitmap().pixel(x, y);
+            faint += !isWhite(p) && qGreen(p) == 255 && qRed(p) > 150 && qBlue(p) > 150;
+        }
+    EXPECT_GT(faint, 50);
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() > 26; }, 30000));
+    w->stopMachine();
+    ASSERT_TRUE(test::findControl<QWidget>(w, "Panel7")->isVisible());
+    const int line = w->resumeLine();
+    ASSERT_GT(line, 2);
+    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    test::spin(50); // the resume row and the status in place
+    const QImage stopped = w->pathBitmap();
+    EXPECT_GT(colouredPixels(0xFF00FF00), 50);
+    EXPECT_EQ(differencesFromDrawing(stopped, job.mid(0, line)), 0);
+
+    w->homeMachine();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    test::spin(30);
+    EXPECT_EQ(w->pathBitmap(), stopped);
+    EXPECT_FALSE(w->session().alarmed());
+
+    const std::vector<double> times = plannedLineTimes(job, *w->session().controllerTiming());
+    double before = 0, whole = 0;
+    for (size_t i = 0; i < times.size(); ++i)
+        (int(i) < line ? before : whole) += times[i];
+    whole += before;
+    const int share = int(std::lround(100 * before / whole));
+    ASSERT_GE(share, 3);
+    const QString homed = test::findControl<QLabel>(w, "Label4")->text();
+    w->resumeFromLine();
+    ASSERT_TRUE(w->session().streamer().running());
+    test::spin(30); // the resume row goes: the view grows
+    EXPECT_EQ(differencesFromDrawing(w->pathBitmap(), job.mid(0, line)), 0);
+    ASSERT_TRUE(waitFor([&] {
+        const QString now = test::findControl<QLabel>(w, "Label4")->text();
+        return now != homed && now.contains(QStringLiteral("%完了"));
+    }, 30000));
+    const QString first = test::findControl<QLabel>(w, "Label4")->text();
+    const int shown = first.left(first.indexOf(QLatin1Char('%'))).toInt();
+    EXPECT_GE(shown, share) << first.toStdString();
+    EXPECT_LE(shown, share + 10) << first.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 60000));
+    EXPECT_EQ(differencesFromDrawing(w->pathBitmap(), job), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST(MachineControls, OneTableOfWhatCanRunInEachPhase)
+{
+    // detect, devices, usb, connect, disconnect, home, blade, engrave, stop, hold, resume, preview, mode, send, receive
+    const struct {
+        const char *name;
+        LinkPhase phase;
+        bool resumePoint;
+        EnabledControls enabled;
+    } rows[] = {
+        {"no link", LinkPhase::NoLink, false, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
+        {"no link, a job to resume", LinkPhase::NoLink, true, {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
+        {"connecting", LinkPhase::Connecting, false, {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
+        {"idle", LinkPhase::Idle, false, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1}},
+        {"homing", LinkPhase::ShortCommand, false, {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+        {"running", LinkPhase::Running, false, {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}},
+        {"held", LinkPhase::Held, false, {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}},
+        {"alarm", LinkPhase::Alarm, false, {0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
+        {"stopped in alarm, a resume point", LinkPhase::Alarm, true, {0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 0, 1}},
+        {"stopped and homed, a resume point", LinkPhase::Idle, true, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1}},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(enabledControls(r.phase, r.resumePoint), r.enabled) << r.name;
+}
+
+namespace {
+
+// Every control of the window as the table says, for the phase the window is in.
+void expectControlsOf(MachineWindow *w, LinkPhase phase, const char *when)
+{
+    const auto controls = [w](const EnabledControls &c) {
+        return std::vector<std::pair<const char *, bool>>{
+            {"Button3", c.detect},      {"ComboBox1", c.devices},         {"Button15", c.usbMode},
+            {"Button12", c.connect},    {"Button14", c.disconnect},       {"Button13", c.home},
+            {"Button4", c.blade},       {"Button6", c.engrave},           {"Button8", c.stop},
+            {"ButtonHold", c.hold},     {"ButtonResume", c.resume},       {"Button11", c.preview},
+            {"soshin_hoshiki", c.streamMode}, {"Button1", c.send},        {"Button5", c.receive},
+        };
+    };
+    const auto shown = [&] {
+        for (const auto &[name, enabled] : controls(enabledControls(phase, w->resumeLine() >= 0)))
+            if (test::findControl<QWidget>(w, name)->isEnabled() != enabled)
+                return false;
+        return true;
+    };
+    // A hold or an alarm reaches the window with the controller's next words.
+    test::waitFor([&] { return w->linkPhase() == phase && shown(); }, 5000);
+    ASSERT_EQ(phaseName(w->linkPhase()), phaseName(phase)) << when;
+    for (const auto &[name, enabled] : controls(enabledControls(phase, w->resumeLine() >= 0)))
+        EXPECT_EQ(test::findControl<QWidget>(w, name)->isEnabled(), enabled) << when << ": " << name;
+}
+
+} // namespace
+
+TEST_F(MachineWindowTest, EveryControlFollowsTheTableInEveryPhase)
+{
+    workspace->setProgram(test::sampleProgram(8, 0.5, 0.1), NcSettings{});
+    w->show();
+    expectControlsOf(w, LinkPhase::NoLink, "no link");
+    // "停止" without a link: disabled, and the call does nothing either.
+    w->stopMachine();
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A port that never answers: connecting, for as long as the test wants.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    auto *devices = test::findControl<QComboBox>(w, "ComboBox1");
+    devices->addItem(QStringLiteral("silent"), QStringLiteral("serial:") + QString::fromLocal8Bit(name));
+    devices->setCurrentIndex(devices->count() - 1);
+    w->session().settingsTimeoutMs = 60000;
+    w->connectMachine();
+    expectControlsOf(w, LinkPhase::Connecting, "connecting");
+    w->disconnectMachine();
+    ::close(master);
+    ::close(slave);
+    expectControlsOf(w, LinkPhase::NoLink, "connecting given up");
+    messages.clear();
+
+    connectSimulator(true);
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    expectControlsOf(w, LinkPhase::Idle, "idle");
+    // The device list is the link's: "USB通信" does not change it under an open link.
+    const QString title = w->windowTitle();
+    w->toggleUsbMode();
+    w->detectDevices();
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_FALSE(w->usbMode());
+
+    w->homeMachine();
+    expectControlsOf(w, LinkPhase::ShortCommand, "homing");
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+
+    test::findControl<QComboBox>(w, "soshin_hoshiki")->setCurrentIndex(1); // fast
+    w->engrave();
+    expectControlsOf(w, LinkPhase::Running, "running");
+    ASSERT_TRUE(waitFor([&] { return simulator().busy() && test::findControl<QLineEdit>(w, "soshin_gyobango")->text().toInt() > 12; }, 30000));
+    w->holdOrResume();
+    expectControlsOf(w, LinkPhase::Held, "held");
+    w->holdOrResume();
+    ASSERT_TRUE(waitFor([&] { return !simulator().held(); }));
+    expectControlsOf(w, LinkPhase::Running, "running again");
+
+    w->stopMachine();
+    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    ASSERT_GE(w->resumeLine(), 0);
+    expectControlsOf(w, LinkPhase::Alarm, "stopped: alarm, a resume point");
+    w->homeMachine();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    expectControlsOf(w, LinkPhase::Idle, "homed, a resume point");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST(SerialPorts, USBAdaptersAreListedApartFromTheComputersOwnPorts)
+{
+    const SerialPortFacts ttyS0{QStringLiteral("ttyS0"), QStringLiteral("/dev/ttyS0"), QString(), false};
+    const SerialPortFacts ttyS1{QStringLiteral("ttyS1"), QStringLiteral("/dev/ttyS1"), QString(), false};
+    const SerialPortFacts usb0{QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0"), QStringLiteral("CH340"), true};
+    const SerialPortFacts acm0{QStringLiteral("ttyACM0"), QStringLiteral("/dev/ttyACM0"), QString(), true};
+    const struct {
+        const char *name;
+        QList<SerialPortFacts> ports;
+        QStringList captions;
+        int chosen;
+        const char *found;
+    } cases[] = {
+        {"only the built-in port", {ttyS0}, {"シリアル: ttyS0"}, 0,
+         "USBシリアルポートが見つかりません、その他のシリアルポート: 1個（115200bps）"},
+        {"an adapter after the built-in ports", {ttyS0, usb0, ttyS1}, {"USB: ttyUSB0 (CH340)", "シリアル: ttyS0", "シリアル: ttyS1"}, 0,
+         "USBシリアルポート: 1個、その他のシリアルポート: 2個（115200bps）"},
+        {"two adapters", {usb0, acm0}, {"USB: ttyUSB0 (CH340)", "USB: ttyACM0"}, 1, "USBシリアルポート: 2個（115200bps）"},
+        {"nothing", {}, {}, -1, "USBシリアルポートが見つかりません（シミュレータは使えます）"},
+    };
+    for (const auto &c : cases) {
+        const SerialPortEntries e = serialPortEntries(c.ports, 115200);
+        QStringList captions;
+        for (const auto &item : e.items)
+            captions << item.first;
+        EXPECT_EQ(captions, c.captions) << c.name;
+        EXPECT_EQ(e.chosen, c.chosen) << c.name;
+        EXPECT_EQ(e.found, QString::fromUtf8(c.found)) << c.name;
+    }
+    EXPECT_EQ(serialPortEntries({usb0}, 9600).items.first().second, QStringLiteral("serial:/dev/ttyUSB0@9600"));
 }

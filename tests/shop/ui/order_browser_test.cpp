@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 
@@ -136,14 +138,16 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     // A second order from a new page goes into the same cart.
     writeOrderPage(fetchOrderPage(doc.design, ws.shop().httpsBase(), QStringLiteral("aka")).html, path);
     ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); }));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("彫刻依頼"));
     ASSERT_TRUE(nextLoad(page, [&] {
         runScript(page, QStringLiteral("document.querySelector('input[type=submit]').click()"));
     }));
     ASSERT_EQ(received.size(), 2);
 
-    // The cart, in the same window, knows this browser's orders.
+    // The cart, in the same window, knows this browser's orders; the title says what it shows.
     ASSERT_TRUE(nextLoad(page, [&] { window.showCart(); }));
     EXPECT_EQ(page->title(), QStringLiteral("ショッピングカート"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("ショッピングカート"));
     const QString cart = test::pageHtml(page);
     EXPECT_TRUE(cart.contains(received.at(0))) << cart.toStdString();
     EXPECT_TRUE(cart.contains(received.at(1))) << cart.toStdString();
@@ -211,7 +215,7 @@ TEST(OrderBrowser, APageThatCannotLoadSaysSo)
     // The program's own offlinePage, with the reason in Japanese and a retry.
     const QString problem = offlinePage->problem();
     EXPECT_TRUE(problem.startsWith(QStringLiteral("ページを読み込めませんでした"))) << problem.toStdString();
-    EXPECT_TRUE(problem.contains(QStringLiteral("ショップに接続できませんでした（接続を拒否されました）")))
+    EXPECT_TRUE(problem.contains(QStringLiteral("ショップに接続できませんでした（接続が拒否されました）")))
         << problem.toStdString();
     auto *retry = offlinePage->findChild<QPushButton *>(QStringLiteral("RetryButton"));
     ASSERT_NE(retry, nullptr);
@@ -273,6 +277,41 @@ TEST(BrowserModule, IsLoadedOnFirstUseFromBesideTheProgram)
     EXPECT_EQ(places.last(), bin.filePath(QStringLiteral("hanko_browser.so")));
     const BrowserModuleLoad &load = loadBrowserModule();
     EXPECT_NE(load.module, nullptr) << load.problem.toStdString();
+}
+
+// A damaged module (a disk error, a half-copied install) is explained in the
+// user's words; the loader's own text is kept for whoever repairs it.
+TEST(BrowserModule, ADamagedModuleIsExplainedWithTheLoadersTextInTheDetails)
+{
+    const QString path = QDir(test::dataDir()).filePath(QStringLiteral("hanko_browser.so"));
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("\x7f" "ELF", 4) + QByteArray(600, '\0'));
+    damaged.close();
+    const BrowserModuleLoad load = loadBrowserModuleFile(path);
+    EXPECT_EQ(load.module, nullptr);
+    EXPECT_TRUE(load.problem.startsWith(QStringLiteral("ブラウザの部品（"))) << load.problem.toStdString();
+    EXPECT_TRUE(load.problem.contains(QStringLiteral("壊れている"))) << load.problem.toStdString();
+    EXPECT_TRUE(load.problem.contains(QDir::toNativeSeparators(path)));
+    // Nothing of the loader's English in the message itself.
+    for (const QString &word : {QStringLiteral("Cannot"), QStringLiteral("load"), QStringLiteral("library")})
+        EXPECT_FALSE(load.problem.contains(word)) << load.problem.toStdString();
+    EXPECT_FALSE(load.details.isEmpty());
+
+    // The window's page shows the message, and the details on "詳細".
+    QWidget window;
+    ShopBrowser page(&window, "WebBrowser1");
+    window.show();
+    page.showProblem(load.problem, false, load.details);
+    auto *details = page.findChild<QLabel *>(QStringLiteral("BrowserDetails"));
+    auto *more = page.findChild<QPushButton *>(QStringLiteral("DetailsButton"));
+    ASSERT_TRUE(details && more);
+    EXPECT_EQ(page.problem(), load.problem);
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_FALSE(details->isVisible());
+    more->click();
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(details->text(), load.details);
 }
 
 TEST(MaterialDescription, ShownForTheChosenMaterialWhenAsked)
