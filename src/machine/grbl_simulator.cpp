@@ -48,19 +48,20 @@ void GrblSimulator::receive(const QByteArray &bytes)
             softReset();
             continue;
         case '?':
-            say(statusReport());
+            // GRBL's homing loop runs no real-time commands: the report comes when the cycle ends.
+            if (homing_)
+                reportOwed_ = true;
+            else
+                say(statusReport());
             continue;
         case '!':
-            if (!moves_.isEmpty() && !hold_ && !homing_) {
-                hold_ = true;
-                heldAtMs_ = double(clock_.nsecsElapsed()) / 1e6;
-                moveTimer_.stop();
-            }
+            if (realTime_ && !hold_ && !homing_ && !alarm_)
+                startHold();
             continue;
         case '~':
             if (hold_) {
                 hold_ = false;
-                moveStartMs_ += double(clock_.nsecsElapsed()) / 1e6 - heldAtMs_;
+                moveStartMs_ += std::max(0.0, double(clock_.nsecsElapsed()) / 1e6 - heldAtMs_);
                 scheduleMove();
             }
             continue;
@@ -86,6 +87,24 @@ void GrblSimulator::receive(const QByteArray &bytes)
     }
     pump();
 }
+
+void GrblSimulator::startHold()
+{
+    const double now = double(clock_.nsecsElapsed()) / 1e6;
+    hold_ = true;
+    heldAtMs_ = holdDoneMs_ = now;
+    moveTimer_.stop();
+    if (moves_.isEmpty() || !moves_.first().block)
+        return; // at rest: the hold is complete at once, as GRBL's is when idle
+    // The tool brakes from its speed at the move's acceleration; at that
+    // speed it would have covered the braking distance in half the time.
+    const PlannerBlock &b = *moves_.first().block;
+    const double brakeMs = b.accel > 0 ? b.nominal / b.accel * 1000 : 0;
+    heldAtMs_ = std::min(now + brakeMs / 2, moveStartMs_ + moves_.first().seconds * 1000);
+    holdDoneMs_ = now + brakeMs;
+}
+
+bool GrblSimulator::holdComplete() const { return hold_ && double(clock_.nsecsElapsed()) / 1e6 >= holdDoneMs_; }
 
 int GrblSimulator::rxBytes() const
 {
@@ -381,7 +400,7 @@ void GrblSimulator::queueMove(double seconds, const double target[3], std::optio
         return;
     }
     if (moves_.isEmpty()) {
-        moveStartMs_ = double(clock_.nsecsElapsed()) / 1e6;
+        moveStartMs_ = hold_ ? heldAtMs_ : double(clock_.nsecsElapsed()) / 1e6;
         headEntrySqr_ = 0;
     }
     moves_.append(Move{seconds, {target[0], target[1], target[2]}, std::move(block)});
@@ -442,6 +461,10 @@ void GrblSimulator::moveDone()
             homing_ = false;
             alarm_ = false;
             say("ok");
+            if (reportOwed_) {
+                reportOwed_ = false;
+                say(statusReport());
+            }
         }
     }
     scheduleMove();
@@ -456,7 +479,8 @@ void GrblSimulator::position(double out[3]) const
     if (moves_.isEmpty() || !realTime_)
         return;
     const Move &m = moves_.first();
-    const double at = hold_ ? heldAtMs_ : double(clock_.nsecsElapsed()) / 1e6;
+    const double now = double(clock_.nsecsElapsed()) / 1e6;
+    const double at = hold_ ? std::min(now, heldAtMs_) : now;
     const double share = m.seconds > 0 ? std::clamp((at - moveStartMs_) / (m.seconds * 1000), 0.0, 1.0) : 1.0;
     for (int a = 0; a < 3; ++a)
         out[a] += (m.target[a] - mpos_[a]) * share;
@@ -464,7 +488,8 @@ void GrblSimulator::position(double out[3]) const
 
 void GrblSimulator::softReset()
 {
-    const bool moving = !moves_.isEmpty() || homing_;
+    // A hold that has come to rest keeps the position, as in GRBL.
+    const bool moving = (!moves_.isEmpty() && !holdComplete()) || homing_;
     const bool wasHoming = homing_;
     input_.clear();
     lines_.clear();
@@ -475,6 +500,7 @@ void GrblSimulator::softReset()
     moveTimer_.stop();
     homing_ = false;
     hold_ = false;
+    reportOwed_ = false;
     // The parser starts afresh: the G92 offset is gone with the rest of its state.
     for (int a = 0; a < 3; ++a) {
         target_[a] = mpos_[a];
@@ -505,13 +531,14 @@ QByteArray GrblSimulator::settingsText() const
 
 QByteArray GrblSimulator::statusReport()
 {
-    const char *state = alarm_ ? "Alarm" : homing_ ? "Home" : hold_ ? "Hold:0" : moves_.isEmpty() ? "Idle" : "Run";
+    const bool rest = holdComplete();
+    const char *state = alarm_ ? "Alarm" : homing_ ? "Home" : hold_ ? (rest ? "Hold:0" : "Hold:1") : moves_.isEmpty() ? "Idle" : "Run";
     double at[3];
     position(at);
     QByteArray r = "<" + QByteArray(state) + "|MPos:" + num(at[0]) + "," + num(at[1]) + "," + num(at[2]) + "|Bf:" +
                    QByteArray::number(qMax(0, int(kPlannerBlocks - moves_.size()))) + "," +
                    QByteArray::number(kRxBuffer - 1 - rxBytes()) + "|FS:" +
-                   QByteArray::number(moves_.isEmpty() || hold_ ? 0 : feed_) + "," + QByteArray::number(speed_);
+                   QByteArray::number(moves_.isEmpty() || rest ? 0 : feed_) + "," + QByteArray::number(speed_);
     // Like GRBL, the work offset comes now and then, not in every report.
     if (reports_++ % 10 == 0)
         r += "|WCO:" + num(offset_[0]) + "," + num(offset_[1]) + "," + num(offset_[2]);

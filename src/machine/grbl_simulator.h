@@ -74,6 +74,9 @@ private:
         std::optional<PlannerBlock> block; // a planned move (not homing or a dwell)
     };
     void softReset();
+    // "!": the motion brakes to a stop ("Hold:1", then "Hold:0").
+    void startHold();
+    bool holdComplete() const;
     void pump();
     // Returns false when the line must wait for the planner (nothing answered yet).
     bool executeLine(const QByteArray &raw);
@@ -107,8 +110,10 @@ private:
     QTimer moveTimer_;
     QElapsedTimer clock_;
     double moveStartMs_ = 0; // when the first move of moves_ started (clock_ ms)
-    double heldAtMs_ = 0;
+    double heldAtMs_ = 0;   // the motion's clock stands still from here on while held
+    double holdDoneMs_ = 0; // when a hold's braking ends
     bool hold_ = false;
+    bool reportOwed_ = false; // "?" during homing
     int rxOverflows_ = 0;
     int rxPeak_ = 0;
     int reports_ = 0;
