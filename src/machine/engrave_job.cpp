@@ -172,7 +172,9 @@ void EngraveJob::onReply(int streamIndex, const QString &reply)
 void EngraveJob::onStatus(const StatusReport &report)
 {
     if (report.plannerFree) {
-        plannerSize_ = qMax(plannerSize_, *report.plannerFree);
+        // The first report of a job may already show the planner full: its
+        // size is at least what GRBL's common boards have.
+        plannerSize_ = std::max({plannerSize_, *report.plannerFree, kGrblPlannerBlocks});
         plannerUsed_ = plannerSize_ - *report.plannerFree;
         answeredAtReport_ = answered_;
         if (running_ && motionClock_.isValid()) {

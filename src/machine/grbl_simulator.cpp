@@ -491,6 +491,9 @@ void GrblSimulator::softReset()
     // A hold that has come to rest keeps the position, as in GRBL.
     const bool moving = (!moves_.isEmpty() && !holdComplete()) || homing_;
     const bool wasHoming = homing_;
+    double at[3];
+    position(at); // where the tool stands, part of a move included
+    std::copy(at, at + 3, mpos_);
     input_.clear();
     lines_.clear();
     waiting_.reset();

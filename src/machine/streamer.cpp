@@ -415,8 +415,9 @@ void Streamer::onReplyTimeout()
         return;
     // No (complete) reply in time: log what came and go on, as the line may
     // still be answered later; the buffer count keeps the controller safe.
+    // What came stays for the reader: the rest of the reply may be on its way.
     ++result_.timeouts;
-    emit traffic(replyLogText(link_ ? link_->reader().takePartial() : QString()));
+    emit traffic(replyLogText(link_ ? link_->reader().partial() : QString()));
     waitingReply_ = false;
     pausedLine_ = next_ - 1;
     pauseTimer_.start(options_.pauseMs);
@@ -569,7 +570,8 @@ void Streamer::resetController(bool atOnce)
     // Without status reports nothing says when the motion is at rest; a
     // homing cycle ignores the hold and is lost by any reset.
     if (atOnce || homing || !statusSeen_ || statusIntervalMs <= 0) {
-        link_->sendRealtime(QByteArray(1, '!'));
+        if (!stopping_)
+            link_->sendRealtime(QByteArray(1, '!'));
         sendReset(false);
         return;
     }
