@@ -14,6 +14,7 @@ EngraveJob::EngraveJob(Streamer &streamer, QObject *parent) : QObject(parent), s
     connect(&streamer_, &Streamer::replyReceived, this, &EngraveJob::onReply);
     connect(&streamer_, &Streamer::statusReceived, this, &EngraveJob::onStatus);
     connect(&streamer_, &Streamer::finished, this, &EngraveJob::onFinished);
+    connect(&streamer_, &Streamer::resetSent, this, &EngraveJob::onResetSent);
 }
 
 bool EngraveJob::start(const QStringList &program, int pauseMs, bool mirror)
@@ -68,6 +69,8 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     answeredAtReport_ = 0;
     options_ = options;
     preambleFailed_ = false;
+    offset_.reset();
+    stopRecord_ = false;
     heldSince_.invalidate();
     heldMs_ = 0;
     clock_.start();
@@ -189,6 +192,9 @@ void EngraveJob::onStatus(const StatusReport &report)
     }
     if (!running_)
         return;
+    // The offset the program runs with, once its own lines are in.
+    if (report.wco && answered_ > 0)
+        offset_ = *report.wco;
     // While held, neither the elapsed nor the remaining time moves.
     const bool held = report.state == MachineState::Hold || streamer_.holding();
     if (held && !heldSince_.isValid()) {
@@ -221,7 +227,7 @@ int EngraveJob::safeLine() const
     return line;
 }
 
-void EngraveJob::writeRecord(int done, int cutting)
+void EngraveJob::writeRecord(int done, int cutting, std::optional<StatusReport::Axes> keptAt)
 {
     recorded_.start();
     JobRecord r;
@@ -231,6 +237,9 @@ void EngraveJob::writeRecord(int done, int cutting)
     r.frame = options_.frame;
     r.done = done;
     r.cutting = cutting;
+    r.positionKept = keptAt.has_value();
+    r.machine = keptAt;
+    r.offset = offset_;
     try {
         saveJobRecord(r);
     } catch (const HankoError &e) {
@@ -260,7 +269,21 @@ void EngraveJob::onFinished(const StreamResult &result)
         else
             writeRecord(int(program_.size()), 0);
     }
+    // A stop's reset follows once the machine is at rest.
+    stopRecord_ = options_.record && resumeLine_ >= 0 && streamer_.stopping();
     emit finished(r);
+}
+
+void EngraveJob::onResetSent(bool atRest)
+{
+    if (!stopRecord_ || running_)
+        return;
+    stopRecord_ = false;
+    const std::optional<StatusReport::Axes> machine = streamer_.status().machinePosition();
+    if (!atRest || !machine)
+        return;
+    // The controller keeps its position: the job may go on without homing.
+    writeRecord(resumeLine_, resumeLine_ + 1, *machine);
 }
 
 } // namespace hanko

@@ -486,14 +486,23 @@ void GrblSimulator::position(double out[3]) const
         out[a] += (m.target[a] - mpos_[a]) * share;
 }
 
+void GrblSimulator::stepPosition(double out[3]) const
+{
+    // GRBL counts the position in whole steps.
+    position(out);
+    for (int a = 0; a < 3; ++a) {
+        const double steps = settings_.value(100 + a).toDouble();
+        if (steps > 0)
+            out[a] = std::round(out[a] * steps) / steps;
+    }
+}
+
 void GrblSimulator::softReset()
 {
     // A hold that has come to rest keeps the position, as in GRBL.
     const bool moving = (!moves_.isEmpty() && !holdComplete()) || homing_;
     const bool wasHoming = homing_;
-    double at[3];
-    position(at); // where the tool stands, part of a move included
-    std::copy(at, at + 3, mpos_);
+    stepPosition(mpos_); // where the tool stands, part of a move included
     input_.clear();
     lines_.clear();
     waiting_.reset();
@@ -513,6 +522,7 @@ void GrblSimulator::softReset()
     absolute_ = true;
     spindle_ = false;
     feed_ = 0;
+    reports_ = 0; // the first report after a reset carries the work offset
     ++resets_;
     if (moving) {
         // Position lost: GRBL insists on homing again.
@@ -537,7 +547,7 @@ QByteArray GrblSimulator::statusReport()
     const bool rest = holdComplete();
     const char *state = alarm_ ? "Alarm" : homing_ ? "Home" : hold_ ? (rest ? "Hold:0" : "Hold:1") : moves_.isEmpty() ? "Idle" : "Run";
     double at[3];
-    position(at);
+    stepPosition(at);
     QByteArray r = "<" + QByteArray(state) + "|MPos:" + num(at[0]) + "," + num(at[1]) + "," + num(at[2]) + "|Bf:" +
                    QByteArray::number(qMax(0, int(kPlannerBlocks - moves_.size()))) + "," +
                    QByteArray::number(kRxBuffer - 1 - rxBytes()) + "|FS:" +

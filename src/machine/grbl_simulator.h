@@ -97,6 +97,7 @@ private:
     void scheduleMove();
     int rxBytes() const;
     void position(double out[3]) const;
+    void stepPosition(double out[3]) const;
     void say(const QByteArray &text) { emit reply(text + "\r\n"); }
     QByteArray settingsText() const;
     QByteArray statusReport();

@@ -271,8 +271,10 @@ void Streamer::handleLine(const QString &line, bool stale)
             alarmed_ = report->state == MachineState::Alarm;
         if (report->state != MachineState::Hold && report->state != MachineState::Door)
             holding_ = false;
-        // A report nobody asked for (or a repeated one) cannot run ahead of the requests.
-        reports_ = qMin(reports_ + 1, polls_);
+        // A report nobody asked for (or a repeated one) cannot run ahead of the
+        // requests; the requests made while homing got one report at its end.
+        reports_ = afterHoming_ ? polls_ : qMin(reports_ + 1, polls_);
+        afterHoming_ = false;
         emit statusReceived(*report);
         if (stale)
             return;
@@ -282,9 +284,10 @@ void Streamer::handleLine(const QString &line, bool stale)
             plannerSize_ = qMax(plannerSize_, *report->plannerFree);
         feedWatchdog(true);
         checkLostReplies(*report);
-        // A stop's hold has come to rest when a report asked for after it says so.
-        if (stopping_ && reports_ > stopPolls_ &&
-            ((report->state == MachineState::Hold && report->subState == 0) || atRest(report->state))) {
+        // A stop's hold has come to rest when the controller says so ("Hold:0"
+        // comes only after the hold), or a report asked for after it is at rest.
+        if (stopping_ && ((report->state == MachineState::Hold && report->subState == 0) ||
+                          (reports_ > stopPolls_ && atRest(report->state)))) {
             sendReset(true);
             pump();
         }
@@ -349,6 +352,8 @@ void Streamer::onReply(const QString &line)
         --result_.lost; // late, not lost: its bytes were given back already
     else
         bytesInFlight_ -= f.bytes;
+    if (f.homing)
+        afterHoming_ = true;
     if (line == QLatin1String("ok") && f.index >= 0) {
         const QString sent = lines_.value(f.index).trimmed().toUpper();
         if (sent == QLatin1String("$H") || sent == QLatin1String("$X"))

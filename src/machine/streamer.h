@@ -206,6 +206,7 @@ private:
     // answers the n-th request, which came after the lines sent before it.
     int polls_ = 0;
     int reports_ = 0;
+    bool afterHoming_ = false; // the next report ends a homing cycle
     int rxSize_ = 0;      // the most receive-buffer bytes reported free
     int plannerSize_ = 0; // the most planner blocks reported free
     // Reports in a row that show unanswered lines the controller no longer has.
