@@ -380,7 +380,11 @@ TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
     const int line = w->resumeLine();
     ASSERT_GE(line, 0);
     EXPECT_EQ(test::findControl<QSpinBox>(w, "resume_line")->value(), line + 1);
-    ASSERT_TRUE(waitFor([&] { return simulator().alarmed(); })); // reset in motion: position lost
+    // Held to rest before the reset: the controller keeps its position, no alarm.
+    ASSERT_TRUE(waitFor([&] { return simulator().resets() == 1 && !w->session().busy(); }, 30000));
+    EXPECT_FALSE(simulator().alarmed());
+    // The controller restarts (a power cycle): now the position is lost.
+    simulator().powerOn();
     ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
 
     // "彫刻" sends nothing to a controller in alarm, says to home it and keeps the resume point.
