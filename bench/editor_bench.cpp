@@ -33,7 +33,6 @@ void fullSize(SealDocument &doc)
         for (int y = 60; y < 460; ++y)
             doc.BmpAry1.at(x, y) = doc.BmpAry1.at(x + 1, y) = 1;
     doc.renderDesign();
-    doc.refreshUndoCopies();
 }
 
 // One move of a drag: a segment of a width-5 stroke drawn onto the design.
@@ -83,13 +82,11 @@ void UndoRedo(benchmark::State &state)
     SealDocument doc;
     fullSize(doc);
     DesignHistory history(doc);
-    doc.bmp1bak = doc.bmp1.copy();
     {
         QPainter p(&doc.bmp1);
         p.fillRect(100, 100, 300, 20, QColor::fromRgba(kStroke));
     }
     doc.MyClearner();
-    doc.bmp1prebak = doc.bmp1.copy();
     history.recordEdit(QStringLiteral("pen"));
     bool undo = true;
     for (auto _ : state) {

@@ -1,6 +1,11 @@
 #include "cli/cli.h"
 
 #include <QGuiApplication>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include "base/native_name.h"
 
 #include "cli/cli_commands.h"
 
@@ -15,6 +20,7 @@ const std::vector<Command> &commands()
         {"nc", "write the engraving program of a design file", runNc},
         {"preview", "write the impression of a design file", runPreview},
         {"simulate", "cut an NC file into a design's material with the tool's shape", runSimulate},
+        {"check", "check a design for strokes that will not print or cannot be cut, the frame, seal rules", runCheck},
         {"estimate", "estimate the engraving time of an NC file", runEstimate},
         {"stream", "stream an NC file to an engraver", runStream},
         {"edit", "apply shape operations to a design file", runEdit},
@@ -76,10 +82,21 @@ std::optional<int> dispatch(int argc, char **argv)
                 if (type == QtCriticalMsg || type == QtFatalMsg)
                     err() << text << '\n';
             });
+        // A reader that goes away early (head, a closed FIFO) is reported as a
+        // failed write, not ended silently by the signal.
+        std::signal(SIGPIPE, SIG_IGN);
         QGuiApplication app(argc, argv);
-        QStringList args = QGuiApplication::arguments().mid(2);
-        const int rc = c.run(args);
+        // The arguments after Qt took its own, by their bytes: a file name need not be UTF-8.
+        QStringList args;
+        for (int i = 2; i < argc; ++i)
+            args << fileNameFromBytes(QByteArray(argv[i]));
+        int rc = c.run(args);
         out().flush();
+        if (out().status() != QTextStream::Ok || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            const int error = errno;
+            err() << "hanko " << c.name << ": 標準出力に書き込めません: " << systemErrorText(error) << '\n';
+            rc = rc ? rc : 1;
+        }
         err().flush();
         return rc;
     }

@@ -1,25 +1,26 @@
 #include "cli/cli_design.h"
 
-#include <QFileInfo>
 
 #include "cli/cli.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
+#include "base/native_name.h"
 
 namespace hanko::cli {
 
 bool readDesignFile(const char *command, const QString &path, SealDocument &doc)
 {
-    if (!QFileInfo(path).isFile()) {
-        err() << "hanko " << command << ": no such file: " << path << '\n';
+    const InputFileCheck check = checkInputFile(path);
+    if (!check.regular) {
+        err() << "hanko " << command << ": " << check.problem << ": " << displayFileName(path) << '\n';
         return false;
     }
     const DesignImage read = readDesignImage(path);
     if (read.status == DesignImage::Status::Unreadable) {
-        err() << "hanko " << command << ": cannot read the image " << path << '\n';
+        err() << "hanko " << command << ": 画像として読み込めません: " << displayFileName(path) << '\n';
         return false;
     }
     if (!file_read(doc, read.image)) {
-        err() << "hanko " << command << ": " << path << ": " << notOurFileMessage() << '\n';
+        err() << "hanko " << command << ": " << displayFileName(path) << ": " << notOurFileMessage() << '\n';
         return false;
     }
     return true;

@@ -4,8 +4,8 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "cli/cli_tool.h"
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
 #include "nc/nc_program.h"
 
 namespace hanko::cli {
@@ -136,8 +136,9 @@ int runNc(const QStringList &args)
         const QStringList program = buildNcProgram(doc, settings);
         if (output.isEmpty()) {
             out().flush();
-            if (!writeOutputBytes(QStringLiteral("-"), ncFileBytes(program), nullptr)) {
-                err() << "hanko nc: cannot write to standard output\n";
+            QString error;
+            if (!writeOutputBytes(QStringLiteral("-"), ncFileBytes(program), &error)) {
+                err() << "hanko nc: 標準出力に書き込めません: " << error << '\n';
                 return 1;
             }
         } else {

@@ -4,8 +4,9 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
+#include "base/native_name.h"
 #include "nc/preview.h"
 #include "sources/impression_print.h"
 
@@ -29,7 +30,7 @@ int runPrint(const QStringList &args)
     try {
         OutputFile file(output);
         const auto failure = [&] {
-            return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(output, file.errorString()));
+            return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(output), file.errorString()));
         };
         if (!file.open())
             throw failure();

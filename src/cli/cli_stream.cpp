@@ -11,7 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
@@ -20,7 +20,7 @@
 #include "machine/program_lines.h"
 #include "machine/resume_check.h"
 #include "machine/resume_program.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 namespace hanko::cli {
 

@@ -37,8 +37,6 @@ void SealDocument::reset()
     dataAry.fill(0);
     bmp1 = makeBitmap(250, kEmpty);
     bmp3 = makeBitmap(250);
-    bmp1bak = makeBitmap(250);
-    bmp1prebak = makeBitmap(250);
     bmp5 = makeBitmap(250);
     previewmode = false;
     static_cast<TransformParameters &>(*this) = TransformParameters{};
@@ -102,12 +100,6 @@ void SealDocument::clearOverlay()
 {
     bmp3 = makeBitmap(bmp1.width());
     MyClearner2();
-}
-
-void SealDocument::refreshUndoCopies()
-{
-    bmp1bak = bmp1.copy();
-    bmp1prebak = bmp1.copy();
 }
 
 } // namespace hanko

@@ -51,7 +51,7 @@ public:
     BytePlane BmpAryHori; // carving plane (1 = cut), or print plane in the preview
     IntPlane dataAry;     // flood-fill scratch: 0 open, 1 wall, >= 3 labels
 
-    QImage bmp5, bmp1bak, bmp1prebak;
+    QImage bmp5;
     bool previewmode = false;
 
     SealDesign &design() { return *this; }
@@ -77,7 +77,6 @@ public:
     bool waku_hanbetsu() const;     // frame present (red-text style)
     void resetSelectionParameters(); // the document half of entering transform mode
     void clearOverlay();             // bmp3 transparent at bmp1's size, then overlay reading
-    void refreshUndoCopies();        // bmp1 into bmp1bak and bmp1prebak
 
     // The document as window creation leaves it: planes empty, bitmaps 250 x 250.
     void reset();

@@ -6,9 +6,9 @@
 #include <QSaveFile>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
-#include "sources/design_file.h"
+#include "base/data_folder.h"
 
 namespace hanko {
 

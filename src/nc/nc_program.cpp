@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
+#include "base/native_name.h"
 #include "nc/carving_plane.h"
 #include "nc/contour_pass.h"
 #include "nc/main_pass.h"
@@ -62,7 +63,7 @@ void writeNcFile(const QStringList &lines, const QString &path)
     const QByteArray bytes = ncFileBytes(lines);
     OutputFile file(path);
     const auto failure = [&] {
-        return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
+        return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(path), file.errorString()));
     };
     if (!file.open())
         throw failure();

@@ -139,7 +139,6 @@ void DesignHistory::restoreCurrent() { applyBitmap(current_); }
 void DesignHistory::applyBitmap(const QImage &image)
 {
     doc_.bmp1 = image;
-    doc_.bmp1prebak = image;
     doc_.MyClearner();
     raster::blankOverlay(doc_);
     doc_.MyClearner2();
@@ -150,8 +149,6 @@ void DesignHistory::applyBitmap(const QImage &image)
 void DesignHistory::applyDesign(const SealDesign &design, int index)
 {
     doc_.design() = design;
-    doc_.bmp1bak = doc_.bmp1;
-    doc_.bmp1prebak = doc_.bmp1;
     doc_.clearOverlay();
     keepCurrent(index);
     if (restoreMaterialIndex)

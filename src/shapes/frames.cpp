@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "document/rounding.h"
 
@@ -126,7 +126,6 @@ std::optional<QString> applyMaterialSize(SealDocument &doc, const QString &item)
     buildFrame(doc, *m);
     doc.MyClearner();
     doc.clearOverlay();
-    doc.refreshUndoCopies();
     return message;
 }
 
@@ -175,7 +174,6 @@ void buildEmptyDesign(SealDocument &doc, const QString &item)
     buildFrame(doc, *m);
     doc.MyClearner();
     doc.clearOverlay();
-    doc.refreshUndoCopies();
 }
 
 } // namespace hanko

@@ -182,8 +182,6 @@ void PointerTools::drawStroke(QPoint from, QPoint to, bool erase)
 void PointerTools::endStroke()
 {
     doc_.MyClearner();
-    doc_.bmp1bak = doc_.bmp1prebak;
-    doc_.bmp1prebak = doc_.bmp1.copy();
     host_.repaint();
     host_.designEdited();
 }
@@ -300,8 +298,6 @@ void PointerTools::polygonRelease(const PointerValue &p, bool alternate)
         overlayLine(QPointF(preX_ + 0.5, preY_ + 0.5), QPointF(x1_ + 0.5, y1_ + 0.5),
                     doc_.previewmode ? kGuideInPreview : kGuide);
         host_.repaint();
-        doc_.bmp1bak = doc_.bmp1.copy();
-        doc_.bmp1prebak = doc_.bmp1.copy();
         doc_.MyClearner2();
     }
     preX_ = x1_;

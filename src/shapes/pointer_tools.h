@@ -45,7 +45,7 @@ public:
     virtual void toolChanged(ToolKind tool) = 0;
     // A selection floats now: the window's half of entering transform mode.
     virtual void selectionLifted() = 0;
-    // An edit of the design ended; bmp1bak holds what undo restores.
+    // An edit of the design ended: one step for the history.
     virtual void designEdited() = 0;
 };
 

@@ -63,7 +63,6 @@ void commitSelection(SealDocument &doc)
             row[x] = doc.ruleColour(x, y);
         }
     }
-    doc.bmp1prebak = doc.bmp1.copy();
     doc.zmX = doc.zmY = doc.offx = doc.offy = 0;
 }
 

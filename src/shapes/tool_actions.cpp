@@ -13,16 +13,13 @@ namespace hanko {
 
 void fillRelease(SealDocument &doc, int x, int y)
 {
-    doc.bmp1bak = doc.bmp1.copy();
     MyFloodFill(doc, x, y, false);
-    doc.bmp1prebak = doc.bmp1.copy();
     raster::blankOverlay(doc);
 }
 
 void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2, int y2)
 {
     raster::blankOverlay(doc);
-    doc.refreshUndoCopies();
     if (shape == CornerShape::Round)
         kadomaru(doc, x1, y1, x2, y2);
     else

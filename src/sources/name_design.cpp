@@ -1,6 +1,6 @@
 #include "sources/name_design.h"
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "shapes/frames.h"
 
@@ -36,7 +36,6 @@ NameDesignOutcome newNameDesign(SealDocument &doc, const NameRequest &r, const B
         maruwaku(doc, m->mm, m->mm, 0.5);
     doc.MyClearner();
     doc.clearOverlay();
-    doc.refreshUndoCopies();
     return NameDesignOutcome::Built;
 }
 

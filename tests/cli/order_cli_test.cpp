@@ -8,7 +8,7 @@
 
 #include "shapes/frames.h"
 #include "shop/order_page.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;
@@ -79,7 +79,7 @@ TEST(CliOrder, RefusesWhatItCannotOrder)
         {"no material", {design}, 2, "--material is required"},
         {"no design", {QStringLiteral("--material"), QStringLiteral("aka")}, 2, "no design file given"},
         {"missing file", {QStringLiteral("/nonexistent.png"), QStringLiteral("--material"), QStringLiteral("aka")}, 1,
-         "no such file"},
+         "ファイルが見つかりません"},
         {"unknown material", {design, QStringLiteral("--material"), QStringLiteral("gold")}, 1, "gold"},
         {"bad shop", {design, QStringLiteral("--material"), QStringLiteral("aka"), QStringLiteral("--shop"),
                       QStringLiteral("ftp://x")}, 1, "hanko order:"},

@@ -9,12 +9,13 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-#include "document/output_file.h"
+#include "base/output_file.h"
 #include "shop/order_page.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;
@@ -210,4 +211,133 @@ TEST(OutputTarget, ARegularFileIsStillReplacedWholeWithItsPermissionsAndLinks)
     EXPECT_EQ(readAll(target), QByteArray("new"));
     EXPECT_FALSE(writeOutputBytes(path(QStringLiteral("no-such-folder/x.png")), "x", &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(OutputTarget, AReplacedFileKeepsItsModeExactlyAndItsOwnerWhereTheSystemAllows)
+{
+    // Root writing over another user's file: the execute bit it could use is
+    // not the owner's to gain, and the file stays the owner's.
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    for (const mode_t mode : {0677, 0611, 0655, 0607, 0603, 04755, 0600}) {
+        SCOPED_TRACE(mode);
+        const QString target = path(QStringLiteral("theirs.nc"));
+        QFile::remove(target);
+        ASSERT_TRUE(writeOutputBytes(target, "old", nullptr));
+        const QByteArray native = QFile::encodeName(target);
+        if (root) {
+            ASSERT_EQ(::chown(native.constData(), nobody, nobody), 0);
+        }
+        ASSERT_EQ(::chmod(native.constData(), mode), 0);
+        QString why;
+        ASSERT_TRUE(writeOutputBytes(target, "new", &why)) << why.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(st.st_uid, nobody);
+        }
+        EXPECT_EQ(readAll(target), QByteArray("new"));
+    }
+}
+
+TEST(OutputTarget, ALinkLoopIsRefusedAndLeftAsItWas)
+{
+    const QString a = path(QStringLiteral("loop-a.png")), b = path(QStringLiteral("loop-b.png"));
+    ASSERT_TRUE(QFile::link(b, a));
+    ASSERT_TRUE(QFile::link(a, b));
+    QString why;
+    EXPECT_FALSE(writeOutputBytes(a, "x", &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("循環"))) << why.toStdString();
+    QByteArray err;
+    EXPECT_EQ(test::runHanko({QStringLiteral("preview"), designFile(), QStringLiteral("-o"), a}, nullptr, &err), 1);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("循環"))) << err.toStdString();
+    EXPECT_TRUE(S_ISLNK(modeOf(a)));
+    EXPECT_TRUE(S_ISLNK(modeOf(b)));
+    EXPECT_TRUE(QDir(test::dataDir()).entryList({QStringLiteral("loop-*")}, QDir::Files | QDir::System).size() == 2);
+}
+
+TEST(OutputTarget, AFailedReadOrWriteSaysWhatIsWrong)
+{
+    const QString design = designFile();
+    const QString folder = path(QStringLiteral("a-folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = path(QStringLiteral("design-fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        const char *name;
+        QStringList args;
+        QString says;
+    } rows[] = {
+        {"a folder as the design", {"nc", folder}, QStringLiteral("フォルダです")},
+        {"a FIFO as the design", {"preview", fifo, "-o", path("x.png")}, QStringLiteral("通常のファイルではありません")},
+        {"a device as the design", {"nc", "/dev/zero"}, QStringLiteral("通常のファイルではありません")},
+        {"a missing design", {"nc", path("missing.png")}, QStringLiteral("ファイルが見つかりません")},
+        {"a folder as the output", {"preview", design, "-o", folder}, QStringLiteral("フォルダです")},
+        {"a full disk, PNG", {"preview", design, "-o", "/dev/full"}, QStringLiteral("ディスクに空きがありません")},
+        {"a full disk, PDF", {"print", design, "-o", "/dev/full"}, QStringLiteral("ディスクに空きがありません")},
+        {"a full disk, NC", {"nc", design, "-o", "/dev/full"}, QStringLiteral("ディスクに空きがありません")},
+        {"a full disk, picture import", {"import", QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png"), "--size", "15",
+                                        "-o", "/dev/full"},
+         QStringLiteral("ディスクに空きがありません")},
+    };
+    for (const auto &r : rows) {
+        QByteArray err;
+        EXPECT_EQ(test::runHanko(r.args, nullptr, &err), 1) << r.name;
+        const QString said = QString::fromUtf8(err);
+        EXPECT_TRUE(said.contains(r.says)) << r.name << ": " << err.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("libpng"))) << r.name << ": " << err.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Unknown error"))) << r.name << ": " << err.toStdString();
+    }
+    EXPECT_TRUE(S_ISFIFO(modeOf(fifo)));
+}
+
+TEST(OutputTarget, AReaderThatQuitsEarlyIsReportedAsABrokenPipe)
+{
+    // The program is bigger than the pipe holds, so the writer meets the closed end.
+    const QString fifo = path(QStringLiteral("short-reader"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::thread reader([native = QFile::encodeName(fifo)] {
+        const int fd = ::open(native.constData(), O_RDONLY);
+        char head[10];
+        if (fd >= 0) {
+            (void)!::read(fd, head, sizeof head);
+            ::close(fd);
+        }
+    });
+    QByteArray err;
+    const int status = test::runHanko({QStringLiteral("nc"), designFile(), QStringLiteral("-o"), fifo}, nullptr, &err);
+    reader.join();
+    EXPECT_EQ(status, 1) << err.toStdString(); // not killed by the signal
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("パイプ"))) << err.toStdString();
+}
+
+TEST(OutputTarget, NamesThatAreNotUtf8AreUsedByTheirBytes)
+{
+    const QByteArray dir = QFile::encodeName(test::dataDir());
+    const QByteArray design = dir + "/d\xFF\xFE.png", output = dir + "/o\xFF.nc", reference = dir + "/ref.nc";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png"), QFile::decodeName(reference) + ".png"));
+    ASSERT_EQ(::rename((reference + ".png").constData(), design.constData()), 0);
+    ASSERT_EQ(test::runHanko({QStringLiteral("nc"), designFile(), QStringLiteral("-o"), QFile::decodeName(reference)}),
+              0);
+    // QProcess would spell the arguments in UTF-8: these go as bytes.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);
+        const QByteArray program = QByteArrayLiteral(HANKO_BINARY);
+        ::execl(program.constData(), program.constData(), "nc", design.constData(), "-o", output.constData(),
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QFile written;
+    const int fd = ::open(output.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0) << "nothing at the name given";
+    ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(written.readAll(), readAll(QFile::decodeName(reference)));
 }

@@ -38,7 +38,6 @@ protected:
             for (int y = 90; y < 130; ++y)
                 doc.BmpAry1.at(x, y) = 1;
         doc.renderDesign();
-        doc.refreshUndoCopies();
         workspace.history().clear(); // the history starts from the block
         ui::Dialogs::openFile() = [](QWidget *, const QString &) { return QString(); };
         ui::Dialogs::saveFile() = [](QWidget *, const QString &) { return QString(); };

@@ -85,8 +85,6 @@ TEST_F(NameDesign, RequestBuildsTheDesignFromTheEmbeddedShop)
     EXPECT_GT(greenCells(doc), 2000);
     EXPECT_TRUE(doc.waku_hanbetsu());
     EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
-    EXPECT_EQ(doc.bmp1bak, doc.bmp1);
-    EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     EXPECT_TRUE(findControl<QRadioButton>(e, "RadioButton2")->isChecked());
     EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
     EXPECT_FALSE(findControl<QWidget>(e, "Panel3")->isHidden());

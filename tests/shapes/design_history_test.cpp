@@ -22,7 +22,6 @@ protected:
     // The document as it is now is the start of the history.
     void startHere()
     {
-        doc.refreshUndoCopies();
         history.clear();
     }
     void panBy(QPoint, QPoint) override {}
@@ -92,7 +91,6 @@ TEST_F(History, StepsGoBackOneEditAtATimeAndForwardAgain)
     for (int i = 4; i >= 0; --i) {
         history.undo(false);
         EXPECT_EQ(doc.bmp1, states[i]) << "undo to state " << i;
-        EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     }
     EXPECT_FALSE(history.canUndo());
     for (int i = 1; i <= 5; ++i) {

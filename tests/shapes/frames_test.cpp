@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "shapes/frames.h"
 #include "test_support.h"
@@ -171,8 +171,6 @@ TEST(MaterialSize, ApplyingASizeRescalesOnlyWhenTheSideChanges)
                 << c.item;
         EXPECT_EQ(doc.kakumaru_hanbetsu(), QString::fromUtf8(c.item).startsWith(QStringLiteral("角"))) << c.item;
         EXPECT_TRUE(doc.waku_hanbetsu()) << c.item;
-        EXPECT_EQ(doc.bmp1bak, doc.bmp1) << c.item;
-        EXPECT_EQ(doc.bmp1prebak, doc.bmp1) << c.item;
         // The stroke at the centre stays a stroke at the new centre.
         EXPECT_EQ(doc.BmpAry1.at(c.side / 2, c.side / 2), 1) << c.item;
     }
@@ -188,12 +186,10 @@ TEST(MaterialSize, SameSizeKeepsTheDesignButRebuildsFrameAndResets)
     rowOf(doc.bmp3, 5)[5] = 0xFF888888u;
     doc.MyClearner2();
     ASSERT_EQ(doc.BmpAry3.at(5, 5), 1);
-    doc.bmp1bak = makeBitmap(310);
     EXPECT_FALSE(applyMaterialSize(doc, QStringLiteral("13.5")).has_value());
     EXPECT_EQ(doc.BmpAry1.at(100, 150), 1);
     EXPECT_TRUE(doc.waku_hanbetsu());
     EXPECT_EQ(doc.BmpAry3.at(5, 5), 0);
-    EXPECT_EQ(doc.bmp1bak, doc.bmp1);
 }
 
 TEST(MaterialSize, UnknownItemChangesNothing)

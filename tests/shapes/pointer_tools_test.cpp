@@ -25,7 +25,6 @@ protected:
     void SetUp() override
     {
         fx::blank(doc, 60);
-        doc.refreshUndoCopies();
     }
     static PointerValue at(int x, int y, Qt::MouseButtons held = Qt::NoButton, Qt::MouseButton changed = Qt::NoButton,
                            Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -71,17 +70,14 @@ protected:
 
 } // namespace
 
-TEST_F(PointerToolsTest, PenDrawsOnReleaseAndKeepsTheUndoCopies)
+TEST_F(PointerToolsTest, PenDrawsOnRelease)
 {
-    const QImage before = doc.bmp1.copy();
     tools.penWidthIndex = 0; // width 1, through pixel centres
     stroke({{10, 20}, {40, 20}});
     // The end pixels are only half covered: design reading leaves them out.
     EXPECT_EQ(fx::dump(doc.BmpAry1, 9, 19, 4, 3), fx::picture({"....", "..##", "...."}));
     EXPECT_EQ(inkIn(0, 20, 59, 20), 29);
     EXPECT_EQ(inkIn(0, 0, 59, 19) + inkIn(0, 21, 59, 59), 0);
-    EXPECT_EQ(doc.bmp1bak, before);  // undo returns to before the stroke
-    EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     EXPECT_EQ(host.edits, 1);
     EXPECT_EQ(tools.anchor(), QPoint(-1, -1));
 
@@ -106,15 +102,13 @@ TEST_F(PointerToolsTest, EraseByRightButtonCtrlOrTheCtrlBox)
     EXPECT_GT(inkIn(17, 10, 23, 12), 0); // untouched between the strokes
 }
 
-TEST_F(PointerToolsTest, AClickWithoutMovementEndsAStrokeAndRefreshesTheCopies)
+TEST_F(PointerToolsTest, AClickWithoutMovementEndsAStrokeAndDrawsNothing)
 {
     stroke({{10, 10}, {30, 10}});
     const QImage after = doc.bmp1.copy();
     press(50, 50);
     release(50, 50);
     EXPECT_EQ(doc.bmp1, after);
-    EXPECT_EQ(doc.bmp1bak, after);
-    EXPECT_EQ(doc.bmp1prebak, after);
 }
 
 TEST_F(PointerToolsTest, PanningByTheScrollToolShiftAndTheMiddleButton)
@@ -182,7 +176,6 @@ TEST_F(PointerToolsTest, StraightLineSnapsLocksAndErases)
             const QPoint step((r.end.x() > 15) - (r.end.x() < 15), (r.end.y() > 20) - (r.end.y() < 20));
             EXPECT_EQ(doc.BmpAry1.at(r.end.x() - step.x(), r.end.y() - step.y()), 1);
         }
-        EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     }
     // The alternate click (right button) draws black.
     fx::ink(doc, 0, 30, 59, 30);
@@ -288,15 +281,12 @@ TEST_F(PointerToolsTest, RectangleAndCornerToolsTakeTwoClicks)
 
     SetUp();
     fx::ink(doc, 20, 20, 40, 40);
-    const QImage before = doc.bmp1.copy();
     tools.setTool(ToolKind::RoundCorner);
     release(15, 15);
     EXPECT_EQ(host.edits, 0);
     release(30, 30);
     EXPECT_EQ(host.edits, 1);
     EXPECT_EQ(doc.BmpAry1.at(20, 20), 0); // the corner is rounded off
-    EXPECT_EQ(doc.bmp1bak, before);
-    EXPECT_EQ(doc.bmp1prebak, before); // a stroke after it undoes to before the corner
     EXPECT_EQ(tools.anchor(), QPoint(-1, -1));
 }
 

@@ -150,7 +150,6 @@ TEST(Commit, MergesTheResultAndKeepsItForReselect)
     EXPECT_EQ(fx::count(doc.BmpAry3, 30, 30), 0);
     EXPECT_EQ(fx::count(doc.BmpAry4, 30, 30), 14);
     EXPECT_EQ(fx::ruleMismatches(doc), 0);
-    EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     EXPECT_EQ(doc.offx, 0);
     EXPECT_EQ(fx::count(doc.BmpAry4, 30, 30), 14);
     // Reselect takes the design ink under the last result only.
@@ -201,20 +200,14 @@ TEST(Delete, DropsTheLiftedInk)
     EXPECT_EQ(rowOf(doc.bmp3, 2)[2], 0u);
 }
 
-TEST(Tools, FillAndCornerReleasesKeepTheUndoCopies)
+TEST(Tools, FillAndCornerReleasesEditTheDesign)
 {
     SealDocument doc;
     fx::blank(doc, 20);
     fx::ink(doc, 5, 5, 9, 9);
-    const QImage before = doc.bmp1.copy();
     fillRelease(doc, 7, 7);
-    EXPECT_EQ(doc.bmp1bak, before);
-    EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     EXPECT_EQ(fx::count(doc.BmpAry1, 20, 20), 0);
     fx::ink(doc, 5, 5, 19, 19);
-    const QImage beforeCorner = doc.bmp1.copy();
     cornerRelease(doc, CornerShape::Square, 0, 0, 10, 10);
-    EXPECT_EQ(doc.bmp1bak, beforeCorner);
-    EXPECT_EQ(doc.bmp1prebak, beforeCorner);
     EXPECT_EQ(fx::ruleMismatches(doc), 0); // design reading ran
 }

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 
 #include <libheif/heif.h>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "image_files.h"
-#include "sources/bounded_image.h"
-#include "sources/design_file.h"
+#include "base/bounded_image.h"
+#include "document/design_file.h"
 #include "test_support.h"
 #include "workspace/workspace.h"
 
@@ -244,4 +246,51 @@ TEST(BoundedImage, ALargeJpegIsDecodedByEighthsNeverAtFullSize)
     f.write(test::pngClaiming(8192, 4104));
     f.close();
     EXPECT_THROW(readPicture(png), HankoError);
+}
+
+TEST(BoundedImage, AProgressiveJpegIsHeldToThePixelLimit)
+{
+    // libjpeg keeps every coefficient of a progressive JPEG whatever size it
+    // decodes to: 874 bytes claiming 32768 x 32768 would take gigabytes.
+    const auto jpegOf = [](const QImage &picture, bool progressive) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        writer.write(picture);
+        return buffer.data();
+    };
+    const QByteArray progressive = jpegOf(halves(64, 64), true);
+    const QByteArray baseline = jpegOf(halves(64, 64), false);
+    ASSERT_TRUE(progressive.contains("\xFF\xC2"));
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool read;
+    } rows[] = {
+        {"progressive.jpg", progressive, true},
+        {"claims-32768.jpg", test::jpegClaiming(progressive, 32768, 32768), false},
+        {"claims-6000x6000.jpg", test::jpegClaiming(progressive, 6000, 6000), false},
+        {"baseline.jpg", baseline, true},
+    };
+    for (const auto &r : rows) {
+        ASSERT_FALSE(r.bytes.isEmpty()) << r.name;
+        test::writeBytes(pathOf(r.name), r.bytes);
+        for (const bool fromMemory : {false, true}) {
+            const auto read = [&] {
+                return fromMemory ? readPictureData(r.bytes, {}, QString::fromLatin1(r.name))
+                                  : readPicture(pathOf(r.name));
+            };
+            if (r.read) {
+                expectHalves(read(), r.name);
+                continue;
+            }
+            try {
+                read();
+                ADD_FAILURE() << r.name << " was read";
+            } catch (const HankoError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎます"))) << r.name << e.message().toStdString();
+            }
+        }
+    }
 }

@@ -52,6 +52,20 @@ inline QByteArray bmpClaiming(qint32 width, qint32 height)
     return b;
 }
 
+// A JPEG whose frame header (SOF0 or SOF2) is rewritten to claim width x height;
+// the scans stay those of the real, small picture.
+inline QByteArray jpegClaiming(QByteArray jpeg, quint16 width, quint16 height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        if (quint8(jpeg[i]) == 0xFF && (quint8(jpeg[i + 1]) == 0xC0 || quint8(jpeg[i + 1]) == 0xC2)) {
+            qToBigEndian(height, jpeg.data() + i + 5);
+            qToBigEndian(width, jpeg.data() + i + 7);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
 inline void writeBytes(const QString &path, const QByteArray &data)
 {
     QFile f(path);

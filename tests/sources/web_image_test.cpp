@@ -5,7 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "sources/name_design.h"
 #include "sources/web_image.h"
 #include "test_support.h"
@@ -188,8 +188,6 @@ TEST(NameDesign, BuiltFromTheShopsImage)
     EXPECT_FALSE(doc.kakumaru_hanbetsu());
     EXPECT_EQ(doc.bmp1.pixel(0, 0), 0xFF0000FFu);
     EXPECT_EQ(doc.bmp1.pixel(155, 20), 0xFFFF0000u);
-    EXPECT_EQ(doc.bmp1bak, doc.bmp1);
-    EXPECT_EQ(doc.bmp1prebak, doc.bmp1);
     EXPECT_EQ(doc.bmp3.size(), doc.bmp1.size());
 }
 

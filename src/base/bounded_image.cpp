@@ -1,14 +1,16 @@
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <cerrno>
 #include <libheif/heif.h>
 #include <memory>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
+#include "base/native_name.h"
 
 namespace hanko {
 
@@ -23,8 +25,8 @@ bool isHeif(const QByteArray &head)
 
 QByteArray headOf(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(64) : QByteArray();
+    QFile f;
+    return openByBytes(f, path) ? f.read(64) : QByteArray();
 }
 
 QString tooLargeMessage(QSize size, const QString &name)
@@ -95,9 +97,9 @@ constexpr qint64 kMaxHeifBytes = 256LL * 1024 * 1024;
 
 QImage readHeifFile(const QString &path, const QString &name)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, f.errorString()));
+    QFile f;
+    if (!openByBytes(f, path))
+        throw HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, systemErrorText(errno)));
     if (f.size() > kMaxHeifBytes)
         throw HankoError(QStringLiteral("画像ファイルが大きすぎます: %1").arg(name));
     return readHeif(f.readAll(), name);
@@ -112,7 +114,63 @@ QSize jpegDecodeSize(QSize header)
     return QSize(std::max(1, header.width() * eighths / 8), std::max(1, header.height() * eighths / 8));
 }
 
-QImage readBounded(QImageReader &reader, const QString &name)
+// True when libjpeg will hold the whole picture's coefficients while decoding,
+// whatever size it is asked for: a progressive JPEG, or one whose first scan
+// does not carry every component (libjpeg's "multiple scans"). Such a file is
+// decoded by eighths no cheaper than whole, so the pixel limit applies to it.
+// The walk reads only the segment headers up to the first scan; anything it
+// cannot follow counts as whole.
+bool jpegKeepsWholePicture(QIODevice &d)
+{
+    if (!d.isOpen() || d.isSequential() || !d.seek(0))
+        return true;
+    const auto byte = [&d]() -> int {
+        char c = 0;
+        return d.getChar(&c) ? quint8(c) : -1;
+    };
+    const auto word = [&]() -> int {
+        const int hi = byte(), lo = byte();
+        return hi < 0 || lo < 0 ? -1 : hi << 8 | lo;
+    };
+    if (word() != 0xFFD8)
+        return true;
+    int frameComponents = -1;
+    bool progressive = false;
+    for (;;) {
+        int b = byte();
+        if (b != 0xFF)
+            return true;
+        int marker = byte();
+        while (marker == 0xFF)
+            marker = byte();
+        if (marker < 0)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        const int length = word();
+        if (length < 2)
+            return true;
+        const qint64 next = d.pos() + length - 2;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // SOF0, SOF1 and SOF9 are sequential; the rest (progressive, lossless,
+            // hierarchical) decode whole or not at all.
+            progressive = marker != 0xC0 && marker != 0xC1 && marker != 0xC9;
+            if (!d.seek(d.pos() + 5))
+                return true;
+            frameComponents = byte();
+        } else if (marker == 0xDA) {
+            const int scanComponents = byte();
+            return progressive || frameComponents < 1 || scanComponents < frameComponents;
+        } else if (marker == 0xD9) {
+            return true;
+        }
+        if (!d.seek(next))
+            return true;
+    }
+}
+
+QImage readBounded(QImageReader &reader, QIODevice &scan, const QString &name)
 {
     reader.setAutoTransform(true); // camera photos stand the right way up
     if (!reader.canRead())
@@ -122,7 +180,8 @@ QImage readBounded(QImageReader &reader, const QString &name)
         if (header.isEmpty())
             throw HankoError(QStringLiteral("画像として読み込めないファイルです: %1").arg(name));
         const int longest = std::max(header.width(), header.height());
-        const bool scaledWhileDecoding = reader.format() == "jpeg" && longest <= kMaxJpegSide;
+        const bool scaledWhileDecoding =
+            reader.format() == "jpeg" && longest <= kMaxJpegSide && !jpegKeepsWholePicture(scan);
         if (qint64(header.width()) * header.height() > kMaxPicturePixels && !scaledWhileDecoding)
             throw HankoError(tooLargeMessage(header, name));
         if (longest > kMaxPictureSide) {
@@ -148,7 +207,7 @@ QSize imageHeaderSize(const QString &path)
     if (isHeif(headOf(path))) {
         std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
         heif_image_handle *handle = nullptr;
-        if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code !=
+        if (heif_context_read_from_file(context.get(), fileNameBytes(path).constData(), nullptr).code !=
                 heif_error_Ok ||
             heif_context_get_primary_image_handle(context.get(), &handle).code != heif_error_Ok)
             return QSize();
@@ -156,7 +215,14 @@ QSize imageHeaderSize(const QString &path)
         heif_image_handle_release(handle);
         return size;
     }
-    QImageReader reader(path);
+    QFile byBytes;
+    if (hasKeptBytes(path) && !openByBytes(byBytes, path))
+        return QSize();
+    QImageReader reader;
+    if (byBytes.isOpen())
+        reader.setDevice(&byBytes);
+    else
+        reader.setFileName(path);
     return reader.canRead() ? reader.size() : QSize();
 }
 
@@ -174,13 +240,24 @@ QString pictureFileFilter()
 
 QImage readPicture(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    if (!QFileInfo(path).isFile())
-        throw HankoError(QStringLiteral("ファイルが見つかりません: %1").arg(path));
+    const QString name = displayFileName(QFileInfo(path).fileName());
+    const InputFileCheck check = checkInputFile(path);
+    if (!check.regular)
+        throw HankoError(QStringLiteral("%1: %2").arg(check.problem, displayFileName(path)));
     if (isHeif(headOf(path)))
         return readHeifFile(path, name);
-    QImageReader reader(path);
-    return readBounded(reader, name);
+    // A name that is not UTF-8 is opened by its bytes; Qt's reader takes the rest by name.
+    QFile byBytes;
+    if (hasKeptBytes(path) && !openByBytes(byBytes, path))
+        throw HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, systemErrorText(errno)));
+    QImageReader reader;
+    if (byBytes.isOpen())
+        reader.setDevice(&byBytes);
+    else
+        reader.setFileName(path);
+    QFile scan;
+    openByBytes(scan, path);
+    return readBounded(reader, scan, name);
 }
 
 QImage readPictureData(const QByteArray &data, const QByteArray &format, const QString &name)
@@ -191,7 +268,10 @@ QImage readPictureData(const QByteArray &data, const QByteArray &format, const Q
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    return readBounded(reader, name);
+    QBuffer scan;
+    scan.setData(data);
+    scan.open(QIODevice::ReadOnly);
+    return readBounded(reader, scan, name);
 }
 
 } // namespace hanko

@@ -1,35 +1,31 @@
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStandardPaths>
 
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
+#include "base/native_name.h"
 #include "document/material_size.h"
 #include "document/no_coverage.h"
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 
 namespace hanko {
-
-QString dataDir()
-{
-    const QString env = qEnvironmentVariable("HANKO_DATA_DIR");
-    if (!env.isEmpty())
-        return env;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    return dir;
-}
-
-QString autosavePath() { return QDir(dataDir()).filePath(QStringLiteral("morivel.png")); }
 
 DesignImage readDesignImage(const QString &path)
 {
     DesignImage result;
-    QImageReader reader(path);
+    // A name that is not UTF-8 is opened by its bytes; Qt's reader takes the rest by name.
+    QFile byBytes;
+    if (hasKeptBytes(path) && !openByBytes(byBytes, path))
+        return result;
+    QImageReader reader;
+    if (byBytes.isOpen())
+        reader.setDevice(&byBytes);
+    else
+        reader.setFileName(path);
     if (!reader.canRead())
         return result;
     const QSize header = reader.size();
@@ -59,15 +55,15 @@ QImage loadImageFile(const QString &path)
 void writeImageAtomically(const QImage &image, const QString &path)
 {
     const QByteArray format = path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? "BMP" : "PNG";
-    OutputFile file(path);
-    if (!file.open())
-        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
-    if (!image.save(file.device(), format.constData())) {
-        file.cancelWriting();
-        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
-    }
-    if (!file.commit())
-        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(path, file.errorString()));
+    // Encoded in memory first: an encoder that meets a full disk half way
+    // prints its own complaint and says nothing of the cause.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    if (!image.save(&encoded, format.constData()))
+        throw HankoError(QStringLiteral("画像を作れません: %1").arg(displayFileName(path)));
+    QString error;
+    if (!writeOutputBytes(path, encoded.data(), &error))
+        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(path), error));
 }
 
 namespace {
@@ -102,7 +98,6 @@ std::optional<int> file_read(SealDocument &doc, const QImage &image)
     readPlanes(doc);
     doc.MyClearner();
     doc.clearOverlay();
-    doc.refreshUndoCopies();
     return index;
 }
 

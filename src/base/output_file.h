@@ -1,18 +1,22 @@
 #pragma once
-#include <QFile>
-#include <QSaveFile>
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <memory>
 
 namespace hanko {
 
 // Where every output of the program goes, from the command line and the windows alike.
 // A regular file or a new name is replaced atomically (a temporary file beside it, then a
-// rename; permissions kept, symlinks followed), so a failed write leaves the old file.
+// rename; the old file's mode kept exactly and its owner where the system allows, symlinks
+// followed, a link loop refused), so a failed write leaves the old file.
 // "-" is standard output, and an existing device, FIFO or socket is written in place:
 // renaming over those would replace the node itself (as root, /dev/null would become a file).
+// Names are used by their bytes (see native_name.h); errors are said in the user's words.
 class OutputFile {
 public:
     explicit OutputFile(const QString &path);
+    ~OutputFile();
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
@@ -27,10 +31,16 @@ public:
     static bool isWrittenInPlace(const QString &path);
 
 private:
-    QString path_;
-    bool inPlace_;
-    QSaveFile save_;
-    QFile direct_;
+    class Device;
+    bool fail(int error);
+    void discard();
+
+    QByteArray target_; // the bytes of the name, then of the file it resolves to
+    bool inPlace_ = false;
+    bool stdout_ = false;
+    QByteArray temporary_;
+    std::unique_ptr<Device> device_;
+    QString error_;
 };
 
 // The whole of BYTES to PATH as above; false with the reason in *error on failure.
