@@ -11,6 +11,7 @@
 #include "editor/editor_window.h"
 #include "editor/nc_settings_panel.h"
 #include "editor/seal_check_panel.h"
+#include "machine/seal_check_job.h"
 #include "ui_common/busy_input.h"
 #include "ui_common/dialogs.h"
 #include "workspace/workspace.h"
@@ -24,6 +25,14 @@ void EditorWindow::buildCheckControls()
         if (a->menu() && a->text() == QStringLiteral("彫刻"))
             a->menu()->addAction(check);
 
+    sealCheckJob_ = new SealCheckJob(this);
+    connect(sealCheckJob_, &SealCheckJob::finished, this, [this](std::shared_ptr<const SealCheckResult> result) {
+        showSealCheck(*result, *checking_);
+    });
+    connect(sealCheckJob_, &SealCheckJob::failed, this, [this](const QString &message) {
+        checkDock_->hide();
+        warn(this, message);
+    });
     PanelSealCheck = new SealCheckPanel(this);
     checkDock_ = new QDockWidget(QStringLiteral("印影チェック"), this);
     checkDock_->setObjectName(QStringLiteral("SealCheckDock"));
@@ -40,6 +49,13 @@ void EditorWindow::buildCheckControls()
         if (!visible)
             PaintBox1->setMark({}, {});
     });
+    // After an edit the findings may be gone or moved: the marks go and the panel says so.
+    connect(&workspace_, &Workspace::designChanged, this, [this] {
+        if (checkDock_->isVisible() && shownCheck_ && shownCheck_->design != doc_.bmp1) {
+            PaintBox1->setMark({}, {});
+            PanelSealCheck->showOutdated();
+        }
+    });
     connect(PanelSealCheck, &SealCheckPanel::compensationRequested, this, [this] {
         Panel26->setCompensate(true);
         checkSeal();
@@ -48,6 +64,7 @@ void EditorWindow::buildCheckControls()
 
 std::optional<SealCheckResult> EditorWindow::runSealCheck(bool cut)
 {
+    // The answer is needed before going on: here the check runs while the user waits.
     commitFloatingSelection();
     const NcSettings settings = Panel26->settings();
     try {
@@ -61,19 +78,33 @@ std::optional<SealCheckResult> EditorWindow::runSealCheck(bool cut)
 
 void EditorWindow::checkSeal()
 {
-    const auto result = runSealCheck(true);
-    if (!result)
+    commitFloatingSelection();
+    const NcSettings settings = Panel26->settings();
+    try {
+        validate(settings);
+    } catch (const HankoError &e) {
+        warn(this, e.message());
         return;
+    }
     drawer()->hide();
-    showSealCheck(*result);
+    if (!sealCheckJob_->start(doc_.design(), settings, {.registered = false, .cut = true}))
+        return;
+    checking_ = ShownCheck{doc_.bmp1.copy(), settings};
+    PaintBox1->setMark({}, {});
+    PanelSealCheck->showRunning();
+    checkDock_->show();
 }
 
-void EditorWindow::showSealCheck(const SealCheckResult &result)
+bool EditorWindow::sealCheckRunning() const { return sealCheckJob_->running(); }
+
+void EditorWindow::showSealCheck(const SealCheckResult &result, const ShownCheck &checked)
 {
     PanelSealCheck->showResult(result);
     checkDock_->show();
     // What the user has seen need not be asked about again.
-    shownCheck_ = {doc_.bmp1.copy(), Panel26->settings()};
+    shownCheck_ = checked;
+    if (checked.design != doc_.bmp1)
+        PanelSealCheck->showOutdated();
 }
 
 bool EditorWindow::confirmSealCheck(bool forOrder)
@@ -101,7 +132,7 @@ bool EditorWindow::confirmSealCheck(bool forOrder)
         return true;
     case 1:
         Panel26->hide();
-        showSealCheck(*result);
+        showSealCheck(*result, {doc_.bmp1.copy(), Panel26->settings()});
         return false;
     default:
         return false;

@@ -22,6 +22,7 @@ class QRadioButton;
 
 namespace hanko {
 class DesignHistory;
+class SealCheckJob;
 class Workspace;
 }
 
@@ -118,6 +119,7 @@ public:
     // "印影チェック" (editor_check.cpp): the check of the design as the settings
     // panel would engrave it, in the check panel.
     void checkSeal();
+    bool sealCheckRunning() const;
 
     // Ordering (editor_order.cpp).
     void enterOrderMode(); // "彫刻依頼": the impression, the order button and its warning
@@ -169,7 +171,12 @@ private:
     std::optional<SealCheckResult> runSealCheck(bool cut);
     // Before a program or an order: asks when the check finds something serious.
     bool confirmSealCheck(bool forOrder);
-    void showSealCheck(const SealCheckResult &result);
+    // The design and settings of a check.
+    struct ShownCheck {
+        QImage design;
+        NcSettings settings;
+    };
+    void showSealCheck(const SealCheckResult &result, const ShownCheck &checked);
     void fitToWindow();
     void centreCanvas();
     void applyZoom();
@@ -199,17 +206,17 @@ private:
     int designIndex_ = 1;
     ProgramPurpose programPurpose_ = ProgramPurpose::ForMachine;
     bool nameRequestRunning_ = false;
+    // Drawing, or showing the impression until the order is placed ("彫刻申込").
+    enum class Mode { Drawing, Order };
+    Mode mode_ = Mode::Drawing;
+    void setMode(Mode mode);
     // What the last copy put on the clipboard (the clipboard owns and deletes it).
     QPointer<QMimeData> copied_;
     CutSimulationDialog *simulationDialog_ = nullptr; // made on first use
     SealCheckPanel *PanelSealCheck = nullptr;
     class QDockWidget *checkDock_ = nullptr;
-    // The design and settings of the check on show.
-    struct ShownCheck {
-        QImage design;
-        NcSettings settings;
-    };
-    std::optional<ShownCheck> shownCheck_;
+    std::optional<ShownCheck> shownCheck_, checking_; // on show; running
+    SealCheckJob *sealCheckJob_ = nullptr;
 };
 
 } // namespace hanko::ui

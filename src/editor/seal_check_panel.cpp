@@ -68,6 +68,28 @@ void SealCheckPanel::showResult(const SealCheckResult &result)
     emit findingChosen(std::nullopt);
 }
 
+void SealCheckPanel::showRunning()
+{
+    result_ = {};
+    {
+        const QSignalBlocker quiet(SealCheckList);
+        SealCheckList->clear();
+    }
+    SealCheckSummary->setText(QStringLiteral("チェックしています…"));
+    SealCheckAdvice->clear();
+    SealCheckCompensate->hide();
+}
+
+void SealCheckPanel::showOutdated()
+{
+    {
+        const QSignalBlocker quiet(SealCheckList);
+        SealCheckList->setCurrentRow(-1);
+    }
+    SealCheckSummary->setText(QStringLiteral("図案が変わりました。「もう一度チェック」で確かめ直してください。"));
+    SealCheckAdvice->clear();
+}
+
 std::optional<SealFinding> SealCheckPanel::chosen() const
 {
     const int row = SealCheckList->currentRow();

@@ -25,6 +25,10 @@ public:
     explicit SealCheckPanel(QWidget *parent = nullptr);
 
     void showResult(const SealCheckResult &result);
+    // A check under way: the list emptied.
+    void showRunning();
+    // The design changed since: the list stays, its marks go.
+    void showOutdated();
     const SealCheckResult &result() const { return result_; }
     // The finding chosen in the list, if any.
     std::optional<SealFinding> chosen() const;

@@ -86,7 +86,9 @@ TEST_F(SealCheckWindow, AThinStrokeIsFoundShownFixedAndGone)
     // The default pen: two cells.
     drawStroke(1, 125);
     button->click();
+    // Computed in the background: the window answers meanwhile.
     ASSERT_TRUE(dock()->isVisible());
+    ASSERT_TRUE(test::waitFor([&] { return !editor->sealCheckRunning(); }, 60000));
     ASSERT_EQ(list()->count(), 1);
     EXPECT_TRUE(list()->item(0)->text().contains(QStringLiteral("印影に出ない線：この線は細すぎて印影に出ません（幅 ")))
         << list()->item(0)->text().toStdString();
@@ -101,8 +103,12 @@ TEST_F(SealCheckWindow, AThinStrokeIsFoundShownFixedAndGone)
     // Drawn again with the widest pen: it prints, but the V-bit eats most of it,
     // and the check offers the correction.
     editor->undo();
+    // Changed: the mark goes and the panel asks for a new check.
+    EXPECT_TRUE(editor->canvas()->mark().isEmpty());
+    EXPECT_EQ(summary(), QStringLiteral("図案が変わりました。「もう一度チェック」で確かめ直してください。"));
     drawStroke(9, 125);
     findControl<QPushButton>(editor.get(), "SealCheckAgain")->click();
+    ASSERT_TRUE(test::waitFor([&] { return !editor->sealCheckRunning(); }, 60000));
     EXPECT_TRUE(editor->canvas()->mark().isEmpty());
     ASSERT_GE(list()->count(), 1);
     for (int i = 0; i < list()->count(); ++i)
@@ -110,6 +116,7 @@ TEST_F(SealCheckWindow, AThinStrokeIsFoundShownFixedAndGone)
     QPushButton *compensate = findControl<QPushButton>(editor.get(), "SealCheckCompensate");
     ASSERT_TRUE(compensate->isVisible());
     compensate->click();
+    ASSERT_TRUE(test::waitFor([&] { return !editor->sealCheckRunning(); }, 60000));
     EXPECT_TRUE(findControl<QCheckBox>(panel, "CompensateBox")->isChecked());
     EXPECT_EQ(list()->count(), 0);
     EXPECT_EQ(summary(), QStringLiteral("指摘はありません。"));
