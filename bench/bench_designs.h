@@ -11,11 +11,11 @@ inline SealDocument framelessCarved()
 {
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("角24"));
-    toggleFrameStyle(doc, FrameStyle::White);
+    toggleFrameStyle(doc.design, FrameStyle::White);
     for (int x = 0; x < 520; ++x)
         for (int y = 0; y < 520; ++y)
-            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y) && x % 60 > 1 && y % 60 > 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = doc.design.material.at(x, y) && x % 60 > 1 && y % 60 > 1;
+    doc.design.render();
     return doc;
 }
 

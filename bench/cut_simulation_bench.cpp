@@ -27,8 +27,8 @@ SealDocument framedDots()
     buildEmptyDesign(doc, QStringLiteral("角24"));
     for (int x = 0; x < 520; ++x)
         for (int y = 0; y < 520; ++y)
-            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y) && (x / n + y / n) % 2 == 0;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = doc.design.material.at(x, y) && (x / n + y / n) % 2 == 0;
+    doc.design.render();
     return doc;
 }
 
@@ -38,9 +38,9 @@ void simulate(benchmark::State &state, SealDocument (*make)())
     NcSettings s;
     s.diameter = QStringLiteral("24");
     s.reciprocate = state.range(0) != 0;
-    const QStringList program = buildNcProgram(doc, s);
+    const QStringList program = buildNcProgram(doc.design, s);
     for (auto _ : state) {
-        const CutSimulation sim = simulateCut(program, doc, s);
+        const CutSimulation sim = simulateCut(program, doc.design, s);
         benchmark::DoNotOptimize(sim.report.overCutMm2);
     }
     state.counters["lines"] = static_cast<double>(program.size());
@@ -51,7 +51,7 @@ void pictures(benchmark::State &state)
     SealDocument doc = framelessCarved();
     NcSettings s;
     s.diameter = QStringLiteral("24");
-    const CutSimulation sim = simulateCut(buildNcProgram(doc, s), doc, s);
+    const CutSimulation sim = simulateCut(buildNcProgram(doc.design, s), doc.design, s);
     for (auto _ : state) {
         benchmark::DoNotOptimize(reliefImage(sim));
         benchmark::DoNotOptimize(predictedImpression(sim));

@@ -31,8 +31,8 @@ void fullSize(SealDocument &doc)
     buildEmptyDesign(doc, QStringLiteral("角24"));
     for (int x = 60; x < 460; x += 7)
         for (int y = 60; y < 460; ++y)
-            doc.BmpAry1.at(x, y) = doc.BmpAry1.at(x + 1, y) = 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = doc.design.strokes.at(x + 1, y) = 1;
+    doc.design.render();
 }
 
 // One move of a drag: a segment of a width-5 stroke drawn onto the design.
@@ -53,7 +53,7 @@ void PenSegment(benchmark::State &state)
 }
 BENCHMARK(PenSegment)->Unit(benchmark::kMicrosecond);
 
-// The end of a stroke: design reading, undo copies and the history step.
+// The end of a stroke: design reading and the history step.
 void StrokeEnd(benchmark::State &state)
 {
     SealDocument doc;
@@ -83,10 +83,10 @@ void UndoRedo(benchmark::State &state)
     fullSize(doc);
     DesignHistory history(doc);
     {
-        QPainter p(&doc.bmp1);
+        QPainter p(&doc.design.bitmap);
         p.fillRect(100, 100, 300, 20, QColor::fromRgba(kStroke));
     }
-    doc.MyClearner();
+    doc.design.readBitmap();
     history.recordEdit(QStringLiteral("pen"));
     bool undo = true;
     for (auto _ : state) {

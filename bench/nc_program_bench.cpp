@@ -26,7 +26,7 @@ SealDocument framedText()
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("角24"));
     {
-        QPainter p(&doc.bmp1);
+        QPainter p(&doc.design.bitmap);
         p.setPen(QColor(0, 255, 0));
         QFont font(QStringLiteral("Noto Serif CJK JP"));
         font.setPixelSize(220);
@@ -36,7 +36,7 @@ SealDocument framedText()
         for (int i = 0; i < 4; ++i)
             p.drawText(QRect(30 + (i % 2) * 230, 30 + (i / 2) * 230, 230, 230), Qt::AlignCenter, text.mid(i, 1));
     }
-    doc.MyClearner();
+    doc.design.readBitmap();
     return doc;
 }
 
@@ -47,7 +47,7 @@ void program(benchmark::State &state, SealDocument (*make)())
     s.reciprocate = state.range(0) != 0;
     qsizetype lines = 0;
     for (auto _ : state) {
-        const QStringList nc = buildNcProgram(doc, s);
+        const QStringList nc = buildNcProgram(doc.design, s);
         lines = nc.size();
         benchmark::DoNotOptimize(lines);
     }
@@ -58,7 +58,7 @@ void impression(benchmark::State &state, SealDocument (*make)())
 {
     SealDocument doc = make();
     for (auto _ : state) {
-        preview(doc, false);
+        benchmark::DoNotOptimize(renderImpression(doc.design));
         benchmark::ClobberMemory();
     }
 }
@@ -66,7 +66,7 @@ void impression(benchmark::State &state, SealDocument (*make)())
 void fileBytes(benchmark::State &state)
 {
     SealDocument doc = framelessCarved();
-    const QStringList nc = buildNcProgram(doc, {});
+    const QStringList nc = buildNcProgram(doc.design, {});
     for (auto _ : state)
         benchmark::DoNotOptimize(ncFileBytes(nc));
 }

@@ -15,8 +15,8 @@ void fullDesign(SealDocument &doc)
     buildEmptyDesign(doc, QStringLiteral("角24"));
     for (int x = 0; x < 520; ++x)
         for (int y = 0; y < 520; ++y)
-            doc.BmpAry1.at(x, y) = (x / 7 + y / 5) % 2;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = (x / 7 + y / 5) % 2;
+    doc.design.render();
 }
 
 const QString kFormPart = QStringLiteral("<p>印材（角24mm）：<select name=\"sozai\">\r\n"
@@ -28,7 +28,7 @@ void designText(benchmark::State &state)
     SealDocument doc;
     fullDesign(doc);
     for (auto _ : state)
-        benchmark::DoNotOptimize(bmptostr(doc));
+        benchmark::DoNotOptimize(designAsText(doc.design));
 }
 
 void wholePage(benchmark::State &state)
@@ -36,7 +36,7 @@ void wholePage(benchmark::State &state)
     SealDocument doc;
     fullDesign(doc);
     for (auto _ : state)
-        benchmark::DoNotOptimize(orderPage(QStringLiteral("https://shop.example"), kFormPart, 520, 520, bmptostr(doc)));
+        benchmark::DoNotOptimize(orderPage(QStringLiteral("https://shop.example"), kFormPart, 520, 520, designAsText(doc.design)));
 }
 
 } // namespace

@@ -20,14 +20,14 @@ QStringList denseProgram()
 {
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("角24"));
-    toggleFrameStyle(doc, FrameStyle::White);
+    toggleFrameStyle(doc.design, FrameStyle::White);
     for (int x = 0; x < 520; ++x)
         for (int y = 0; y < 520; ++y)
-            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y) && x % 6 > 1 && y % 6 > 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = doc.design.material.at(x, y) && x % 6 > 1 && y % 6 > 1;
+    doc.design.render();
     NcSettings s;
     s.reciprocate = true;
-    return buildNcProgram(doc, s);
+    return buildNcProgram(doc.design, s);
 }
 
 void plannerEstimate(benchmark::State &state)

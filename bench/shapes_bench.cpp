@@ -22,8 +22,8 @@ void fullSizeDesign(SealDocument &doc, const std::function<bool(int, int)> &ink)
     buildEmptyDesign(doc, QStringLiteral("角24"));
     for (int x = 0; x < kSide; ++x)
         for (int y = 0; y < kSide; ++y)
-            doc.BmpAry1.at(x, y) = ink(x, y) ? 1 : 0;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = ink(x, y) ? 1 : 0;
+    doc.design.render();
 }
 
 // Patterns that make a one-pass labelling merge as often as possible.
@@ -44,12 +44,12 @@ bool uTiles(int x, int y) // a checkerboard of small U shapes
 
 // The design as it was, put back outside the timed part of each iteration.
 struct Snapshot {
-    explicit Snapshot(const SealDocument &doc) : design(doc.BmpAry1), picture(doc.bmp1.copy()) {}
+    explicit Snapshot(const SealDocument &doc) : design(doc.design.strokes), picture(doc.design.bitmap.copy()) {}
     void restore(benchmark::State &state, SealDocument &doc) const
     {
         state.PauseTiming();
-        doc.BmpAry1 = design;
-        doc.bmp1 = picture.copy();
+        doc.design.strokes = design;
+        doc.design.bitmap = picture.copy();
         state.ResumeTiming();
     }
     BytePlane design;
@@ -78,7 +78,7 @@ void PointSelection(benchmark::State &state)
     fullSizeDesign(doc, kPatterns[state.range(0)]);
     state.SetLabel(kNames[state.range(0)]);
     int sx = 0, sy = 0;
-    while (doc.BmpAry1.at(sx, sy) != 1)
+    while (doc.design.strokes.at(sx, sy) != 1)
         (++sx == kSide) ? (sx = 0, ++sy) : 0;
     const Snapshot before(doc);
     for (auto _ : state) {
@@ -89,7 +89,7 @@ void PointSelection(benchmark::State &state)
 BENCHMARK(PointSelection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The corner tools on a rectangle covering the whole design, around a large
-// block whose corner lies inside it; with the release's undo copies and design reading.
+// block whose corner lies inside it; with the release's design reading.
 void Corner(benchmark::State &state)
 {
     SealDocument doc;
@@ -98,10 +98,10 @@ void Corner(benchmark::State &state)
     state.SetLabel(round ? "kadomaru" : "tyokkaku");
     for (auto _ : state) {
         if (round)
-            kadomaru(doc, 0, 0, kSide - 1, kSide - 1);
+            kadomaru(doc.design, 0, 0, kSide - 1, kSide - 1);
         else
-            tyokkaku(doc, 0, 0, kSide - 1, kSide - 1);
-        benchmark::DoNotOptimize(doc.bmp1.constBits());
+            tyokkaku(doc.design, 0, 0, kSide - 1, kSide - 1);
+        benchmark::DoNotOptimize(doc.design.bitmap.constBits());
     }
 }
 BENCHMARK(Corner)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
@@ -129,16 +129,16 @@ void ArrowPress(benchmark::State &state)
     selectAll(doc);
     // Some design ink left beside the selection, so the stretch joins have work.
     for (int y = 0; y < kSide; y += 3)
-        doc.BmpAry1.at(260, y) = 1;
-    doc.offx = 40;
-    doc.offy = -20;
-    doc.zmX = 15;
-    doc.zmY = -10;
-    doc.wanpos = BendSide::Center;
-    doc.wanX = 30;
-    doc.wanY = -25;
-    doc.futoX = 3;
-    doc.futoY = -2;
+        doc.design.strokes.at(260, y) = 1;
+    doc.transform.offsetX = 40;
+    doc.transform.offsetY = -20;
+    doc.transform.zoomX = 15;
+    doc.transform.zoomY = -10;
+    doc.transform.bendSide = BendSide::Center;
+    doc.transform.bendX = 30;
+    doc.transform.bendY = -25;
+    doc.transform.thickenX = 3;
+    doc.transform.thickenY = -2;
     const bool stretching = state.range(0) == 1;
     state.SetLabel(stretching ? "stretching" : "plain");
     for (auto _ : state)

@@ -1,7 +1,8 @@
 // The local shop under load, over loopback in this thread's event loop as
 // the program runs it: name images per second with 8 clients asking at once,
 // and the time to one name image while idle connections are held open
-// (Arg = how many; half of them stopped in the middle of a request head).
+// (Arg = how many; half of them stopped in the middle of a request head), and
+// when clients that never finish a request are dropped.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -113,6 +114,38 @@ void oneNameImageBesideIdle(benchmark::State &state)
         state.SkipWithError("an idle connection was dropped");
 }
 BENCHMARK(oneNameImageBesideIdle)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// How long a client lasts that never finishes its request: silent (Arg 0,
+// dropped at the idle time, 400 ms) or trickling a byte every 20 ms (Arg 1,
+// dropped at the request time, 800 ms). Neither should go early; Qt's coarse
+// timers may fire up to 5 % before their time.
+void clientDroppedAtItsTimeout(benchmark::State &state)
+{
+    const bool trickling = state.range(0) == 1;
+    QTemporaryDir dir;
+    ShopServer server(dir.path());
+    server.setIdleTimeout(trickling ? 300000 : 400);
+    server.setRequestTimeout(trickling ? 800 : 300000);
+    server.listen(0);
+    for (auto _ : state) {
+        QTcpSocket client;
+        QEventLoop loop;
+        QTimer drip;
+        QObject::connect(&client, &QTcpSocket::connected, [&] {
+            client.write("POST /upload/strtoimg2.php HTTP/1.1\r\nX: ");
+            if (trickling)
+                drip.start(20);
+        });
+        QObject::connect(&drip, &QTimer::timeout, [&] { client.write("a"); });
+        QObject::connect(&client, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        client.connectToHost(QHostAddress::LocalHost, server.port());
+        loop.exec();
+        if (client.state() != QAbstractSocket::UnconnectedState)
+            state.SkipWithError("the client was not dropped");
+    }
+}
+BENCHMARK(clientDroppedAtItsTimeout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -46,14 +46,14 @@ void openDesign520(benchmark::State &state)
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("角24"));
     {
-        QPainter p(&doc.bmp1);
+        QPainter p(&doc.design.bitmap);
         p.setPen(QPen(QColor(0, 255, 0), 12));
         for (int i = 0; i < 12; ++i)
             p.drawLine(40 + i * 36, 40, 480 - i * 30, 480);
     }
-    doc.MyClearner();
+    doc.design.readBitmap();
     const QString path = QDir(dir.path()).filePath(QStringLiteral("d.png"));
-    writeImageAtomically(doc.bmp1, path);
+    writeImageAtomically(doc.design.bitmap, path);
     SealDocument read;
     for (auto _ : state) {
         const DesignImage image = readDesignImage(path);
@@ -105,7 +105,7 @@ void importPhoto(benchmark::State &state)
             placeInCircle(picture.size(), S, 1.0, QPointF(picture.width() / 2.0, picture.height() / 2.0));
         const int side = S - 2 * kImportMargin;
         takeImportedDesign(doc, thresholdPass(cutOut(picture, view, QSize(side, side), S), 128));
-        benchmark::DoNotOptimize(doc.bmp1.constBits());
+        benchmark::DoNotOptimize(doc.design.bitmap.constBits());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -43,9 +43,9 @@ QTemporaryDir &dataFolder()
         buildEmptyDesign(doc, QStringLiteral("角24"));
         for (int x = 60; x < 460; x += 7)
             for (int y = 60; y < 460; ++y)
-                doc.BmpAry1.at(x, y) = 1;
-        doc.renderDesign();
-        writeImageAtomically(doc.bmp1, QDir(dir.path()).filePath(QStringLiteral("morivel.png")));
+                doc.design.strokes.at(x, y) = 1;
+        doc.design.render();
+        writeImageAtomically(doc.design.bitmap, QDir(dir.path()).filePath(QStringLiteral("morivel.png")));
         return true;
     }();
     (void)written;

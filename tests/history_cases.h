@@ -32,14 +32,14 @@ inline void writeHistoryFiles(const QString &folder)
     auto ink = [&](int x0, int y0, int x1, int y1, uint8_t v) {
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y)
-                doc.BmpAry1.at(x, y) = v;
+                doc.design.strokes.at(x, y) = v;
     };
     ink(80, 120, 169, 129, 1);
     ink(110, 170, 140, 190, 1);
     ink(112, 172, 138, 188, 0);
-    doc.renderDesign();
+    doc.design.render();
     const QDir dir(folder);
-    writeImageAtomically(doc.bmp1, dir.filePath(QStringLiteral("start.png")));
+    writeImageAtomically(doc.design.bitmap, dir.filePath(QStringLiteral("start.png")));
 
     QImage picture(40, 30, QImage::Format_ARGB32);
     picture.fill(Qt::white);
@@ -53,9 +53,9 @@ inline void writeHistoryFiles(const QString &folder)
     buildEmptyDesign(other, QStringLiteral("13.5"));
     for (int x = 100; x < 200; ++x)
         for (int y = 150; y < 170; ++y)
-            other.BmpAry1.at(x, y) = 1;
-    other.renderDesign();
-    writeImageAtomically(other.bmp1, dir.filePath(QStringLiteral("other.png")));
+            other.design.strokes.at(x, y) = 1;
+    other.design.render();
+    writeImageAtomically(other.design.bitmap, dir.filePath(QStringLiteral("other.png")));
 }
 
 // The cases; "PASTE" and "OTHER" in an operation stand for the files above.
@@ -105,12 +105,12 @@ inline SealDocument readDesign(const QString &file)
 // design before the first and after each action.
 inline QList<QImage> runActions(EditSession &session, SealDocument &doc, const HistoryCase &c)
 {
-    QList<QImage> states{doc.bmp1.copy()};
+    QList<QImage> states{doc.design.bitmap.copy()};
     for (const QStringList &action : c.actions) {
         for (const EditOperation &op : parseEditOperations(action))
             session.apply(op);
         EXPECT_FALSE(session.floating()) << c.name;
-        states << doc.bmp1.copy();
+        states << doc.design.bitmap.copy();
     }
     return states;
 }

@@ -2,6 +2,8 @@
 
 #ifdef HANKO_TEST_WIDGETS
 #include <QApplication>
+
+#include "ui_support.h"
 using TestApplication = QApplication;
 #else
 #include <QGuiApplication>
@@ -30,6 +32,14 @@ class FreshDataDir : public testing::EmptyTestEventListener {
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
+#ifdef HANKO_TEST_WIDGETS
+// No test sees another's dialog answers, and none reaches a real dialog.
+class SealedDialogs : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &) override { hanko::test::sealDialogs(); }
+    void OnTestEnd(const testing::TestInfo &) override { hanko::test::sealDialogs(); }
+};
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -43,5 +53,8 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     TestApplication app(argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new FreshDataDir);
+#ifdef HANKO_TEST_WIDGETS
+    testing::UnitTest::GetInstance()->listeners().Append(new SealedDialogs);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QMessageBox>
 #include <QStringList>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "ui_common/dialogs.h"
+#include "ui_common/print_design.h"
 #include "ui_common/navigator.h"
 
 namespace hanko::test {
@@ -69,17 +72,53 @@ private:
     }
 };
 
+// Every dialog hook answered by a failure of the test: a dialog the test did
+// not answer would otherwise open a real modal box and wait for a person.
+// The test main seals them before and after every test, so that no hook a
+// test installed (capturing its locals) outlives it.
+inline void sealDialogs()
+{
+    const auto unanswered = [](const char *what, const QString &text) {
+        ADD_FAILURE() << "a real " << what << " would open: " << text.toStdString();
+    };
+    ui::Dialogs::message() = [=](QWidget *, QMessageBox::Icon, const QString &text) { unanswered("message box", text); };
+    ui::Dialogs::question() = [=](QWidget *, const QString &text) {
+        unanswered("question", text);
+        return false;
+    };
+    ui::Dialogs::choice() = [=](QWidget *, const QString &text, const QStringList &) {
+        unanswered("question", text);
+        return -1;
+    };
+    const auto file = [=](const char *what) {
+        return [=](QWidget *, const QString &suggested) {
+            unanswered(what, suggested);
+            return QString();
+        };
+    };
+    ui::Dialogs::openFile() = file("open dialog");
+    ui::Dialogs::openPicture() = file("picture dialog");
+    ui::Dialogs::saveFile() = file("save dialog");
+    ui::PrintDialog::choose() = [=](QWidget *, QPrinter &) {
+        unanswered("print dialog", QString());
+        return false;
+    };
+}
+
 // Message boxes recorded instead of shown, for the life of the guard.
 class RecordedMessages {
 public:
-    RecordedMessages()
+    RecordedMessages() : previous_(ui::Dialogs::message())
     {
         ui::Dialogs::message() = [this](QWidget *, QMessageBox::Icon, const QString &text) { texts << text; };
     }
-    ~RecordedMessages() { ui::Dialogs::restoreDefaults(); }
+    ~RecordedMessages() { ui::Dialogs::message() = previous_; }
     RecordedMessages(const RecordedMessages &) = delete;
     RecordedMessages &operator=(const RecordedMessages &) = delete;
     QStringList texts;
+
+private:
+    ui::Dialogs::MessageFn previous_;
 };
 
 } // namespace hanko::test

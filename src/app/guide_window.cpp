@@ -27,7 +27,7 @@ namespace {
 // Draws the impression square, as wide as the control, centred vertically.
 class ImpressionPicture : public QWidget {
 public:
-    ImpressionPicture(const SealDocument &doc, QWidget *parent) : QWidget(parent), doc_(doc)
+    ImpressionPicture(const Workspace &workspace, QWidget *parent) : QWidget(parent), workspace_(workspace)
     {
         setObjectName(QStringLiteral("Image1"));
         setCursor(Qt::PointingHandCursor);
@@ -40,7 +40,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        const QImage &impression = doc_.bmp5;
+        const QImage &impression = workspace_.impressionShown();
         const double w = width(), h = height();
         const QRect target(QPoint(0, roundToInt((h - w) / 2)), QPoint(roundToInt(w) - 1, roundToInt((h + w) / 2) - 1));
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -86,7 +86,7 @@ public:
     }
 
 private:
-    const SealDocument &doc_;
+    const Workspace &workspace_;
     int findings_ = 0;
 };
 
@@ -118,7 +118,7 @@ GuideWindow::GuideWindow(Workspace &workspace, Navigator &navigator)
     addAction(print);
     connect(print, &QAction::triggered, this, &GuideWindow::printImpression);
     connect(Button10, &QPushButton::clicked, this, [this] { quitApplication(); });
-    Image1 = new ImpressionPicture(workspace_.document(), Panel4);
+    Image1 = new ImpressionPicture(workspace_, Panel4);
     Image1->installEventFilter(this);
     // The picture follows the design while the guide is up.
     connect(&workspace_, &Workspace::designChanged, this, [this] {
@@ -185,7 +185,7 @@ void GuideWindow::editDesign() { navigator_.showEditorForEditing(this); }
 
 void GuideWindow::saveDesign()
 {
-    saveImageWithDialog(this, workspace_, [this] { return workspace_.document().bmp1; });
+    saveImageWithDialog(this, workspace_, [this] { return workspace_.document().design.bitmap; });
 }
 
 void GuideWindow::orderEngraving() { navigator_.showEditorForOrder(this); }
@@ -211,7 +211,7 @@ bool GuideWindow::quitApplication()
         const int choice = ask(this, e.message() + QStringLiteral("\n\n図案を次回の起動のために保存できません。どうしますか？"),
                                {QStringLiteral("別の場所に保存"), QStringLiteral("保存せずに終了"), QStringLiteral("キャンセル")});
         if (choice == 0) {
-            if (!saveImageWithDialog(this, workspace_, [this] { return workspace_.document().bmp1; }))
+            if (!saveImageWithDialog(this, workspace_, [this] { return workspace_.document().design.bitmap; }))
                 return false; // cancelled or failed: stay
         } else if (choice != 1) {
             return false;

@@ -55,6 +55,128 @@ struct HeifImageFree {
     void operator()(heif_image *i) const { heif_image_release(i); }
 };
 
+// The most that a photo's planes, as libheif decodes them without converting,
+// may take: the RGBA picture and its ARGB copy of a 32-megapixel photo, what
+// the import has always held at once for the largest HEIC it took.
+constexpr qint64 kMaxHeifPlaneBytes = 2 * kMaxPicturePixels * 4;
+
+// The planes at the worst chroma (4:4:4), one or two bytes a sample.
+qint64 heifPlaneBytes(QSize size, int bitsPerSample)
+{
+    return qint64(size.width()) * size.height() * 3 * (bitsPerSample > 8 ? 2 : 1);
+}
+
+// Y'CbCr to R'G'B' by the picture's own matrix and range (BT.601 full range,
+// libheif's assumption, when the file says nothing).
+struct YcbcrRule {
+    double kr = 0.299, kb = 0.114;
+    bool fullRange = true;
+};
+
+YcbcrRule ycbcrRuleOf(const heif_image_handle *handle)
+{
+    YcbcrRule rule;
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return rule;
+    switch (nclx->matrix_coefficients) {
+    case heif_matrix_coefficients_ITU_R_BT_709_5:
+        rule.kr = 0.2126, rule.kb = 0.0722;
+        break;
+    case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
+    case heif_matrix_coefficients_ITU_R_BT_2020_2_constant_luminance:
+        rule.kr = 0.2627, rule.kb = 0.0593;
+        break;
+    default:
+        break;
+    }
+    rule.fullRange = nclx->full_range_flag != 0;
+    heif_nclx_color_profile_free(nclx);
+    return rule;
+}
+
+// Decodes without conversion and averages each output pixel's box of the
+// source planes, so that nothing of full size exists but libheif's own planes.
+QImage readHeifInPlanes(heif_image_handle *handle, QSize size, const QString &name)
+{
+    heif_image *rawImage = nullptr;
+    const heif_error e = heif_decode_image(handle, &rawImage, heif_colorspace_undefined, heif_chroma_undefined, nullptr);
+    if (e.code != heif_error_Ok)
+        throw HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, QString::fromUtf8(e.message)));
+    std::unique_ptr<heif_image, HeifImageFree> decoded(rawImage);
+    const heif_colorspace space = heif_image_get_colorspace(rawImage);
+    const heif_chroma chroma = heif_image_get_chroma_format(rawImage);
+    const bool planarRgb = space == heif_colorspace_RGB && chroma == heif_chroma_444;
+    const bool mono = space == heif_colorspace_monochrome || chroma == heif_chroma_monochrome;
+    if (!planarRgb && !mono && space != heif_colorspace_YCbCr)
+        throw HankoError(QStringLiteral("画像として読み込めないファイルです: %1").arg(name));
+    const heif_channel channels[3] = {planarRgb ? heif_channel_R : heif_channel_Y,
+                                      planarRgb ? heif_channel_G : heif_channel_Cb,
+                                      planarRgb ? heif_channel_B : heif_channel_Cr};
+    struct Plane {
+        const uint8_t *data = nullptr;
+        int stride = 0, width = 0, height = 0, bits = 8;
+    } planes[3];
+    for (int c = 0; c < (mono ? 1 : 3); ++c) {
+        Plane &p = planes[c];
+        p.data = heif_image_get_plane_readonly(rawImage, channels[c], &p.stride);
+        p.width = heif_image_get_width(rawImage, channels[c]);
+        p.height = heif_image_get_height(rawImage, channels[c]);
+        p.bits = heif_image_get_bits_per_pixel_range(rawImage, channels[c]);
+        if (!p.data || p.width <= 0 || p.height <= 0 || p.bits < 1 || p.bits > 16)
+            throw HankoError(QStringLiteral("画像として読み込めないファイルです: %1").arg(name));
+    }
+    const int W = planes[0].width, H = planes[0].height;
+    const QSize out = QSize(W, H).scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // The mean of a plane over the source box [x0, x1) x [y0, y1) of the first plane.
+    const auto mean = [&](const Plane &p, qint64 x0, qint64 x1, qint64 y0, qint64 y1) {
+        const qint64 px0 = x0 * p.width / W, py0 = y0 * p.height / H;
+        const qint64 px1 = std::max(px0 + 1, (x1 * p.width + W - 1) / W), py1 = std::max(py0 + 1, (y1 * p.height + H - 1) / H);
+        quint64 sum = 0;
+        for (qint64 y = py0; y < std::min<qint64>(py1, p.height); ++y) {
+            const uint8_t *row = p.data + y * p.stride;
+            for (qint64 x = px0; x < std::min<qint64>(px1, p.width); ++x)
+                sum += p.bits > 8 ? reinterpret_cast<const uint16_t *>(row)[x] : row[x];
+        }
+        const qint64 n = (std::min<qint64>(py1, p.height) - py0) * (std::min<qint64>(px1, p.width) - px0);
+        return n > 0 ? double(sum) / double(n) / double((1 << p.bits) - 1) : 0.0;
+    };
+    const YcbcrRule rule = ycbcrRuleOf(handle);
+    const auto level = [](double v) { return std::clamp(int(v * 255 + 0.5), 0, 255); };
+    QImage image(out, QImage::Format_ARGB32);
+    if (image.isNull())
+        throw HankoError(tooLargeMessage(size, name));
+    for (int oy = 0; oy < out.height(); ++oy) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(oy));
+        const qint64 y0 = qint64(oy) * H / out.height(), y1 = std::max(y0 + 1, qint64(oy + 1) * H / out.height());
+        for (int ox = 0; ox < out.width(); ++ox) {
+            const qint64 x0 = qint64(ox) * W / out.width(), x1 = std::max(x0 + 1, qint64(ox + 1) * W / out.width());
+            double a = mean(planes[0], x0, x1, y0, y1);
+            if (mono) {
+                if (!rule.fullRange)
+                    a = (a * 255 - 16) / 219;
+                const int g = level(a);
+                line[ox] = qRgb(g, g, g);
+                continue;
+            }
+            double b = mean(planes[1], x0, x1, y0, y1), c = mean(planes[2], x0, x1, y0, y1);
+            if (planarRgb) {
+                line[ox] = qRgb(level(a), level(b), level(c));
+                continue;
+            }
+            if (rule.fullRange) {
+                b -= 128.0 / 255, c -= 128.0 / 255;
+            } else {
+                a = (a * 255 - 16) / 219, b = (b * 255 - 128) / 224, c = (c * 255 - 128) / 224;
+            }
+            const double r = a + 2 * (1 - rule.kr) * c, bl = a + 2 * (1 - rule.kb) * b;
+            const double g = (a - rule.kr * r - rule.kb * bl) / (1 - rule.kr - rule.kb);
+            line[ox] = qRgb(level(r), level(g), level(bl));
+        }
+    }
+    return image;
+}
+
 QImage readHeif(const QByteArray &data, const QString &name)
 {
     const auto failed = [&](const heif_error &e) {
@@ -73,9 +195,15 @@ QImage readHeif(const QByteArray &data, const QString &name)
     const QSize size(heif_image_handle_get_width(rawHandle), heif_image_handle_get_height(rawHandle));
     if (size.isEmpty())
         throw HankoError(QStringLiteral("画像として読み込めないファイルです: %1").arg(name));
-    // libheif decodes only at full size.
-    if (qint64(size.width()) * size.height() > kMaxPicturePixels)
-        throw HankoError(tooLargeMessage(size, name));
+    // libheif decodes only at full size: a photo over the pixel limit is
+    // decoded in its own planes, without the full-size RGBA copy, and scaled down.
+    if (qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        const int depth = std::max(heif_image_handle_get_luma_bits_per_pixel(rawHandle),
+                                   heif_image_handle_get_chroma_bits_per_pixel(rawHandle));
+        if (heifPlaneBytes(size, depth) > kMaxHeifPlaneBytes)
+            throw HankoError(tooLargeMessage(size, name));
+        return readHeifInPlanes(rawHandle, size, name);
+    }
     heif_image *rawImage = nullptr;
     // The file's rotation and mirroring are applied, as a camera photo's orientation is.
     e = heif_decode_image(rawHandle, &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr);

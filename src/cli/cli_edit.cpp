@@ -92,13 +92,13 @@ int runEdit(const QStringList &args)
         return 1;
     }
     try {
-        EditSession session(doc, offeredFrameStyle(doc));
+        EditSession session(doc, offeredFrameStyle(doc.design));
         for (const EditOperation &op : ops)
             session.apply(op);
         session.finish();
         for (const QString &note : session.notes())
             out() << note << "\n";
-        writeImageAtomically(doc.bmp1, output);
+        writeImageAtomically(doc.design.bitmap, output);
     } catch (const HankoError &e) {
         err() << "hanko edit: " << e.message() << "\n";
         return 1;

@@ -93,7 +93,7 @@ int runImport(const QStringList &args)
         const int side = S - 2 * kImportMargin;
         const QImage cut = cutOut(picture, view, QSize(side, side), S);
         takeImportedDesign(doc, thresholdPass(cut, threshold));
-        writeImageAtomically(doc.bmp1, output);
+        writeImageAtomically(doc.design.bitmap, output);
     } catch (const HankoError &e) {
         err() << "hanko import: " << e.message() << '\n';
         return 1;

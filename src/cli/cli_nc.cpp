@@ -131,9 +131,9 @@ int runNc(const QStringList &args)
         return 1;
     // Without --diameter the design is engraved at its material's size.
     if (!diameterGiven)
-        settings.diameter = diameterOfSide(doc.bmp1.width()).value_or(settings.diameter);
+        settings.diameter = diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
     try {
-        const QStringList program = buildNcProgram(doc, settings);
+        const QStringList program = buildNcProgram(doc.design, settings);
         if (output.isEmpty()) {
             out().flush();
             QString error;

@@ -82,7 +82,7 @@ int runNew(const QStringList &args)
             err() << "hanko new: Image not found (" << failure << ")\n";
             return 1;
         }
-        writeImageAtomically(doc.bmp1, output);
+        writeImageAtomically(doc.design.bitmap, output);
     } catch (const HankoError &e) {
         err() << "hanko new: " << e.message() << '\n';
         return 1;

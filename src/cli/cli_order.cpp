@@ -57,7 +57,7 @@ int runOrder(const QStringList &args)
     SealDocument doc;
     if (!readDesignFile("order", design, doc))
         return 1;
-    if (!allowEmpty && designIsEmpty(doc)) {
+    if (!allowEmpty && designIsEmpty(doc.design)) {
         err() << "hanko order: 図案が空です。空の図案を注文するには --allow-empty を付けてください\n";
         return 1;
     }
@@ -65,7 +65,7 @@ int runOrder(const QStringList &args)
         std::unique_ptr<ShopEndpoint> endpoint =
             shop.isEmpty() ? std::make_unique<ShopEndpoint>() : std::make_unique<ShopEndpoint>(shopAddressesFor(shop));
         const QString base = endpoint->httpsBase();
-        const OrderPage page = fetchOrderPage(doc, base, material);
+        const OrderPage page = fetchOrderPage(doc.design, base, material);
         // The fields are checked before anything is written or sent.
         const QByteArray body = encodeShiftJisForm(orderFields(page, material));
         writeOrderPage(page.html, orderPagePath());

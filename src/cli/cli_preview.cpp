@@ -20,9 +20,8 @@ int runPreview(const QStringList &args)
         return *status;
     SealDocument &doc = job.doc;
     const QString &output = job.output;
-    preview(doc, false);
     try {
-        writeImageAtomically(impressionImage(doc), output);
+        writeImageAtomically(impressionImage(renderImpression(doc.design)), output);
     } catch (const HankoError &e) {
         err() << "hanko preview: " << e.message() << '\n';
         return 1;

@@ -26,7 +26,7 @@ int runPrint(const QStringList &args)
         return *status;
     SealDocument &doc = job.doc;
     const QString &output = job.output;
-    preview(doc, false);
+    const QImage impression = renderImpression(doc.design);
     try {
         OutputFile file(output);
         const auto failure = [&] {
@@ -40,7 +40,7 @@ int runPrint(const QStringList &args)
             pdf.setPageSize(QPageSize(QPageSize::A4));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setCreator(QStringLiteral("hanko"));
-            paintImpressionPage(pdf, doc.bmp5);
+            paintImpressionPage(pdf, impression);
         }
         if (!file.commit())
             throw failure();

@@ -87,9 +87,9 @@ int runSimulate(const QStringList &args)
     if (!readDesignFile("simulate", design, doc))
         return 1;
     if (!diameterGiven)
-        settings.diameter = diameterOfSide(doc.bmp1.width()).value_or(settings.diameter);
+        settings.diameter = diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
     try {
-        const CutSimulation sim = simulateCut(readProgramLines(program), doc, settings);
+        const CutSimulation sim = simulateCut(readProgramLines(program), doc.design, settings);
         if (!predicted.isEmpty())
             writeImageAtomically(predictedImpression(sim), predicted);
         if (!relief.isEmpty())

@@ -68,18 +68,18 @@ void writeImageAtomically(const QImage &image, const QString &path)
 
 namespace {
 
-// The planes from bmp1's channels: green the stroke, blue the material, red the frame.
+// The planes from the bitmap's channels: green the stroke, blue the material, red the frame.
 HANKO_NO_COVERAGE void readPlanes(SealDocument &doc)
 {
-    const int S = doc.bmp1.width();
+    const int S = doc.design.bitmap.width();
     for (int y = 0; y < S; ++y) {
-        const uint32_t *row = rowOf(std::as_const(doc.bmp1), y);
+        const uint32_t *row = rowOf(std::as_const(doc.design.bitmap), y);
         for (int x = 0; x < S; ++x) {
             const uint32_t p = row[x];
             const uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
-            doc.BmpAry1.at(x, y) = g > 128 ? 1 : 0;
-            doc.BmpAryInzai.at(x, y) = b < 128 ? 1 : 0;
-            doc.BmpAryWaku.at(x, y) = r > 128 ? 1 : 0;
+            doc.design.strokes.at(x, y) = g > 128 ? 1 : 0;
+            doc.design.material.at(x, y) = b < 128 ? 1 : 0;
+            doc.design.frame.at(x, y) = r > 128 ? 1 : 0;
         }
     }
 }
@@ -90,13 +90,13 @@ std::optional<int> file_read(SealDocument &doc, const QImage &image)
 {
     const int index = image.isNull() || image.width() != image.height() ? -1 : itemIndexForSide(image.width());
     if (index < 0) {
-        doc.bmp3 = makeBitmap(doc.bmp1.width());
-        doc.MyClearner();
+        doc.selection.overlay = makeBitmap(doc.design.bitmap.width());
+        doc.design.readBitmap();
         return std::nullopt;
     }
-    doc.bmp1 = image.convertToFormat(QImage::Format_ARGB32);
+    doc.design.bitmap = image.convertToFormat(QImage::Format_ARGB32);
     readPlanes(doc);
-    doc.MyClearner();
+    doc.design.readBitmap();
     doc.clearOverlay();
     return index;
 }

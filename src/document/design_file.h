@@ -30,7 +30,7 @@ void writeImageAtomically(const QImage &image, const QString &path);
 
 // Takes a design file's image into the document. Returns the size item index
 // it selects, or nullopt when the image is refused (then only the overlay is
-// cleared and bmp1 re-rendered; the design stays as it was).
+// cleared and the bitmap re-rendered; the design stays as it was).
 std::optional<int> file_read(SealDocument &doc, const QImage &image);
 
 // The save dialog's extension rule: ".png" appended unless the name ends in

@@ -28,78 +28,74 @@ SealDocument::SealDocument() { reset(); }
 
 void SealDocument::reset()
 {
-    BmpAry1.fill(0);
-    BmpAry3.fill(0);
-    BmpAry4.fill(0);
-    BmpAryHori.fill(0);
-    BmpAryWaku.fill(0);
-    BmpAryInzai.fill(0);
-    dataAry.fill(0);
-    bmp1 = makeBitmap(250, kEmpty);
-    bmp3 = makeBitmap(250);
-    bmp5 = makeBitmap(250);
-    previewmode = false;
-    static_cast<TransformParameters &>(*this) = TransformParameters{};
+    design.strokes.fill(0);
+    selection.lifted.fill(0);
+    selection.moved.fill(0);
+    design.frame.fill(0);
+    design.material.fill(0);
+    design.bitmap = makeBitmap(250, kEmpty);
+    selection.overlay = makeBitmap(250);
+    transform = TransformParameters{};
 }
 
-HANKO_NO_COVERAGE void SealDocument::MyClearner()
+HANKO_NO_COVERAGE void SealDesign::readBitmap()
 {
-    if (bmp1.format() != QImage::Format_ARGB32)
-        bmp1 = bmp1.convertToFormat(QImage::Format_ARGB32);
-    const int w = std::min(bmp1.width(), kPlaneSide), h = std::min(bmp1.height(), kPlaneSide);
+    if (bitmap.format() != QImage::Format_ARGB32)
+        bitmap = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const int w = std::min(bitmap.width(), kPlaneSide), h = std::min(bitmap.height(), kPlaneSide);
     for (int y = 0; y < h; ++y) {
-        uint32_t *row = rowOf(bmp1, y);
+        uint32_t *row = rowOf(bitmap, y);
         for (int x = 0; x < w; ++x) {
             const uint32_t g = (row[x] >> 8) & 0xFF;
-            BmpAry1.at(x, y) = g >= 129 ? 1 : 0;
+            strokes.at(x, y) = g >= 129 ? 1 : 0;
             row[x] = ruleColour(x, y);
         }
     }
 }
 
-HANKO_NO_COVERAGE void SealDocument::renderDesign()
+HANKO_NO_COVERAGE void SealDesign::render()
 {
-    const int w = std::min(bmp1.width(), kPlaneSide), h = std::min(bmp1.height(), kPlaneSide);
+    const int w = std::min(bitmap.width(), kPlaneSide), h = std::min(bitmap.height(), kPlaneSide);
     for (int y = 0; y < h; ++y) {
-        uint32_t *row = rowOf(bmp1, y);
+        uint32_t *row = rowOf(bitmap, y);
         for (int x = 0; x < w; ++x)
             row[x] = ruleColour(x, y);
     }
 }
 
-HANKO_NO_COVERAGE void SealDocument::MyClearner2()
+HANKO_NO_COVERAGE void SelectionPlanes::readOverlay()
 {
-    if (bmp3.format() != QImage::Format_ARGB32)
-        bmp3 = bmp3.convertToFormat(QImage::Format_ARGB32);
-    const int w = std::min(bmp3.width(), kPlaneSide), h = std::min(bmp3.height(), kPlaneSide);
+    if (overlay.format() != QImage::Format_ARGB32)
+        overlay = overlay.convertToFormat(QImage::Format_ARGB32);
+    const int w = std::min(overlay.width(), kPlaneSide), h = std::min(overlay.height(), kPlaneSide);
     for (int y = 0; y < h; ++y) {
-        uint32_t *row = rowOf(bmp3, y);
+        uint32_t *row = rowOf(overlay, y);
         for (int x = 0; x < w; ++x) {
             const bool on = (row[x] >> 24) >= 121;
-            BmpAry3.at(x, y) = BmpAry4.at(x, y) = on ? 1 : 0;
+            lifted.at(x, y) = moved.at(x, y) = on ? 1 : 0;
             row[x] = on ? kOverlaySelected : 0u;
         }
     }
 }
 
-bool SealDocument::kakumaru_hanbetsu() const { return BmpAryInzai.at(35, 35) == 1; }
+bool SealDesign::isSquare() const { return material.at(35, 35) == 1; }
 
-bool SealDocument::waku_hanbetsu() const
+bool SealDesign::hasFrame() const
 {
-    const int x = roundToInt(bmp1.width() / 2.0);
-    return Plane<uint8_t>::contains(x, 25) && BmpAryWaku.at(x, 25) == 1;
+    const int x = roundToInt(bitmap.width() / 2.0);
+    return Plane<uint8_t>::contains(x, 25) && frame.at(x, 25) == 1;
 }
 
-void SealDocument::resetSelectionParameters()
+void TransformParameters::resetForLift()
 {
-    offx = offy = 0;
-    wanX = wanY = futoX = futoY = 0;
+    offsetX = offsetY = 0;
+    bendX = bendY = thickenX = thickenY = 0;
 }
 
 void SealDocument::clearOverlay()
 {
-    bmp3 = makeBitmap(bmp1.width());
-    MyClearner2();
+    selection.overlay = makeBitmap(design.bitmap.width());
+    selection.readOverlay();
 }
 
 } // namespace hanko

@@ -22,61 +22,65 @@ std::optional<BendSide> parseBendSide(const QString &word);
 
 // The saved design: what a design file holds, as a copyable value.
 struct SealDesign {
-    BytePlane BmpAry1;     // design: 1 = stroke
-    BytePlane BmpAryInzai; // material: 1 = on the material face
-    BytePlane BmpAryWaku;  // frame: 1 = frame ring
-    QImage bmp1;
-};
+    BytePlane strokes;  // 1 = ink
+    BytePlane material; // 1 = on the material face
+    BytePlane frame;    // 1 = frame ring
+    QImage bitmap;      // the planes under the colour rule, as shown and saved
 
-// The floating selection: as lifted and as transformed, with its overlay bitmap.
-struct SelectionPlanes {
-    BytePlane BmpAry3; // selection as lifted
-    BytePlane BmpAry4; // selection as transformed
-    QImage bmp3;
-};
-
-// What the arrows have done to the floating selection so far.
-struct TransformParameters {
-    int offx = 0, offy = 0, zmX = 0, zmY = 0, wanX = 0, wanY = 0, futoX = 0, futoY = 0;
-    BendSide wanpos = BendSide::None;
-};
-
-// The seal document: the saved design, the floating selection and its
-// transform, and the working planes and bitmaps of the passes. The shared
-// workspace owns one.
-class SealDocument : public SealDesign, public SelectionPlanes, public TransformParameters {
-public:
-    SealDocument();
-
-    BytePlane BmpAryHori; // carving plane (1 = cut), or print plane in the preview
-    IntPlane dataAry;     // flood-fill scratch: 0 open, 1 wall, >= 3 labels
-
-    QImage bmp5;
-    bool previewmode = false;
-
-    SealDesign &design() { return *this; }
-    const SealDesign &design() const { return *this; }
-
-    int side() const { return bmp1.width(); }
+    int side() const { return bitmap.width(); }
 
     // Colour of a cell under the design colour rule.
     HANKO_NO_COVERAGE uint32_t ruleColour(int x, int y) const
     {
-        const uint32_t base = BmpAry1.at(x, y) ? kStroke : kEmpty;
-        if (BmpAryWaku.at(x, y))
+        const uint32_t base = strokes.at(x, y) ? kStroke : kEmpty;
+        if (frame.at(x, y))
             return base | kFrameIndicator;
-        if (!BmpAryInzai.at(x, y))
+        if (!material.at(x, y))
             return base | kOutsideIndicator;
         return base;
     }
 
-    void MyClearner();          // design reading: BmpAry1 from bmp1's green, bmp1 repainted
-    void MyClearner2();         // overlay reading: BmpAry3/4 from bmp3's alpha
-    void renderDesign();        // bmp1 from the planes, without reading it first
-    bool kakumaru_hanbetsu() const; // square material
-    bool waku_hanbetsu() const;     // frame present (red-text style)
-    void resetSelectionParameters(); // the document half of entering transform mode
-    void clearOverlay();             // bmp3 transparent at bmp1's size, then overlay reading
+    void readBitmap(); // strokes from the bitmap's green, then the bitmap repainted by the rule
+    void render();     // the bitmap from the planes, without reading it first
+    bool isSquare() const; // square material (a corner cell lies on the face)
+    bool hasFrame() const; // a frame ring (the red-text style)
+};
+
+// The floating selection: as lifted and as transformed, with its overlay bitmap.
+struct SelectionPlanes {
+    BytePlane lifted; // the selection as lifted
+    BytePlane moved;  // the selection as transformed
+    QImage overlay;   // drawn over the design: the selection and the tools' guides
+
+    void readOverlay(); // lifted and moved from the overlay's alpha, the overlay repainted
+};
+
+// What the arrows have done to the floating selection so far.
+struct TransformParameters {
+    int offsetX = 0, offsetY = 0;
+    int zoomX = 0, zoomY = 0;       // growth in cells
+    int bendX = 0, bendY = 0;       // bend depth
+    int thickenX = 0, thickenY = 0; // line width change
+    BendSide bendSide = BendSide::None;
+
+    // A new lift starts unmoved, unbent and at its own width; the zoom is
+    // cleared by the commit.
+    void resetForLift();
+};
+
+// The seal document: the saved design, the floating selection and its
+// transform. The shared workspace owns one.
+class SealDocument {
+public:
+    SealDocument();
+
+    SealDesign design;
+    SelectionPlanes selection;
+    TransformParameters transform;
+
+    int side() const { return design.side(); }
+
+    void clearOverlay(); // the overlay transparent at the design's size, then read
 
     // The document as window creation leaves it: planes empty, bitmaps 250 x 250.
     void reset();

@@ -38,17 +38,16 @@ void CanvasWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.translate(pos_);
     p.scale(scale_, scale_);
-    const QRectF rect(0, 0, doc_.bmp1.width(), doc_.bmp1.height());
-    if (doc_.previewmode) {
-        if (renderPreview)
-            renderPreview();
-        p.drawImage(rect, doc_.bmp5, QRectF(doc_.bmp5.rect()));
+    const QRectF rect(0, 0, doc_.design.bitmap.width(), doc_.design.bitmap.height());
+    if (previewShown() && renderPreview) {
+        const QImage impression = renderPreview();
+        p.drawImage(rect, impression, QRectF(impression.rect()));
         if (transformPanelHidden())
-            p.drawImage(rect, doc_.bmp3, QRectF(doc_.bmp3.rect()));
+            p.drawImage(rect, doc_.selection.overlay, QRectF(doc_.selection.overlay.rect()));
     } else {
-        p.drawImage(rect, doc_.bmp1, QRectF(doc_.bmp1.rect()));
+        p.drawImage(rect, doc_.design.bitmap, QRectF(doc_.design.bitmap.rect()));
         p.setOpacity(0.5);
-        p.drawImage(rect, doc_.bmp3, QRectF(doc_.bmp3.rect()));
+        p.drawImage(rect, doc_.selection.overlay, QRectF(doc_.selection.overlay.rect()));
     }
     if (!mark_.isEmpty()) {
         // Wide enough to see at any zoom, in a colour the design never has.

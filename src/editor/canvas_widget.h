@@ -32,8 +32,10 @@ public:
 
     // Decides whether the transform controls are hidden (preview painting needs it).
     std::function<bool()> transformPanelHidden = [] { return true; };
-    // Renders the impression into bmp5 before a preview paint.
-    std::function<void()> renderPreview;
+    // Whether the impression is shown instead of the design.
+    std::function<bool()> previewShown = [] { return false; };
+    // Renders the impression for a preview paint.
+    std::function<QImage()> renderPreview;
 
 signals:
     void pressed(QPoint pixel, QMouseEvent *event);

@@ -112,23 +112,23 @@ void EditorWindow::makeProgram()
 
 void EditorWindow::togglePreviewFitted()
 {
-    if (doc_.previewmode) {
-        doc_.previewmode = false;
+    if (session_.previewShown()) {
+        session_.setPreviewShown(false);
     } else {
-        doc_.previewmode = true;
+        session_.setPreviewShown(true);
         selectZoom(0);
         centreCanvas();
     }
-    MenuItem14->setChecked(doc_.previewmode);
-    MenuItem32->setChecked(doc_.previewmode);
+    MenuItem14->setChecked(session_.previewShown());
+    MenuItem32->setChecked(session_.previewShown());
     PaintBox1->update();
 }
 
 void EditorWindow::togglePreview()
 {
-    doc_.previewmode = !doc_.previewmode;
-    MenuItem14->setChecked(doc_.previewmode);
-    MenuItem32->setChecked(doc_.previewmode);
+    session_.setPreviewShown(!session_.previewShown());
+    MenuItem14->setChecked(session_.previewShown());
+    MenuItem32->setChecked(session_.previewShown());
     PaintBox1->update();
 }
 

@@ -43,7 +43,7 @@ bool EditorWindow::makeDesignFromName()
     if (nameRequestRunning_)
         return false;
     nameRequestRunning_ = true;
-    const SealDesign before = doc_.design();
+    const SealDesign before = doc_.design;
     NameRequest r = Panel7->request();
     r.sizeItem = ComboBox2->currentText();
     try {
@@ -61,7 +61,7 @@ bool EditorWindow::makeDesignFromName()
     } catch (const HankoError &e) {
         nameRequestRunning_ = false;
         // Whatever came in before the failure is still one step to go back from.
-        if (doc_.bmp1 != before.bmp1)
+        if (doc_.design.bitmap != before.bitmap)
             recordNewDesign(QStringLiteral("字入れ"), before);
         fail(this, e.message());
         PaintBox1->update();

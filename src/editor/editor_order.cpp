@@ -34,30 +34,36 @@ void EditorWindow::enterOrderMode()
 {
     if (auto *drawer = findChild<QWidget *>(QStringLiteral("Panel14")))
         drawer->hide();
-    doc_.previewmode = true;
-    Button58->show();
+    session_.setPreviewShown(true);
+    setMode(Mode::Order);
     PaintBox1->update();
     inform(this, QStringLiteral("彫刻の際、細い線は切れてしまう場合があります。よろしければ彫刻申込ボタンを押してください"));
 }
 
+void EditorWindow::setMode(Mode mode)
+{
+    mode_ = mode;
+    Button58->setVisible(mode == Mode::Order);
+}
+
 void EditorWindow::placeOrder()
 {
-    Button58->hide();
-    doc_.previewmode = false;
+    setMode(Mode::Drawing);
+    session_.setPreviewShown(false);
     PaintBox1->update();
     buildOrderPage();
 }
 
 void EditorWindow::buildOrderPage()
 {
-    if (designIsEmpty(doc_) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
+    if (designIsEmpty(doc_.design) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
         return;
     if (!designIsEmpty(doc_) && !confirmSealCheck(true))
         return;
     const QString path = orderPagePath();
     try {
         BusyInput busy;
-        const OrderPage page = fetchOrderPage(doc_, workspace_.shop().httpsBase(), workspace_.orderMaterialCode);
+        const OrderPage page = fetchOrderPage(doc_.design, workspace_.shop().httpsBase(), workspace_.orderMaterialCode);
         writeOrderPage(page.html, path);
     } catch (const HankoError &e) {
         fail(this, e.message());

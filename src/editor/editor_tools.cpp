@@ -54,7 +54,7 @@ void EditorWindow::connectSession()
     connect(&session_, &EditorSession::toolSelected, this, &EditorWindow::showTool);
     connect(&session_, &EditorSession::transformModeChanged, this, &EditorWindow::showTransformMode);
     connect(&session_, &EditorSession::transformChoiceChanged, Panel4,
-            [this](TransformChoice choice) { Panel4->showChoice(choice, doc_.wanpos); });
+            [this](TransformChoice choice) { Panel4->showChoice(choice, doc_.transform.bendSide); });
     connect(&session_, &EditorSession::ctrlLockChanged, CheckBox1, &QCheckBox::setChecked);
     connect(&session_, &EditorSession::offeredStyleChanged, this, [this](FrameStyle offered) {
         Button38->setText(offered == FrameStyle::White ? QStringLiteral("白文") : QStringLiteral("朱文"));
@@ -181,8 +181,8 @@ void EditorWindow::copyToClipboard()
         return;
     // Other programs take the picture; those that want a bitmap file get one too.
     auto *data = new QMimeData;
-    data->setImageData(doc_.bmp3);
-    data->setData(QStringLiteral("image/bmp"), bmpFileFromDib(dibBlock(doc_.bmp3)));
+    data->setImageData(doc_.selection.overlay);
+    data->setData(QStringLiteral("image/bmp"), bmpFileFromDib(dibBlock(doc_.selection.overlay)));
     QGuiApplication::clipboard()->setMimeData(data);
     copied_ = data;
 }
@@ -203,7 +203,7 @@ void EditorWindow::designRestored()
 {
     designIndex_ = workspace_.materialIndex();
     session_.dropAnchors();
-    showOfferedStyle(offeredFrameStyle(doc_));
+    showOfferedStyle(offeredFrameStyle(doc_.design));
     PaintBox1->update();
 }
 

@@ -54,7 +54,7 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
     designIndex_ = workspace_.materialIndex();
     connect(&workspace_, &Workspace::designLoaded, this, [this] {
         designIndex_ = workspace_.materialIndex();
-        showOfferedStyle(offeredFrameStyle(doc_));
+        showOfferedStyle(offeredFrameStyle(doc_.design));
         session_.dropAnchors();
         showWholeDesign();
     });
@@ -129,7 +129,8 @@ void EditorWindow::buildControls()
     PaintBox1 = new CanvasWidget(doc_, Panel10);
     inner->addWidget(PaintBox1);
     PaintBox1->transformPanelHidden = [this] { return !session_.floating(); };
-    PaintBox1->renderPreview = [this] { workspace_.renderImpression(); };
+    PaintBox1->previewShown = [this] { return session_.previewShown(); };
+    PaintBox1->renderPreview = [this] { return workspace_.renderImpression(); };
     Panel1->grabGesture(Qt::PinchGesture);
     Panel1->installEventFilter(this);
     column->addWidget(Panel1, 1);
@@ -381,14 +382,14 @@ void EditorWindow::placeDrawer()
 void EditorWindow::centreCanvas()
 {
     const double z = PaintBox1->scale();
-    const double side = doc_.bmp1.width() * z;
+    const double side = doc_.design.bitmap.width() * z;
     PaintBox1->setPosition(QPointF(std::max(0.0, (Panel10->width() - side) / 2),
                                    std::max(0.0, (Panel10->height() - side) / 2)));
 }
 
 void EditorWindow::showWholeDesign()
 {
-    showOfferedStyle(offeredFrameStyle(doc_));
+    showOfferedStyle(offeredFrameStyle(doc_.design));
     fitToWindow();
     selectZoom(0);
     PaintBox1->setScale(zoom_.current());
@@ -397,7 +398,7 @@ void EditorWindow::showWholeDesign()
 
 void EditorWindow::fitToWindow()
 {
-    const int side = std::max(doc_.bmp1.width(), 1);
+    const int side = std::max(doc_.design.bitmap.width(), 1);
     const double fit = Panel1->height() < width() ? double(Panel1->height()) / side : double(width()) / side;
     zoom_.setFit(fit);
     ComboBox1->setItemText(0, zoom_.text(0));
@@ -524,7 +525,7 @@ void EditorWindow::openDesign()
 void EditorWindow::saveDesign()
 {
     commitFloatingSelection();
-    saveImageWithDialog(this, workspace_, [this] { return doc_.bmp1; });
+    saveImageWithDialog(this, workspace_, [this] { return doc_.design.bitmap; });
 }
 
 void EditorWindow::recordNewDesign(const QString &name, const SealDesign &before)
@@ -558,12 +559,12 @@ void EditorWindow::toggleFrameStyle()
 void EditorWindow::finishEditing()
 {
     Panel14->close();
-    if (Button58->isVisible()) {
-        Button58->hide();
-        doc_.previewmode = false;
+    if (mode_ == Mode::Order) {
+        setMode(Mode::Drawing);
+        session_.setPreviewShown(false);
         navigator_.showGuide(this);
-    } else if (doc_.previewmode) {
-        doc_.previewmode = false;
+    } else if (session_.previewShown()) {
+        session_.setPreviewShown(false);
         MenuItem14->setChecked(false);
         MenuItem32->setChecked(false);
         PaintBox1->update();
@@ -571,7 +572,7 @@ void EditorWindow::finishEditing()
         commitFloatingSelection();
         workspace_.renderImpression();
         navigator_.showGuide(this);
-        doc_.previewmode = false;
+        session_.setPreviewShown(false);
     }
 }
 

@@ -206,6 +206,10 @@ private:
     int designIndex_ = 1;
     ProgramPurpose programPurpose_ = ProgramPurpose::ForMachine;
     bool nameRequestRunning_ = false;
+    // Drawing, or showing the impression until the order is placed ("彫刻申込").
+    enum class Mode { Drawing, Order };
+    Mode mode_ = Mode::Drawing;
+    void setMode(Mode mode);
     // What the last copy put on the clipboard (the clipboard owns and deletes it).
     QPointer<QMimeData> copied_;
     CutSimulationDialog *simulationDialog_ = nullptr; // made on first use

@@ -195,14 +195,14 @@ void compare(CutSimulation &sim)
 
 } // namespace
 
-CutSimulation simulateCut(const QStringList &program, const SealDocument &doc, const NcSettings &s)
+CutSimulation simulateCut(const QStringList &program, const SealDesign &design, const NcSettings &s)
 {
     validateTool(s.tool);
-    const int W = std::min(doc.bmp1.width(), kPlaneSide), H = std::min(doc.bmp1.height(), kPlaneSide);
+    const int W = std::min(design.bitmap.width(), kPlaneSide), H = std::min(design.bitmap.height(), kPlaneSide);
     if (W != H || H <= 2 * carving::kMargin)
         throw HankoError(QStringLiteral("切削シミュレーションができる図案ではありません。"));
     NcSettings inForce = s;
-    inForce.diameter = diameterInForce(s.diameter, doc.waku_hanbetsu(), H);
+    inForce.diameter = diameterInForce(s.diameter, design.hasFrame(), H);
     const carving::Geometry g = carving::geometry(W, H, inForce);
 
     CutSimulation sim;
@@ -246,7 +246,7 @@ CutSimulation simulateCut(const QStringList &program, const SealDocument &doc, c
         }
     }
 
-    const bool waku = doc.waku_hanbetsu();
+    const bool framed = design.hasFrame();
     const size_t n = static_cast<size_t>(W) * H;
     sim.material.assign(n, 0);
     sim.intended.assign(n, 0);
@@ -254,8 +254,8 @@ CutSimulation simulateCut(const QStringList &program, const SealDocument &doc, c
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const size_t p = static_cast<size_t>(y) * W + x;
-            sim.material[p] = doc.BmpAryInzai.at(x, y) || doc.BmpAryWaku.at(x, y);
-            sim.intended[p] = designPrints(doc, waku, x, y);
+            sim.material[p] = design.material.at(x, y) || design.frame.at(x, y);
+            sim.intended[p] = designPrints(design, framed, x, y);
             if (!sim.material[p])
                 continue;
             // A pixel prints when at least half of its cells still stand.

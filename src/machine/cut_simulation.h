@@ -69,7 +69,7 @@ struct CutSimulation {
 // typed (the frameless adjustment is applied here as the program did), angle
 // and mirror. Throws HankoError for a line it cannot read, a cut deeper than
 // 50 mm, or bad settings.
-CutSimulation simulateCut(const QStringList &program, const SealDocument &doc, const NcSettings &s);
+CutSimulation simulateCut(const QStringList &program, const SealDesign &design, const NcSettings &s);
 
 // The predicted impression in the form of impressionImage(): red on white,
 // the margin cut off.

@@ -17,18 +17,18 @@ CutSimulationJob::~CutSimulationJob()
     }
 }
 
-bool CutSimulationJob::start(const SealDocument &doc, const NcSettings &s, std::optional<QStringList> program)
+bool CutSimulationJob::start(const SealDesign &design, const NcSettings &s, std::optional<QStringList> program)
 {
     if (thread_)
         return false;
     result_.reset();
     error_.clear();
     // The worker owns its copies; results are only read back after it ended.
-    thread_ = QThread::create([this, doc = SealDocument(doc), s, program = std::move(program)]() mutable {
+    thread_ = QThread::create([this, design, s, program = std::move(program)]() mutable {
         try {
-            const QStringList lines = program ? *program : buildNcProgram(doc, s);
+            const QStringList lines = program ? *program : buildNcProgram(design, s);
             auto r = std::make_shared<CutSimulationResult>();
-            r->simulation = simulateCut(lines, doc, s);
+            r->simulation = simulateCut(lines, design, s);
             r->relief = reliefImage(r->simulation);
             r->predicted = predictedImpression(r->simulation);
             r->difference = differenceImage(r->simulation);

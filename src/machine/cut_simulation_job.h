@@ -27,7 +27,7 @@ public:
 
     // Simulates program (without one: the program the design makes with s)
     // on copies of what it is given. False, and nothing started, while one runs.
-    bool start(const SealDocument &doc, const NcSettings &s, std::optional<QStringList> program = std::nullopt);
+    bool start(const SealDesign &design, const NcSettings &s, std::optional<QStringList> program = std::nullopt);
     bool running() const { return thread_ != nullptr; }
 
 signals:

@@ -1,5 +1,7 @@
 #include "machine/engrave_job.h"
 
+#include "machine/grbl_block.h"
+
 #include <algorithm>
 
 #include "base/hanko_error.h"
@@ -36,9 +38,16 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     LineInterpreter timing;
     for (const QString &line : program)
         timing.step(line);
+    linesAsSent(program); // and none holds what must not reach the controller
     const ControllerSettings controller =
         options.acceleration > 0 ? options.controller.withAcceleration(options.acceleration) : options.controller;
-    std::vector<double> times = plannedLineTimes(program, controller);
+    // The first move starts where the controller says the tool is (a fresh
+    // job; a preamble moves it first).
+    std::array<double, 3> from{0, 0, 0};
+    if (options.preamble.isEmpty())
+        if (const auto at = streamer_.status().workPosition())
+            from = *at;
+    std::vector<double> times = plannedLineTimes(program, controller, from);
     in_ = LineInterpreter{};
     in_.mirror = options.mirror;
     for (int i = 0; i < options.startLine; ++i)
@@ -53,7 +62,7 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
         total_ += times_[i];
         before_[i + 1] = total_;
     }
-    riron_ = 0;
+    secondsSent_ = 0;
     doneFloor_ = 0;
     doneFloorMs_ = 0;
     doneShown_ = 0;
@@ -101,7 +110,7 @@ double EngraveJob::secondsDone() const
     // Motion goes on at the planned pace between reports, but not past what
     // the controller has been given; while held it does not go on at all.
     const double sinceFloor = (motionMs() - doneFloorMs_) / 1000.0;
-    const double done = std::min(riron_, doneFloor_ + std::max(0.0, sinceFloor));
+    const double done = std::min(secondsSent_, doneFloor_ + std::max(0.0, sinceFloor));
     doneShown_ = std::max(doneShown_, done);
     return doneShown_;
 }
@@ -161,7 +170,7 @@ void EngraveJob::onReply(int streamIndex, const QString &reply)
     }
     ++answered_;
     nextAnswer_ = index + 1;
-    riron_ += times_[size_t(index)];
+    secondsSent_ += times_[size_t(index)];
     // The first program line in the planner starts the motion clock.
     if (!motionClock_.isValid())
         motionClock_.start();

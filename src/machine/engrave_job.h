@@ -48,7 +48,7 @@ public:
 
     double totalSeconds() const { return total_; }
     // Planned seconds of the program lines answered so far.
-    double secondsSent() const { return riron_; }
+    double secondsSent() const { return secondsSent_; }
     // Planned seconds of the motion the machine has done by now.
     double secondsDone() const;
     int linesAnswered() const { return answered_; }
@@ -103,7 +103,7 @@ private:
     int start_ = 0;
     int preamble_ = 0;
     double total_ = 0;
-    double riron_ = 0;
+    double secondsSent_ = 0;
     int answered_ = 0;   // program lines answered
     int nextAnswer_ = 0; // first program line not answered
     int lines_ = 0;

@@ -17,8 +17,22 @@ enum class GrblError : int {
     UnsupportedCommand = 20,
     ModalGroupViolation = 21,
     UndefinedFeedRate = 22,
+    CommandValueNotInteger = 23,
+    AxisCommandConflict = 24,
     WordRepeated = 25,
     NoAxisWords = 26,
+    InvalidLineNumber = 27,
+    ValueWordMissing = 28,
+    UnsupportedCoordinateSystem = 29,
+    G53InvalidMotionMode = 30,
+    AxisWordsExist = 31,
+    NoAxisWordsInPlane = 32,
+    InvalidTarget = 33,
+    ArcRadiusError = 34,
+    NoOffsetsInPlane = 35,
+    UnusedWords = 36,
+    G43DynamicAxisError = 37,
+    MaxValueExceeded = 38,
 };
 
 // GRBL 1.1's "ALARM:N" codes.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/grbl_block.h"
+
 
 namespace hanko {
 
@@ -42,30 +44,13 @@ void GrblSimulator::powerOn()
 
 void GrblSimulator::receive(const QByteArray &bytes)
 {
-    for (char c : bytes) {
-        switch (c) {
-        case 24:
-            softReset();
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        // Like GRBL, these act the moment they arrive, wherever they stand,
+        // and never reach the receive buffer.
+        if (isGrblRealtimeByte(c)) {
+            realtime(c);
             continue;
-        case '?':
-            say(statusReport());
-            continue;
-        case '!':
-            if (!moves_.isEmpty() && !hold_ && !homing_) {
-                hold_ = true;
-                heldAtMs_ = double(clock_.nsecsElapsed()) / 1e6;
-                moveTimer_.stop();
-            }
-            continue;
-        case '~':
-            if (hold_) {
-                hold_ = false;
-                moveStartMs_ += double(clock_.nsecsElapsed()) / 1e6 - heldAtMs_;
-                scheduleMove();
-            }
-            continue;
-        default:
-            break;
         }
         // Everything else goes through the receive buffer, which has room
         // for one byte less than its size.
@@ -74,17 +59,100 @@ void GrblSimulator::receive(const QByteArray &bytes)
             continue;
         }
         if (c == '\r' || c == '\n') {
-            lines_.append(overflow_ ? QByteArray("\x01") : input_);
+            lines_.append(input_);
             input_.clear();
-            overflow_ = false;
-        } else if (input_.size() >= kMaxLine) {
-            overflow_ = true;
         } else {
-            input_.append(c);
+            input_.append(ch);
         }
         rxPeak_ = qMax(rxPeak_, rxBytes());
     }
     pump();
+}
+
+void GrblSimulator::holdMotion()
+{
+    if (hold_)
+        return;
+    hold_ = true;
+    heldAtMs_ = double(clock_.nsecsElapsed()) / 1e6;
+    moveTimer_.stop();
+}
+
+void GrblSimulator::realtime(unsigned char c)
+{
+    auto adjust = [this](int &value, int by, int low, int high) {
+        const int next = std::clamp(value + by, low, high);
+        overridesChanged_ = overridesChanged_ || next != value;
+        value = next;
+    };
+    switch (c) {
+    case 0x18:
+        softReset();
+        return;
+    case '?':
+        say(statusReport());
+        return;
+    case '!':
+        if (!moves_.isEmpty() && !homing_)
+            holdMotion();
+        return;
+    case '~':
+        if (programPaused_) {
+            programPaused_ = false;
+            hold_ = false;
+            say("ok"); // the "M0" line is answered when the program goes on
+            pump();
+        }
+        if (hold_) {
+            hold_ = false;
+            door_ = false;
+            moveStartMs_ += double(clock_.nsecsElapsed()) / 1e6 - heldAtMs_;
+            scheduleMove();
+        }
+        door_ = false;
+        return;
+    case 0x84: // safety door: motion holds, and waits for "~" once the door is closed
+        if (!homing_ && !alarm_) {
+            door_ = true;
+            holdMotion();
+        }
+        return;
+    case 0x90:
+        adjust(feedOverride_, 100 - feedOverride_, 10, 200);
+        return;
+    case 0x91:
+    case 0x92:
+    case 0x93:
+    case 0x94:
+        adjust(feedOverride_, c == 0x91 ? 10 : c == 0x92 ? -10 : c == 0x93 ? 1 : -1, 10, 200);
+        return;
+    case 0x95:
+    case 0x96:
+    case 0x97:
+        adjust(rapidOverride_, (c == 0x95 ? 100 : c == 0x96 ? 50 : 25) - rapidOverride_, 25, 100);
+        return;
+    case 0x99:
+        adjust(spindleOverride_, 100 - spindleOverride_, 10, 200);
+        return;
+    case 0x9A:
+    case 0x9B:
+    case 0x9C:
+    case 0x9D:
+        adjust(spindleOverride_, c == 0x9A ? 10 : c == 0x9B ? -10 : c == 0x9C ? 1 : -1, 10, 200);
+        return;
+    case 0xA0:
+    case 0xA1:
+        if (!alarm_)
+            coolantToggled_ = !coolantToggled_;
+        return;
+    default:
+        return; // any other byte of 0x80 and above is dropped
+    }
+}
+
+double GrblSimulator::workOffset(int axis) const
+{
+    return parser_.coordinateOffset()[axis] + parser_.offset()[axis];
 }
 
 int GrblSimulator::rxBytes() const
@@ -113,7 +181,7 @@ bool GrblSimulator::setSetting(int key, const QByteArray &value)
 
 void GrblSimulator::pump()
 {
-    while (!homing_) {
+    while (!homing_ && !programPaused_) {
         // Like GRBL, a line is taken out of the receive buffer before it runs:
         // one that waits for the planner no longer takes room there.
         if (!waiting_) {
@@ -129,37 +197,23 @@ void GrblSimulator::pump()
 
 bool GrblSimulator::executeLine(const QByteArray &raw)
 {
-    if (raw == "\x01") {
-        say(grblErrorLine(GrblError::LineOverflow));
-        return true;
-    }
-    // Blanks and comments go; letters count in either case.
-    QByteArray block;
-    int depth = 0;
-    for (char c : raw) {
-        if (c == '(')
-            ++depth;
-        else if (c == ')' && depth > 0)
-            --depth;
-        else if (depth == 0 && c == ';')
-            break;
-        else if (depth == 0 && c != ' ' && c != '\t')
-            block.append(c >= 'a' && c <= 'z' ? char(c - 32) : c);
-    }
+    const GrblRead read = readGrblLine(raw);
     Status status;
-    if (block.isEmpty())
+    if (read.error)
+        status = refused(*read.error);
+    else if (read.block.kind == GrblBlock::Kind::Empty)
         status = {};
-    else if (block.startsWith('$'))
-        status = dollar(block);
+    else if (read.block.kind == GrblBlock::Kind::System)
+        status = dollar(read.block.system);
     else if (alarm_)
         status = refused(GrblError::GcodeLocked);
     else
-        status = gcode(block);
+        status = gcode(read.block);
     if (status.kind == Status::Waiting)
         return false;
     if (status.kind == Status::Accepted) {
         ++executed_;
-        if (!homing_)
+        if (!homing_ && !programPaused_)
             say("ok");
     } else {
         say(grblErrorLine(status.error));
@@ -169,16 +223,45 @@ bool GrblSimulator::executeLine(const QByteArray &raw)
 
 GrblSimulator::Status GrblSimulator::dollar(const QByteArray &block)
 {
-    if (block == "$$") {
-        emit reply(settingsText());
+    const bool idle = moves_.isEmpty() && !hold_;
+    const char command = block.size() > 1 ? block[1] : '\0';
+    if (command == '\0') {
+        say("[HLP:$$ $# $G $I $N $x=val $Nx=line $J=line $SLP $C $X $H ~ ! ? ctrl-x]");
         return {};
     }
-    if (block == "$H") {
+    if (command == '$' || command == 'G' || command == 'C' || command == 'X') {
+        if (block.size() > 2)
+            return refused(GrblError::InvalidStatement);
+        if (command == '$') {
+            if (!idle)
+                return refused(GrblError::NotIdle);
+            emit reply(settingsText());
+        } else if (command == 'G') {
+            say(parser_.modesReport());
+        } else if (command == 'X') {
+            if (alarm_)
+                say("[MSG:Caution: Unlocked]");
+            alarm_ = false;
+        } else {
+            return refused(GrblError::InvalidStatement); // no check mode here
+        }
+        return {};
+    }
+    if (!idle && !alarm_)
+        return waiting(); // the rest runs with the machine at rest
+    if (block == "$#") {
+        say(parser_.offsetsReport());
+        return {};
+    }
+    if (command == '#')
+        return refused(GrblError::InvalidStatement);
+    if (command == 'H') {
         if (settings_.value(22) != "1")
             return refused(GrblError::HomingDisabled);
-        if (!moves_.isEmpty())
-            return waiting();
+        if (block.size() > 2)
+            return refused(GrblError::InvalidStatement);
         const double home[3] = {0, 0, 0};
+        parser_.setPosition(home);
         if (realTime_) {
             homing_ = true; // "ok" comes when the cycle ends
             queueMove(kHomingSeconds, home);
@@ -189,159 +272,51 @@ GrblSimulator::Status GrblSimulator::dollar(const QByteArray &block)
         }
         return {};
     }
-    if (block == "$X") {
-        if (alarm_)
-            say("[MSG:Caution: Unlocked]");
-        alarm_ = false;
-        return {};
-    }
     if (block == "$I") {
-        say("[VER:1.1h.20190825:]");
+        say("[VER:1.1h.20190830:]");
         say("[OPT:V,15,128]");
         return {};
     }
-    if (block == "$G") {
-        say("[GC:G" + QByteArray::number(motion_) + " G54 G17 G21 " + (absolute_ ? "G90" : "G91") + " G94 " +
-            (spindle_ ? "M3" : "M5") + " M9 T0 F" + QByteArray::number(feed_) + " S" + QByteArray::number(speed_) + "]");
-        return {};
-    }
-    if (block == "$#") {
-        say("[G92:" + num(offset_[0]) + "," + num(offset_[1]) + "," + num(offset_[2]) + "]");
-        return {};
-    }
-    const qsizetype eq = block.indexOf('=');
-    if (eq > 1) {
-        bool okKey = false, okValue = false;
-        const int key = block.mid(1, eq - 1).toInt(&okKey);
-        block.mid(eq + 1).toDouble(&okValue);
-        if (!okKey || !settings_.contains(key))
-            return refused(GrblError::InvalidStatement);
-        if (!okValue)
-            return refused(GrblError::BadNumberFormat);
-        if (!moves_.isEmpty())
-            return waiting();
-        settings_[key] = block.mid(eq + 1);
-        return {};
-    }
-    return refused(GrblError::InvalidStatement);
+    // "$N=V": a setting.
+    qsizetype i = 1;
+    const std::optional<double> key = readGrblNumber(block, i);
+    if (!key)
+        return refused(GrblError::BadNumberFormat);
+    if (i >= block.size() || block[i++] != '=')
+        return refused(GrblError::InvalidStatement);
+    const qsizetype valueStart = i;
+    const std::optional<double> value = readGrblNumber(block, i);
+    if (!value)
+        return refused(GrblError::BadNumberFormat);
+    if (i != block.size() || *key > 255 || !settings_.contains(int(*key)))
+        return refused(GrblError::InvalidStatement);
+    if (*value < 0)
+        return refused(GrblError::NegativeValue);
+    settings_[int(*key)] = block.mid(valueStart);
+    return {};
 }
 
-// A G or M word names a command only as a small whole number; anything else
-// (a fraction, a number beyond int) is a command GRBL does not have.
-static bool isCommandNumber(double value) { return value >= 0 && value <= 999 && value == std::floor(value); }
-
-GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
+GrblSimulator::Status GrblSimulator::gcode(const GrblBlock &block)
 {
-    int motion = -1, distance = -1, spindle = -1;
-    bool g92 = false, hasAxis[3] = {false, false, false}, hasF = false, hasS = false, dwell = false;
-    double axis[3] = {0, 0, 0}, f = 0, s = 0, p = 0;
-    qsizetype i = 0;
-    while (i < block.size()) {
-        const char letter = block[i++];
-        if (letter < 'A' || letter > 'Z')
-            return refused(GrblError::ExpectedCommandLetter);
-        const qsizetype start = i;
-        while (i < block.size() && (block[i] == '.' || block[i] == '-' || block[i] == '+' || (block[i] >= '0' && block[i] <= '9')))
-            ++i;
-        bool ok = false;
-        const double value = block.mid(start, i - start).toDouble(&ok);
-        if (!ok)
-            return refused(GrblError::BadNumberFormat);
-        switch (letter) {
-        case 'G': {
-            if (!isCommandNumber(value))
-                return refused(GrblError::UnsupportedCommand);
-            const int code = int(value);
-            if (code == 0 || code == 1) {
-                if (motion >= 0)
-                    return refused(GrblError::ModalGroupViolation);
-                motion = code;
-            } else if (code == 90 || code == 91) {
-                distance = code;
-            } else if (code == 92) {
-                g92 = true;
-            } else if (code == 4) {
-                dwell = true;
-            } else if (code != 17 && code != 21 && code != 54 && code != 94) {
-                return refused(GrblError::UnsupportedCommand);
-            }
-            break;
-        }
-        case 'M': {
-            if (!isCommandNumber(value))
-                return refused(GrblError::UnsupportedCommand);
-            const int code = int(value);
-            if (code == 3 || code == 4 || code == 5 || code == 2 || code == 30)
-                spindle = code;
-            else if (code != 8 && code != 9)
-                return refused(GrblError::UnsupportedCommand);
-            break;
-        }
-        case 'X':
-        case 'Y':
-        case 'Z': {
-            const int a = letter - 'X';
-            if (hasAxis[a])
-                return refused(GrblError::WordRepeated);
-            hasAxis[a] = true;
-            axis[a] = value;
-            break;
-        }
-        case 'F':
-            if (value < 0)
-                return refused(GrblError::NegativeValue);
-            hasF = true;
-            f = value;
-            break;
-        case 'S':
-            if (value < 0)
-                return refused(GrblError::NegativeValue);
-            hasS = true;
-            s = value;
-            break;
-        case 'P':
-            p = value;
-            break;
-        case 'N':
-            break;
-        default:
-            return refused(GrblError::UnsupportedCommand);
-        }
+    // Tried on a copy: a block that must wait for the planner (or for the
+    // motion to end) leaves the state as it was.
+    GrblParser next = parser_;
+    const GrblParser::Outcome o = next.execute(block);
+    if (o.error)
+        return refused(*o.error);
+    const BlockEffect &e = o.effect;
+    if (realTime_ && !moves_.isEmpty()) {
+        // GRBL switches the spindle, dwells and ends the program only once the
+        // planned motion is done, and answers the line then.
+        if (e.sync && !e.flow)
+            return waiting();
+        if (!e.moves.empty() && moves_.size() + e.moves.size() > std::size_t(kPlannerBlocks))
+            return waiting();
     }
-    const bool anyAxis = hasAxis[0] || hasAxis[1] || hasAxis[2];
-    if (g92 && !anyAxis)
-        return refused(GrblError::NoAxisWords);
-    const int mode = motion >= 0 ? motion : motion_;
-    const bool moves = anyAxis && !g92;
-    if (moves && mode == 1 && !hasF && feed_ == 0)
-        return refused(GrblError::UndefinedFeedRate);
-    if (moves && realTime_ && moves_.size() >= kPlannerBlocks)
+    if (e.flow && realTime_ && !moves_.isEmpty())
         return waiting();
-    // GRBL switches the spindle and dwells only once the planned motion is
-    // done, and answers the line then.
-    if ((spindle >= 0 || dwell) && realTime_ && !moves_.isEmpty())
-        return waiting();
-
-    if (hasF)
-        feed_ = f;
-    if (hasS)
-        speed_ = s;
-    if (spindle == 3 || spindle == 4)
-        spindle_ = true;
-    else if (spindle >= 0)
-        spindle_ = false;
-    if (distance >= 0)
-        absolute_ = distance == 90;
-    if (motion >= 0)
-        motion_ = motion;
-    if (g92) {
-        for (int a = 0; a < 3; ++a)
-            if (hasAxis[a])
-                offset_[a] = target_[a] - axis[a];
-    } else if (moves) {
-        double to[3];
-        for (int a = 0; a < 3; ++a)
-            to[a] = !hasAxis[a] ? target_[a] : absolute_ ? axis[a] + offset_[a] : target_[a] + axis[a];
+    parser_ = next;
+    for (const BlockEffect::Move &m : e.moves) {
         // A move joins the one before it in the planner; into an empty planner it starts from rest.
         const PlannerBlock *previous = nullptr;
         for (auto it = moves_.crbegin(); it != moves_.crend() && !previous; ++it) {
@@ -350,23 +325,35 @@ GrblSimulator::Status GrblSimulator::gcode(const QByteArray &block)
             else if (it->seconds > 0)
                 break;
         }
-        std::optional<PlannerBlock> block =
-            realTime_ ? planMove(target_, to, feed_, mode == 0, previous, timing()) : std::nullopt;
-        if (block || !realTime_) {
-            queueMove(0, to, block);
+        std::optional<PlannerBlock> planned =
+            realTime_ ? planMove(target_, m.to, m.feed, m.rapid, previous, timing()) : std::nullopt;
+        if (planned || !realTime_) {
+            queueMove(0, m.to, planned);
         } else {
             // Less than a step: the planner drops it, the machine does not stir.
             for (int a = 0; a < 3; ++a) {
-                target_[a] = to[a];
+                target_[a] = m.to[a];
                 if (moves_.isEmpty())
-                    mpos_[a] = to[a];
+                    mpos_[a] = m.to[a];
                 else
-                    moves_.last().target[a] = to[a];
+                    moves_.last().target[a] = m.to[a];
             }
         }
+        if (m.probe && (block.motion == MotionMode::ProbeToward || block.motion == MotionMode::ProbeAway)) {
+            // No probe touches anything here: the cycle fails as it does on a
+            // machine whose probe never closes.
+            alarm_ = true;
+            say(grblAlarmLine(GrblAlarm::ProbeFailContact));
+        }
     }
-    if (dwell && p > 0)
-        queueMove(p, target_);
+    if (e.dwellSeconds > 0)
+        queueMove(e.dwellSeconds, target_);
+    if (e.flow == ProgramFlow::Pause) {
+        programPaused_ = true; // "ok" comes with "~"
+        holdMotion();
+    } else if (e.flow) {
+        say("[MSG:Pgm End]");
+    }
     return {};
 }
 
@@ -381,7 +368,8 @@ void GrblSimulator::queueMove(double seconds, const double target[3], std::optio
         return;
     }
     if (moves_.isEmpty()) {
-        moveStartMs_ = double(clock_.nsecsElapsed()) / 1e6;
+        // Queued while held (a door), the move starts when the hold ends.
+        moveStartMs_ = hold_ ? heldAtMs_ : double(clock_.nsecsElapsed()) / 1e6;
         headEntrySqr_ = 0;
     }
     moves_.append(Move{seconds, {target[0], target[1], target[2]}, std::move(block)});
@@ -469,21 +457,20 @@ void GrblSimulator::softReset()
     input_.clear();
     lines_.clear();
     waiting_.reset();
-    overflow_ = false;
     moves_.clear();
     headEntrySqr_ = headExitSqr_ = 0;
     moveTimer_.stop();
     homing_ = false;
     hold_ = false;
+    programPaused_ = false;
+    door_ = false;
+    coolantToggled_ = false;
+    overridesChanged_ = feedOverride_ != 100 || rapidOverride_ != 100 || spindleOverride_ != 100;
+    feedOverride_ = rapidOverride_ = spindleOverride_ = 100;
     // The parser starts afresh: the G92 offset is gone with the rest of its state.
-    for (int a = 0; a < 3; ++a) {
+    for (int a = 0; a < 3; ++a)
         target_[a] = mpos_[a];
-        offset_[a] = 0;
-    }
-    motion_ = 0;
-    absolute_ = true;
-    spindle_ = false;
-    feed_ = 0;
+    parser_.reset(mpos_);
     ++resets_;
     if (moving) {
         // Position lost: GRBL insists on homing again.
@@ -505,16 +492,29 @@ QByteArray GrblSimulator::settingsText() const
 
 QByteArray GrblSimulator::statusReport()
 {
-    const char *state = alarm_ ? "Alarm" : homing_ ? "Home" : hold_ ? "Hold:0" : moves_.isEmpty() ? "Idle" : "Run";
+    const char *state = alarm_            ? "Alarm"
+                        : homing_         ? "Home"
+                        : door_           ? "Door:0"
+                        : hold_           ? "Hold:0"
+                        : moves_.isEmpty() ? "Idle"
+                                          : "Run";
     double at[3];
     position(at);
+    const double feed = parser_.feed();
     QByteArray r = "<" + QByteArray(state) + "|MPos:" + num(at[0]) + "," + num(at[1]) + "," + num(at[2]) + "|Bf:" +
                    QByteArray::number(qMax(0, int(kPlannerBlocks - moves_.size()))) + "," +
                    QByteArray::number(kRxBuffer - 1 - rxBytes()) + "|FS:" +
-                   QByteArray::number(moves_.isEmpty() || hold_ ? 0 : feed_) + "," + QByteArray::number(speed_);
-    // Like GRBL, the work offset comes now and then, not in every report.
+                   QByteArray::number(moves_.isEmpty() || hold_ ? 0 : feed) + "," +
+                   QByteArray::number(parser_.spindleSpeed());
+    // Like GRBL, the work offset comes now and then, not in every report;
+    // the overrides when they changed.
     if (reports_++ % 10 == 0)
-        r += "|WCO:" + num(offset_[0]) + "," + num(offset_[1]) + "," + num(offset_[2]);
+        r += "|WCO:" + num(workOffset(0)) + "," + num(workOffset(1)) + "," + num(workOffset(2));
+    else if (overridesChanged_) {
+        overridesChanged_ = false;
+        r += "|Ov:" + QByteArray::number(feedOverride_) + "," + QByteArray::number(rapidOverride_) + "," +
+             QByteArray::number(spindleOverride_);
+    }
     return r + ">";
 }
 

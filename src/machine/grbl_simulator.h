@@ -9,6 +9,7 @@
 
 #include "machine/controller_settings.h"
 #include "machine/grbl_codes.h"
+#include "machine/grbl_parser.h"
 #include "machine/grbl_status.h"
 #include "machine/motion_planner.h"
 
@@ -24,7 +25,10 @@ namespace hanko {
 // $100..$122: speed through corners, look-ahead over the moves it holds) and,
 // like GRBL, answers "ok" as soon as a move fits into its 15-block buffer. Like GRBL it has a 128-byte receive buffer: bytes
 // beyond it are lost, and counted, so that a test sees a host that overflows it.
-// "?" answers a status report, "!" holds the motion and "~" resumes it.
+// "?" answers a status report, "!" holds the motion and "~" resumes it; like
+// GRBL it acts on the bytes of 0x80 and above at once wherever they stand
+// (the safety door, the overrides, spindle stop, coolant), and lines are read
+// by the one G-code reader, so it answers them as GRBL does.
 class GrblSimulator : public QObject {
     Q_OBJECT
 public:
@@ -38,18 +42,28 @@ public:
     double machineX() const { return mpos_[0]; }
     double machineY() const { return mpos_[1]; }
     double machineZ() const { return mpos_[2]; }
-    double workX() const { return mpos_[0] - offset_[0]; }
-    double workY() const { return mpos_[1] - offset_[1]; }
-    double workZ() const { return mpos_[2] - offset_[2]; }
+    double workX() const { return mpos_[0] - workOffset(0); }
+    double workY() const { return mpos_[1] - workOffset(1); }
+    double workZ() const { return mpos_[2] - workOffset(2); }
     bool alarmed() const { return alarm_; }
     // The lowest machine Z a move has reached so far: how deep the tool cut.
     double lowestMachineZ() const { return lowestZ_; }
-    bool spindleOn() const { return spindle_; }
-    double spindleSpeed() const { return speed_; }
+    bool spindleOn() const { return parser_.spindle() != SpindleMode::Off; }
+    double spindleSpeed() const { return parser_.spindleSpeed(); }
+    // The overrides in percent, as "Ov:" reports them.
+    int feedOverride() const { return feedOverride_; }
+    int rapidOverride() const { return rapidOverride_; }
+    int spindleOverride() const { return spindleOverride_; }
+    bool doorOpened() const { return door_; }
+    bool coolantToggled() const { return coolantToggled_; }
+    // The modes and offsets in force (what "$G" and "$#" report).
+    const GrblParser &parser() const { return parser_; }
     int linesExecuted() const { return executed_; }
     int resets() const { return resets_; }
     bool busy() const { return !moves_.isEmpty(); }
     bool held() const { return hold_; }
+    // Stopped by "M0" until "~".
+    bool programPaused() const { return programPaused_; }
     // Bytes lost because the receive buffer was full.
     int rxOverflows() const { return rxOverflows_; }
     // The most bytes the receive buffer held at once.
@@ -60,7 +74,6 @@ public:
     bool setSetting(int key, const QByteArray &value);
 
     static constexpr int kPlannerBlocks = kGrblPlannerBlocks;
-    static constexpr int kMaxLine = 80;
     static constexpr double kHomingSeconds = 2.0;
     static constexpr int kRxBuffer = 128;
 
@@ -84,7 +97,10 @@ private:
     };
     static Status refused(GrblError e) { return {Status::Refused, e}; }
     static Status waiting() { return {Status::Waiting, {}}; }
-    Status gcode(const QByteArray &block);
+    Status gcode(const GrblBlock &block);
+    void realtime(unsigned char c);
+    void holdMotion();
+    double workOffset(int axis) const;
     Status dollar(const QByteArray &block);
     void queueMove(double seconds, const double target[3], std::optional<PlannerBlock> block = std::nullopt);
     // Times the move in motion from the moves behind it, as the planner would.
@@ -102,7 +118,6 @@ private:
     QByteArray input_;
     QList<QByteArray> lines_; // complete lines not yet taken (the serial buffer)
     std::optional<QByteArray> waiting_; // taken, waiting for the planner (or the end of the motion)
-    bool overflow_ = false;
     QList<Move> moves_;
     QTimer moveTimer_;
     QElapsedTimer clock_;
@@ -119,13 +134,15 @@ private:
 
     double mpos_[3] = {0, 0, 0};   // where the tool is (last finished move)
     double target_[3] = {0, 0, 0}; // where the planned moves end
-    double offset_[3] = {0, 0, 0}; // G92
+    GrblParser parser_;
     double lowestZ_ = 0;
-    double feed_ = 0;
-    double speed_ = 0;
-    int motion_ = 0; // 0 = G0, 1 = G1
-    bool absolute_ = true;
-    bool spindle_ = false;
+    bool programPaused_ = false;
+    bool door_ = false;
+    bool coolantToggled_ = false;
+    bool overridesChanged_ = false;
+    int feedOverride_ = 100;
+    int rapidOverride_ = 100;
+    int spindleOverride_ = 100;
     bool alarm_ = true;
     bool homing_ = false;
     int executed_ = 0;

@@ -5,9 +5,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "base/hanko_error.h"
-#include "machine/line_interpreter.h"
 #include "base/data_folder.h"
+#include "base/hanko_error.h"
+#include "machine/grbl_block.h"
+#include "machine/program_lines.h"
 
 namespace hanko {
 
@@ -30,10 +31,50 @@ QString programDigest(const QStringList &program)
     return QString::fromLatin1(h.result().toHex());
 }
 
+// One line a value: a backslash, a line end written as an escape.
+static QString escaped(const QString &value)
+{
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+static QString unescaped(const QString &value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        out += next == QLatin1Char('n') ? QChar(u'\n') : next == QLatin1Char('r') ? QChar(u'\r') : next;
+    }
+    return out;
+}
+
 void saveJobRecord(const JobRecord &r)
 {
+    // The origin as the mounting line gave it to the controller (trimmed);
+    // what is no number then cannot have been the job's frame.
+    Origin origin;
+    if (r.frame && r.frame->mounted) {
+        origin = Origin{r.frame->mounted->x.trimmed(), r.frame->mounted->y.trimmed(), r.frame->mounted->z.trimmed()};
+        for (const QString *v : {&origin.x, &origin.y, &origin.z})
+            if (!validOriginValue(*v))
+                throw HankoError(QStringLiteral("彫刻原点「%1」は数値ではありません").arg(quotedLine(*v)));
+    }
     QString text;
-    text += QStringLiteral("program=") + r.program + QLatin1Char('\n');
+    text += QStringLiteral("program=") + escaped(r.program) + QLatin1Char('\n');
     text += QStringLiteral("digest=") + r.digest + QLatin1Char('\n');
     text += QStringLiteral("lines=%1\n").arg(r.lines);
     if (!r.frame)
@@ -41,7 +82,8 @@ void saveJobRecord(const JobRecord &r)
     else if (!r.frame->mounted)
         text += QStringLiteral("frame=machine\n");
     else
-        text += QStringLiteral("frame=mounted %1 %2 %3\n").arg(r.frame->mounted->x, r.frame->mounted->y, r.frame->mounted->z);
+        text += QStringLiteral("frame=mounted ") + origin.x + QLatin1Char(' ') + origin.y + QLatin1Char(' ') + origin.z +
+                QLatin1Char('\n');
     text += QStringLiteral("done=%1\ncutting=%2\n").arg(r.done).arg(r.cutting);
     QSaveFile file(jobRecordPath());
     if (!file.open(QIODevice::WriteOnly))
@@ -62,14 +104,16 @@ std::optional<JobRecord> loadJobRecord()
     JobRecord r;
     bool haveFrame = false, haveDigest = false, haveCutting = false;
     for (const QByteArray &raw : file.read(64 * 1024).split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
+        QString line = QString::fromUtf8(raw);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        const QString key = line.left(eq), value = line.mid(eq + 1);
+        const QString key = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
         bool ok = true;
         if (key == QLatin1String("program")) {
-            r.program = value;
+            r.program = unescaped(line.mid(eq + 1)); // a file name may begin or end with a blank
         } else if (key == QLatin1String("digest")) {
             r.digest = value;
             haveDigest = !value.isEmpty();
@@ -119,21 +163,27 @@ static std::optional<Origin> mountedOrigin(const QString &line)
 
 void FrameTracker::accepted(const QString &raw)
 {
-    if (raw.trimmed().compare(QLatin1String("$H"), Qt::CaseInsensitive) == 0) {
-        homed_ = true;
-        justHomed_ = true;
+    const GrblRead read = readGrblLine(raw);
+    const GrblBlock &b = read.block;
+    if (read.error)
+        return;
+    if (b.kind == GrblBlock::Kind::System) {
+        if (b.system == "$H") {
+            homed_ = true;
+            justHomed_ = true;
+        }
         return;
     }
-    const QString line = wordsOf(raw).trimmed().toUpper(); // nothing of a system line
-    if (line.isEmpty())
+    if (b.kind != GrblBlock::Kind::Gcode)
         return;
-    static const QRegularExpression offsets(QStringLiteral("G0*92\\.1(?![0-9])"));
-    static const QRegularExpression declares(QStringLiteral("G0*92(?![0-9.])|G0*10(?![0-9])|G0*5[4-9](?![0-9.])|G0*43"));
-    const QString compact = QString(line).remove(QLatin1Char(' '));
-    if (compact.contains(offsets)) {
+    // G54 is where the controller starts; any other system, G10, G92 and a
+    // tool length move the coordinates somewhere only a G92 of ours made again.
+    const bool declares = b.nonModal == NonModal::SetOffset || b.nonModal == NonModal::SetCoordinateData ||
+                          b.coordinateSystem.value_or(0) != 0 || b.toolLengthDynamic.value_or(false);
+    if (b.nonModal == NonModal::ResetOffset) {
         mounted_.reset();
         other_ = false;
-    } else if (compact.contains(declares)) {
+    } else if (declares) {
         const std::optional<Origin> o = mountedOrigin(raw);
         if (o && justHomed_ && homed_) {
             mounted_ = o;
@@ -142,8 +192,8 @@ void FrameTracker::accepted(const QString &raw)
             other_ = true;
         }
     }
-    if (line.contains(QLatin1Char('X')) || line.contains(QLatin1Char('Y')) || line.contains(QLatin1Char('Z')))
-        justHomed_ = compact.contains(declares) && justHomed_;
+    if (b.hasAxisWords())
+        justHomed_ = declares && justHomed_;
 }
 
 std::optional<JobFrame> FrameTracker::frame() const

@@ -90,9 +90,10 @@ QString deviceText(const Device &d)
     case DeviceKind::RealtimeSimulator:
         return QStringLiteral("sim:realtime");
     case DeviceKind::Serial:
-        return QStringLiteral("serial:%1@%2").arg(d.target).arg(d.baud);
+        // Put together, not substituted: a target may itself hold "%1".
+        return QStringLiteral("serial:") + d.target + QLatin1Char('@') + QString::number(d.baud);
     case DeviceKind::Tcp:
-        return QStringLiteral("tcp:%1:%2").arg(d.target).arg(d.port);
+        return QStringLiteral("tcp:") + d.target + QLatin1Char(':') + QString::number(d.port);
     case DeviceKind::Bluetooth:
         return QStringLiteral("bt:") + d.target;
     }

@@ -1,9 +1,9 @@
 #include "machine/motion_planner.h"
 
-#include <QByteArray>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "machine/grbl_parser.h"
 
 namespace hanko {
 
@@ -23,215 +23,6 @@ double limitByAxis(const double limit[3], const double unit[3])
 // Straight moves within this of one another need no slowing down; exact
 // reversals may even be taken at any speed (the controller's own thresholds).
 constexpr double kCollinear = 0.999999;
-
-// The program lines as the controller reads them: modal motion, distance mode,
-// units, work offset, feed, spindle. Only what bears on the motion time.
-class GrblLineModel {
-public:
-    struct Effect {
-        bool sync = false;   // the controller waits until the planned motion is done
-        double dwell = 0;    // then stands still this many seconds
-        bool move = false;
-        double from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
-        double feed = 0; // mm/min
-        bool rapid = false;
-    };
-
-    Effect step(const QString &line);
-
-private:
-    double pos_[3] = {0, 0, 0};    // where the planned motion ends (machine mm)
-    double offset_[3] = {0, 0, 0}; // G92
-    double feed_ = 0;
-    double speed_ = 0;
-    int motion_ = 0;
-    bool absolute_ = true;
-    bool inches_ = false;
-    bool spindle_ = false;
-};
-
-GrblLineModel::Effect GrblLineModel::step(const QString &line)
-{
-    Effect e;
-    // Blanks and comments go; letters count in either case.
-    QByteArray block;
-    block.reserve(line.size());
-    int depth = 0;
-    for (const QChar qc : line) {
-        const char16_t c = qc.unicode();
-        if (c == u'(')
-            ++depth;
-        else if (c == u')' && depth > 0)
-            --depth;
-        else if (depth == 0 && c == u';')
-            break;
-        else if (depth == 0 && c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
-            block.append(c < 128 ? char(c >= u'a' && c <= u'z' ? c - 32 : c) : '?');
-    }
-    if (block.isEmpty())
-        return e;
-    if (block.startsWith('$')) {
-        e.sync = true; // system commands run with the machine at rest
-        return e;
-    }
-
-    int motion = -1, distance = -1, units = -1, spindle = -1;
-    bool g92 = false, dwell = false, sync = false, hasF = false, hasS = false;
-    bool hasAxis[3] = {false, false, false};
-    double axis[3] = {0, 0, 0}, f = 0, s = 0, p = 0;
-    const char *c = block.constData();
-    const char *end = c + block.size();
-    while (c < end) {
-        const char letter = *c++;
-        const char *start = c;
-        while (c < end && (*c == '.' || *c == '-' || *c == '+' || (*c >= '0' && *c <= '9')))
-            ++c;
-        const char *digits = start < c && *start == '+' ? start + 1 : start;
-        double value = 0;
-        const auto [ptr, ec] = std::from_chars(digits, c, value);
-        if (ec != std::errc() || ptr != c || !std::isfinite(value))
-            return {}; // the controller refuses the line: nothing happens
-        const bool whole = value >= 0 && value <= 999 && value == std::floor(value);
-        switch (letter) {
-        case 'G':
-            if (!whole)
-                return {};
-            switch (int(value)) {
-            case 0:
-            case 1:
-                motion = int(value);
-                break;
-            case 4:
-                dwell = true;
-                break;
-            case 20:
-            case 21:
-                units = int(value);
-                break;
-            case 90:
-            case 91:
-                distance = int(value);
-                break;
-            case 92:
-                g92 = true;
-                break;
-            case 17:
-            case 18:
-            case 19:
-            case 40:
-            case 49:
-            case 54:
-            case 55:
-            case 56:
-            case 57:
-            case 58:
-            case 59:
-            case 61:
-            case 80:
-            case 94:
-                break;
-            default:
-                return {};
-            }
-            break;
-        case 'M':
-            if (!whole)
-                return {};
-            switch (int(value)) {
-            case 3:
-            case 4:
-            case 5:
-                spindle = int(value);
-                break;
-            case 2:
-            case 30:
-            case 8:
-            case 9:
-                sync = true;
-                break;
-            case 0:
-            case 1:
-                break;
-            default:
-                return {};
-            }
-            break;
-        case 'X':
-        case 'Y':
-        case 'Z':
-            if (hasAxis[letter - 'X'])
-                return {};
-            hasAxis[letter - 'X'] = true;
-            axis[letter - 'X'] = value;
-            break;
-        case 'F':
-            if (value < 0)
-                return {};
-            hasF = true;
-            f = value;
-            break;
-        case 'S':
-            if (value < 0)
-                return {};
-            hasS = true;
-            s = value;
-            break;
-        case 'P':
-            p = value;
-            break;
-        case 'N':
-            break;
-        default:
-            return {};
-        }
-    }
-    const bool anyAxis = hasAxis[0] || hasAxis[1] || hasAxis[2];
-    const int mode = motion >= 0 ? motion : motion_;
-    const bool moves = anyAxis && !g92;
-    const double scale = (units >= 0 ? units == 20 : inches_) ? 25.4 : 1.0;
-    if (g92 && !anyAxis)
-        return {};
-    if (moves && mode == 1 && (hasF ? f : feed_) <= 0)
-        return {}; // a feed move without a feed is refused
-    if (hasF)
-        feed_ = f * scale;
-    // A new spindle speed with the spindle running, and any spindle or
-    // coolant command, waits for the motion before it.
-    if (hasS && s != speed_ && spindle_)
-        sync = true;
-    if (hasS)
-        speed_ = s;
-    if (spindle >= 0) {
-        sync = true;
-        spindle_ = spindle != 5;
-    }
-    if (dwell) {
-        sync = true;
-        e.dwell = std::max(0.0, p);
-    }
-    e.sync = sync;
-    if (units >= 0)
-        inches_ = units == 20;
-    if (distance >= 0)
-        absolute_ = distance == 90;
-    if (motion >= 0)
-        motion_ = motion;
-    if (g92) {
-        for (int a = 0; a < 3; ++a)
-            if (hasAxis[a])
-                offset_[a] = pos_[a] - axis[a] * scale;
-    } else if (moves) {
-        e.move = true;
-        e.rapid = mode == 0;
-        e.feed = feed_;
-        for (int a = 0; a < 3; ++a) {
-            e.from[a] = pos_[a];
-            e.to[a] = !hasAxis[a] ? pos_[a] : absolute_ ? axis[a] * scale + offset_[a] : pos_[a] + axis[a] * scale;
-            pos_[a] = e.to[a];
-        }
-    }
-    return e;
-}
 
 } // namespace
 
@@ -328,9 +119,9 @@ double headSeconds(const PlannerBlock *blocks, std::size_t n, double entrySqr, d
     return profileSeconds(blocks[0].mm, entrySqr, exitSqr, blocks[0].nominal * blocks[0].nominal, blocks[0].accel);
 }
 
-std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerSettings &s)
+std::vector<double> plannedEffectTimes(const std::vector<BlockEffect> &effects, const ControllerSettings &s)
 {
-    std::vector<double> times(std::size_t(lines.size()), 0.0);
+    std::vector<double> times(effects.size(), 0.0);
     std::vector<PlannerBlock> run; // the moves since the controller last stood still
     std::vector<std::size_t> runLines;
     // The moves of a run enter the planner one by one, each planned with the
@@ -346,28 +137,40 @@ std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerS
         run.clear();
         runLines.clear();
     };
-    GrblLineModel model;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const GrblLineModel::Effect e = model.step(lines[i]);
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const BlockEffect &e = effects[i];
+        // A block's own change (spindle, dwell) waits for the motion before
+        // it; its moves come after.
         if (e.sync) {
             play();
-            times[std::size_t(i)] += e.dwell;
+            times[i] += e.dwellSeconds;
         }
-        if (!e.move)
-            continue;
-        if (auto b = planMove(e.from, e.to, e.feed, e.rapid, run.empty() ? nullptr : &run.back(), s)) {
-            run.push_back(*b);
-            runLines.push_back(std::size_t(i));
+        for (const BlockEffect::Move &m : e.moves) {
+            if (auto b = planMove(m.from, m.to, m.feed, m.rapid, run.empty() ? nullptr : &run.back(), s)) {
+                run.push_back(*b);
+                runLines.push_back(i);
+            }
         }
+        // A program pause or end waits for its own motion too.
+        if (e.flow)
+            play();
     }
     play();
     return times;
 }
 
-double plannedTotal(const QStringList &lines, const ControllerSettings &s)
+std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerSettings &s,
+                                     const std::array<double, 3> &from)
+{
+    GrblParser start;
+    start.setPosition(from.data());
+    return plannedEffectTimes(programEffects(lines, start), s);
+}
+
+double plannedTotal(const QStringList &lines, const ControllerSettings &s, const std::array<double, 3> &from)
 {
     double total = 0;
-    for (double t : plannedLineTimes(lines, s))
+    for (double t : plannedLineTimes(lines, s, from))
         total += t;
     return total;
 }

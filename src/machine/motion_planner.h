@@ -1,10 +1,12 @@
 #pragma once
 #include <QStringList>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "machine/controller_settings.h"
+#include "machine/grbl_parser.h"
 
 namespace hanko {
 
@@ -42,8 +44,14 @@ double profileSeconds(double mm, double v0Sqr, double v1Sqr, double nominalSqr, 
 double headSeconds(const PlannerBlock *blocks, std::size_t n, double entrySqr, double &exitSqr);
 
 // The controller's time for every line of a program (seconds, one per line),
-// with the planner kept full as a fast stream keeps it.
-std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerSettings &s = {});
-double plannedTotal(const QStringList &lines, const ControllerSettings &s = {});
+// with the planner kept full as a fast stream keeps it: from what each line
+// does, as the G-code reader tells, or from the lines themselves.
+// The lines' own moves start where the tool stands: at the program's origin
+// unless a position (work coordinates, mm, as the controller reports it) is given.
+std::vector<double> plannedEffectTimes(const std::vector<BlockEffect> &effects, const ControllerSettings &s = {});
+std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerSettings &s = {},
+                                     const std::array<double, 3> &from = {0, 0, 0});
+double plannedTotal(const QStringList &lines, const ControllerSettings &s = {},
+                    const std::array<double, 3> &from = {0, 0, 0});
 
 } // namespace hanko

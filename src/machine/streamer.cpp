@@ -1,9 +1,9 @@
 #include "machine/streamer.h"
 
+#include "machine/grbl_block.h"
 #include "machine/machine_link.h"
 #include "machine/program_lines.h"
 
-#include <QRegularExpression>
 
 namespace hanko {
 
@@ -11,13 +11,13 @@ namespace {
 // Lines kept from the controller while nothing streams (its chatter after a reset).
 constexpr size_t kMaxIdleLines = 1000;
 
-bool isHoming(const QString &line) { return line.trimmed().compare(QLatin1String("$H"), Qt::CaseInsensitive) == 0; }
-
-bool isDwell(const QString &line)
+bool isHoming(const QString &line)
 {
-    static const QRegularExpression dwell(QStringLiteral("G0*4(?![0-9.])"), QRegularExpression::CaseInsensitiveOption);
-    return line.contains(dwell);
+    const GrblBlock b = readGrblLine(line).block;
+    return b.kind == GrblBlock::Kind::System && b.system == "$H";
 }
+
+bool isDwell(const QString &line) { return readGrblLine(line).block.nonModal == NonModal::Dwell; }
 
 // How long after our reset the controller's answer to it may take.
 constexpr qint64 kResetAnswerMs = 2000;
@@ -108,9 +108,12 @@ bool Streamer::start(const QStringList &lines, const StreamOptions &options)
 {
     if (running() || !link_ || !link_->isOpen())
         return false;
+    // Throws before anything is sent when a line holds what must not reach the controller.
+    QStringList sent = linesAsSent(lines);
     readingOne_ = false;
     readTimer_.stop();
     lines_ = lines;
+    sent_ = std::move(sent);
     options_ = options;
     options_.pauseMs = qMax(0, options.pauseMs);
     options_.rxBufferBytes = qMax(2, options.rxBufferBytes);
@@ -155,7 +158,7 @@ void Streamer::pump()
     if (lineMode && (waitingReply_ || pausedLine_ >= 0))
         return;
     while (next_ < lines_.size()) {
-        const int bytes = int(lines_.at(next_).toLatin1().size()) + 1;
+        const int bytes = int(sent_.at(next_).toLatin1().size()) + 1;
         // A line longer than the buffer still goes, alone.
         if (!inFlight_.empty() && bytesInFlight_ + bytes > options_.rxBufferBytes - 1)
             return;
@@ -176,7 +179,7 @@ void Streamer::send(int index)
     if (phase_ == Idle || !link_)
         return; // a handler stopped us
     const bool homing = isHoming(line);
-    const int bytes = int(line.toLatin1().size()) + 1;
+    const int bytes = int(sent_.at(index).toLatin1().size()) + 1;
     inFlight_.push_back({index, bytes, homing, isDwell(line), polls_});
     bytesInFlight_ += bytes;
     ++result_.sent;
@@ -187,7 +190,7 @@ void Streamer::send(int index)
     }
     if (!silence_.isActive() || homing)
         feedWatchdog();
-    link_->sendLine(line);
+    link_->sendLine(sent_.at(index));
 }
 
 void Streamer::feedWatchdog(bool report)
@@ -640,6 +643,7 @@ void Streamer::finish(StreamResult::Status status, const QString &message)
     waitingReply_ = false;
     pausedLine_ = -1;
     lines_.clear();
+    sent_.clear();
     result_.status = status;
     result_.message = message;
     if (status == StreamResult::Completed && result_.oks + result_.errors < result_.sent)

@@ -84,7 +84,8 @@ public:
     MachineLink *link() const { return link_; }
 
     // Starts streaming; false (and nothing sent) when a stream is running or
-    // the link is not open.
+    // the link is not open. Throws HankoError, with nothing sent, when a line
+    // holds a byte that must not reach the controller (linesAsSent).
     bool start(const QStringList &lines, const StreamOptions &options);
     bool start(const QStringList &lines, int pauseMs);
     // Feed hold and soft reset at once, written out before this returns, and
@@ -166,6 +167,7 @@ private:
 
     QPointer<MachineLink> link_;
     QStringList lines_;
+    QStringList sent_; // each line as it goes to the controller (comments removed)
     StreamOptions options_;
     int next_ = 0;
     Phase phase_ = Idle;

@@ -4,18 +4,20 @@
 
 namespace hanko {
 
-void tyokokudata(SealDocument &doc)
+BytePlane carvingPlane(const SealDesign &design)
 {
-    const bool waku = doc.waku_hanbetsu();
-    const int W = std::min(doc.bmp1.width(), kPlaneSide), H = std::min(doc.bmp1.height(), kPlaneSide);
+    BytePlane carving;
+    const bool framed = design.hasFrame();
+    const int W = std::min(design.bitmap.width(), kPlaneSide), H = std::min(design.bitmap.height(), kPlaneSide);
     for (int x = 0; x < W; ++x) {
         for (int y = 0; y < H; ++y) {
-            uint8_t v = waku ? !doc.BmpAry1.at(x, y) : doc.BmpAry1.at(x, y) != 0;
-            if (!doc.BmpAryInzai.at(x, y) || doc.BmpAryWaku.at(x, y))
+            uint8_t v = framed ? !design.strokes.at(x, y) : design.strokes.at(x, y) != 0;
+            if (!design.material.at(x, y) || design.frame.at(x, y))
                 v = 0;
-            doc.BmpAryHori.at(x, y) = v;
+            carving.at(x, y) = v;
         }
     }
+    return carving;
 }
 
 } // namespace hanko

@@ -3,9 +3,9 @@
 
 namespace hanko {
 
-// Fills BmpAryHori (1 = cut) over bmp1's size: with a frame the design and
-// the frame stand and the rest of the face is cut; without one the design
+// The carving plane (1 = cut) over the bitmap's size: with a frame the design
+// and the frame stand and the rest of the face is cut; without one the design
 // strokes are cut. Nothing outside the material is ever cut.
-void tyokokudata(SealDocument &doc);
+BytePlane carvingPlane(const SealDesign &design);
 
 } // namespace hanko

@@ -35,14 +35,14 @@ Move contourMove(const WorkPlanes &p, int c, int r)
 
 } // namespace
 
-void rinkakuHori(const BytePlane &BmpAryHori, int W, int H, const NcSettings &s, QStringList &Nccode)
+void rinkakuHori(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &Nccode)
 {
     const Geometry g = geometry(W, H, s);
     bool ok = false;
     const double depth = s.depthContour.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(depth))
         throw HankoError(QStringLiteral("彫刻深さが数値ではありません: \"%1\"").arg(s.depthContour));
-    WorkPlanes planes(BmpAryHori, W, H, WorkPlanes::Outline::Only);
+    WorkPlanes planes(carving, W, H, WorkPlanes::Outline::Only);
     const PassTexts texts("(3rinkaku-1)", "(4rinkaku-2)", s.depthContour, s.feedContour, s);
     carve(planes, g, texts, contourMove, Nccode);
 }

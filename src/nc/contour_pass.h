@@ -9,6 +9,6 @@ namespace hanko {
 // Contour passes: the one-cell band of cells to cut that touch a standing
 // cell, at the contour depth and feed, appended to Nccode. Same contract as
 // HonBori2.
-void rinkakuHori(const BytePlane &BmpAryHori, int W, int H, const NcSettings &s, QStringList &Nccode);
+void rinkakuHori(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &Nccode);
 
 } // namespace hanko

@@ -11,6 +11,6 @@ namespace hanko {
 // depth texts are equal. s.diameter is the diameter in force (the frameless
 // adjustment already applied). Throws HankoError, before appending anything,
 // when the diameter or the angle is not a number.
-void HonBori2(const BytePlane &BmpAryHori, int W, int H, const NcSettings &s, QStringList &Nccode);
+void HonBori2(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &Nccode);
 
 } // namespace hanko

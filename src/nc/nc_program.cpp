@@ -24,20 +24,20 @@ QString diameterInForce(const QString &typed, bool frame, int H)
     return generalNumber(adjusted);
 }
 
-QStringList buildNcProgram(SealDocument &doc, const NcSettings &s)
+QStringList buildNcProgram(const SealDesign &design, const NcSettings &s)
 {
     validate(s);
-    const int W = doc.bmp1.width(), H = doc.bmp1.height();
+    const int W = design.bitmap.width(), H = design.bitmap.height();
     NcSettings inForce = s;
-    inForce.diameter = diameterInForce(s.diameter, doc.waku_hanbetsu(), H);
+    inForce.diameter = diameterInForce(s.diameter, design.hasFrame(), H);
     QStringList Nccode;
     Nccode << QStringLiteral("S") + s.spindle << QStringLiteral("F") + s.feedReturn << QStringLiteral("G0 Z1")
            << QStringLiteral("M3");
-    tyokokudata(doc);
+    BytePlane carving = carvingPlane(design);
     if (s.compensate)
-        compensateForTool(doc, inForce);
-    HonBori2(doc.BmpAryHori, W, H, inForce, Nccode);
-    rinkakuHori(doc.BmpAryHori, W, H, inForce, Nccode);
+        compensateForTool(carving, design, inForce);
+    HonBori2(carving, W, H, inForce, Nccode);
+    rinkakuHori(carving, W, H, inForce, Nccode);
     Nccode << QStringLiteral("G0 Z1") << QStringLiteral("G0 X0Y0") << QStringLiteral("M5");
     return Nccode;
 }

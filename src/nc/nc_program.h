@@ -16,10 +16,9 @@ inline QString mountingFileName() { return QStringLiteral("inzaiset.nc"); }
 // 30-pixel margin spans the diameter. Throws HankoError for a bad diameter.
 QString diameterInForce(const QString &typed, bool frame, int H);
 
-// The complete program of the document: header, carving plane (written into
-// doc.BmpAryHori), main and contour passes, footer. Validates the settings
-// first and throws HankoError before touching anything.
-QStringList buildNcProgram(SealDocument &doc, const NcSettings &s);
+// The complete program of the design: header, main and contour passes over
+// its carving plane, footer. Validates the settings first and throws HankoError.
+QStringList buildNcProgram(const SealDesign &design, const NcSettings &s);
 
 // The material mounting program.
 QStringList inzaisetProgram();

@@ -5,23 +5,31 @@
 
 namespace hanko {
 
-void preview(SealDocument &doc, bool transformShown)
+BytePlane printPlane(const SealDesign &design, const BytePlane *floating)
 {
-    const int W = std::min(doc.bmp1.width(), kPlaneSide), H = std::min(doc.bmp1.height(), kPlaneSide);
-    const bool waku = doc.waku_hanbetsu();
-    // Print plane, column by column as the planes are stored.
+    BytePlane prints;
+    const int W = std::min(design.bitmap.width(), kPlaneSide), H = std::min(design.bitmap.height(), kPlaneSide);
+    const bool framed = design.hasFrame();
+    // Column by column, as the planes are stored.
     for (int x = 0; x < W; ++x) {
         for (int y = 0; y < H; ++y) {
-            const bool selected = transformShown && doc.BmpAry4.at(x, y);
-            doc.BmpAryHori.at(x, y) = designPrints(doc, waku, x, y, selected);
+            const bool selected = floating && floating->at(x, y);
+            prints.at(x, y) = designPrints(design, framed, x, y, selected);
         }
     }
+    return prints;
+}
+
+QImage renderImpression(const SealDesign &design, const BytePlane *floating)
+{
+    const int W = std::min(design.bitmap.width(), kPlaneSide), H = std::min(design.bitmap.height(), kPlaneSide);
+    const BytePlane prints = printPlane(design, floating);
     // Erosion: every cut cell (x', y') clears (x' + dx, y' + dy) for dy = -2,
     // dx = -1..1 and dy = -1..1, dx = -2..1. Seen from the cell it stays only
     // if the print plane is 1 at (x - 1..x + 2, y - 1..y + 1) and at
     // (x - 1..x + 1, y + 2), where those lie inside the raster. Done as a
     // vertical then a horizontal pass, linear in the cells.
-    auto P = [&](int x, int y) { return doc.BmpAryHori.at(x, y); };
+    auto P = [&](int x, int y) { return prints.at(x, y); };
     std::vector<uint8_t> v3(static_cast<size_t>(W) * H), below(static_cast<size_t>(W) * H);
     for (int x = 0; x < W; ++x) {
         uint8_t *col3 = &v3[static_cast<size_t>(x) * H];
@@ -36,7 +44,7 @@ void preview(SealDocument &doc, bool transformShown)
             col2[y] = y + 2 < H ? P(x, y + 2) : 1;
         }
     }
-    std::vector<uint8_t> stands(static_cast<size_t>(W) * H); // BmpAry5, column-major
+    std::vector<uint8_t> stands(static_cast<size_t>(W) * H); // column-major
     for (int x = 0; x < W; ++x) {
         const int x0 = std::max(x - 1, 0), x3 = std::min(x + 2, W - 1), x2 = std::min(x + 1, W - 1);
         uint8_t *out = &stands[static_cast<size_t>(x) * H];
@@ -52,26 +60,25 @@ void preview(SealDocument &doc, bool transformShown)
             }
         }
     }
-    if (doc.bmp5.width() != doc.bmp1.width() || doc.bmp5.height() != doc.bmp1.height()
-        || doc.bmp5.format() != QImage::Format_ARGB32)
-        doc.bmp5 = QImage(doc.bmp1.width(), doc.bmp1.height(), QImage::Format_ARGB32);
+    QImage impression(design.bitmap.width(), design.bitmap.height(), QImage::Format_ARGB32);
     for (int y = 0; y < H; ++y) {
-        uint32_t *row = rowOf(doc.bmp5, y);
+        uint32_t *row = rowOf(impression, y);
         for (int x = 0; x < W; ++x) {
             uint32_t colour = kImpressionPaper;
             if (stands[static_cast<size_t>(x) * H + y])
-                colour = transformShown && doc.BmpAry4.at(x, y) ? kImpressionSelection : kImpressionInk;
+                colour = floating && floating->at(x, y) ? kImpressionSelection : kImpressionInk;
             row[x] = colour;
         }
     }
+    return impression;
 }
 
-QImage impressionImage(const SealDocument &doc)
+QImage impressionImage(const QImage &impression)
 {
-    const int S = doc.bmp5.width(), margin = 20;
-    if (S <= 2 * margin || doc.bmp5.height() != S)
+    const int S = impression.width(), margin = 20;
+    if (S <= 2 * margin || impression.height() != S)
         return QImage();
-    QImage out = doc.bmp5.copy(margin, margin, S - 2 * margin, S - 2 * margin);
+    QImage out = impression.copy(margin, margin, S - 2 * margin, S - 2 * margin);
     return out.convertToFormat(QImage::Format_ARGB32);
 }
 

@@ -11,24 +11,27 @@ constexpr uint32_t kImpressionPaper = 0xFFFFFFFFu;     // cut away
 
 // Whether a cell prints as the design means it, before any cutter: with a
 // frame the design (and the selection) stands, without one it is cut; nothing
-// prints off the material, the frame always does. waku: doc.waku_hanbetsu().
-inline bool designPrints(const SealDocument &doc, bool waku, int x, int y, bool selected = false)
+// prints off the material, the frame always does. framed: design.hasFrame().
+inline bool designPrints(const SealDesign &design, bool framed, int x, int y, bool selected = false)
 {
-    if (doc.BmpAryWaku.at(x, y))
+    if (design.frame.at(x, y))
         return true;
-    if (!doc.BmpAryInzai.at(x, y))
+    if (!design.material.at(x, y))
         return false;
-    const bool design = doc.BmpAry1.at(x, y) || selected;
-    return waku ? design : !design;
+    const bool ink = design.strokes.at(x, y) || selected;
+    return framed ? ink : !ink;
 }
 
-// Renders the seal impression into bmp5 (bmp1's size), the standing face
-// shrunk by the cutter's width. BmpAryHori is reused as the print plane
-// (1 = prints). transformShown: the selection's transform controls are shown,
-// so the selection (BmpAry4) takes part and shows dark red.
-void preview(SealDocument &doc, bool transformShown);
+// The print plane (1 = prints) over the bitmap's size, before any cutter.
+// floating: the selection being transformed (its moved plane), which then takes part.
+BytePlane printPlane(const SealDesign &design, const BytePlane *floating = nullptr);
 
-// bmp5 without the 20-pixel margin: the impression file's picture.
-QImage impressionImage(const SealDocument &doc);
+// The seal impression at the bitmap's size, the standing face shrunk by the
+// cutter's width. floating: the selection being transformed, which takes
+// part and shows dark red.
+QImage renderImpression(const SealDesign &design, const BytePlane *floating = nullptr);
+
+// An impression without its 20-pixel margin: the impression file's picture.
+QImage impressionImage(const QImage &impression);
 
 } // namespace hanko

@@ -72,9 +72,9 @@ private:
 
 } // namespace
 
-void compensateForTool(SealDocument &doc, const NcSettings &s)
+void compensateForTool(BytePlane &carving, const SealDesign &design, const NcSettings &s)
 {
-    const int W = std::min(doc.bmp1.width(), kPlaneSide), H = std::min(doc.bmp1.height(), kPlaneSide);
+    const int W = std::min(design.bitmap.width(), kPlaneSide), H = std::min(design.bitmap.height(), kPlaneSide);
     bool ok = false;
     const double depth = s.depthMain.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(depth))
@@ -99,14 +99,14 @@ void compensateForTool(SealDocument &doc, const NcSettings &s)
     // found for every cell at once: down each column, then across with the
     // envelope of the columns, read half a cell to either side, where
     // (2x -+ 1 - 2qx)^2 is (2g)^2 for the columns beyond.
-    const bool waku = doc.waku_hanbetsu();
+    const bool framed = design.hasFrame();
     // down[x * H + y]: (2g)^2 to the nearest printing cell in column x.
     std::vector<int64_t> down(static_cast<size_t>(W) * H, kFar);
     for (int x = 0; x < W; ++x) {
         int64_t *col = &down[static_cast<size_t>(x) * H];
         int last = -1;
         for (int y = 0; y < H; ++y) {
-            if (designPrints(doc, waku, x, y))
+            if (designPrints(design, framed, x, y))
                 last = y;
             if (last >= 0) {
                 const int64_t g = y == last ? 0 : 2 * (y - last) - 1;
@@ -133,7 +133,7 @@ void compensateForTool(SealDocument &doc, const NcSettings &s)
         if (envelope.empty())
             continue;
         for (int x = 0; x < W; ++x) {
-            if (!doc.BmpAryHori.at(x, y))
+            if (!carving.at(x, y))
                 continue;
             // Cells to cut never print, so the nearest printing square is another
             // cell. The points 2x - 1, 2x + 1 never decrease along the row.
@@ -144,7 +144,7 @@ void compensateForTool(SealDocument &doc, const NcSettings &s)
         }
     }
     for (const auto &[x, y] : taken)
-        doc.BmpAryHori.at(x, y) = 0;
+        carving.at(x, y) = 0;
 }
 
 } // namespace hanko

@@ -96,7 +96,7 @@ QImage clipboardPicture(const QMimeData *mime, bool ours)
 void pasteIntoSelection(SealDocument &doc, const QImage &picture)
 {
     raster::sizeOverlay(doc);
-    const int W = doc.bmp1.width(), H = doc.bmp1.height();
+    const int W = doc.design.bitmap.width(), H = doc.design.bitmap.height();
     QImage stretched(W, H, QImage::Format_ARGB32);
     stretched.fill(0);
     if (!picture.isNull()) {
@@ -108,7 +108,7 @@ void pasteIntoSelection(SealDocument &doc, const QImage &picture)
     const int w = raster::width(doc), h = raster::height(doc);
     for (int y = 0; y < h; ++y) {
         const uint32_t *in = rowOf(stretched, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
+        uint32_t *overlay = rowOf(doc.selection.overlay, y);
         for (int x = 0; x < w; ++x) {
             const uint32_t c = in[x];
             bool on;
@@ -122,8 +122,8 @@ void pasteIntoSelection(SealDocument &doc, const QImage &picture)
             raster::setSelected(doc, x, y, overlay[x], on);
         }
     }
-    doc.offx = doc.offy = 0;
-    doc.wanX = doc.wanY = doc.futoX = doc.futoY = 0;
+    doc.transform.offsetX = doc.transform.offsetY = 0;
+    doc.transform.bendX = doc.transform.bendY = doc.transform.thickenX = doc.transform.thickenY = 0;
 }
 
 } // namespace hanko

@@ -28,7 +28,7 @@ QImage readDib(const QByteArray &block);
 QImage clipboardPicture(const QMimeData *mime, bool ours);
 
 // Pastes a picture as the new floating selection: stretched to the design,
-// its ink lifted into BmpAry3 and BmpAry4 and shown on the overlay. A picture
+// its ink lifted into lifted and moved and shown on the overlay. A picture
 // made by this program (opaque green on transparent) keeps its green; any
 // other is read as dark ink on a light ground. The move, bend and width
 // parameters start again; the design is not touched.

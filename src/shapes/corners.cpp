@@ -14,9 +14,9 @@ struct CornerBox {
     int xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     std::vector<uint8_t> cells; // row-major over the rectangle
 
-    CornerBox(const SealDocument &doc, int x1, int y1, int x2, int y2)
+    CornerBox(const SealDesign &design, int x1, int y1, int x2, int y2)
     {
-        const int w = raster::width(doc), h = raster::height(doc);
+        const int w = raster::width(design), h = raster::height(design);
         x1 = std::clamp(x1, 0, w - 1), x2 = std::clamp(x2, 0, w - 1);
         y1 = std::clamp(y1, 0, h - 1), y2 = std::clamp(y2, 0, h - 1);
         xmin = std::min(x1, x2), xmax = std::max(x1, x2);
@@ -35,13 +35,13 @@ struct CornerBox {
                 at(x, y) = 1;
     }
 
-    // Writes the rectangle into bmp1: ink or background plus the cell's tint.
-    void paint(SealDocument &doc)
+    // Writes the rectangle into the bitmap: ink or background plus the cell's tint.
+    void paint(SealDesign &design)
     {
         for (int y = ymin; y <= ymax; ++y) {
-            uint32_t *row = rowOf(doc.bmp1, y);
+            uint32_t *row = rowOf(design.bitmap, y);
             for (int x = xmin; x <= xmax; ++x)
-                row[x] = at(x, y) ? raster::inkColour(doc, x, y) : raster::backgroundColour(doc, x, y);
+                row[x] = at(x, y) ? raster::inkColour(design, x, y) : raster::backgroundColour(design, x, y);
         }
     }
 };
@@ -64,10 +64,10 @@ void scanRun(int pos, bool ink, int &first, int &second)
         second = pos;
 }
 
-EdgeScan scanEdges(const SealDocument &doc, const CornerBox &b)
+EdgeScan scanEdges(const SealDesign &design, const CornerBox &b)
 {
     EdgeScan s;
-    const auto &p = doc.BmpAry1;
+    const auto &p = design.strokes;
     for (int y = b.ymin; y <= b.ymax; ++y) {
         scanRun(y, p.at(b.xmin, y) == 1, s.y11, s.y12);
         scanRun(y, p.at(b.xmax, y) == 1, s.y21, s.y22);
@@ -83,12 +83,12 @@ int roundHalf(int a, int b) { return roundToInt((a + b) / 2.0); }
 
 } // namespace
 
-void kadomaru(SealDocument &doc, int x1, int y1, int x2, int y2)
+void kadomaru(SealDesign &design, int x1, int y1, int x2, int y2)
 {
-    if (raster::width(doc) <= 0 || raster::height(doc) <= 0)
+    if (raster::width(design) <= 0 || raster::height(design) <= 0)
         return;
-    CornerBox b(doc, x1, y1, x2, y2);
-    EdgeScan s = scanEdges(doc, b);
+    CornerBox b(design, x1, y1, x2, y2);
+    EdgeScan s = scanEdges(design, b);
     const int xmin = b.xmin, xmax = b.xmax, ymin = b.ymin, ymax = b.ymax;
 
     // A run that starts at the side's first cell is recorded by where it ends.
@@ -180,19 +180,19 @@ void kadomaru(SealDocument &doc, int x1, int y1, int x2, int y2)
             }
         }
     }
-    b.paint(doc);
+    b.paint(design);
 }
 
-void tyokkaku(SealDocument &doc, int x1, int y1, int x2, int y2)
+void tyokkaku(SealDesign &design, int x1, int y1, int x2, int y2)
 {
-    if (raster::width(doc) <= 0 || raster::height(doc) <= 0)
+    if (raster::width(design) <= 0 || raster::height(design) <= 0)
         return;
-    CornerBox b(doc, x1, y1, x2, y2);
-    const EdgeScan s = scanEdges(doc, b);
+    CornerBox b(design, x1, y1, x2, y2);
+    const EdgeScan s = scanEdges(design, b);
     const int xmin = b.xmin, xmax = b.xmax, ymin = b.ymin, ymax = b.ymax;
     const int x11 = s.x11, x12 = s.x12, x21 = s.x21, x22 = s.x22;
     const int y11 = s.y11, y12 = s.y12, y21 = s.y21, y22 = s.y22;
-    const auto &p = doc.BmpAry1;
+    const auto &p = design.strokes;
 
     // Extremes of the ink anywhere in the rectangle, for the stroke ends.
     auto inkRows = [&](bool lowest) {
@@ -279,7 +279,7 @@ void tyokkaku(SealDocument &doc, int x1, int y1, int x2, int y2)
     // Outer corner with the ink at the bottom right.
     if (x21 > 0 && x22 < 0 && y21 > 0 && y22 < 0 && x11 < 0 && y11 < 0)
         b.fill(y21, ymax, x21, xmax);
-    b.paint(doc);
+    b.paint(design);
 }
 
 } // namespace hanko

@@ -9,11 +9,11 @@ namespace hanko {
 void bunkai(SealDocument &doc)
 {
     raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
-        if (doc.BmpAry3.at(x, y) == 1) { // outside the outline: the design is not touched
+        if (doc.selection.lifted.at(x, y) == 1) { // outside the outline: the design is not touched
             raster::setSelected(doc, x, y, overlay, false);
             return;
         }
-        raster::setSelected(doc, x, y, overlay, doc.BmpAry1.at(x, y) == 1);
+        raster::setSelected(doc, x, y, overlay, doc.design.strokes.at(x, y) == 1);
         raster::clearDesign(doc, x, y, design);
     });
 }
@@ -25,7 +25,7 @@ void fukusei(SealDocument &doc, bool hanten)
     raster::sizeOverlay(doc);
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y)
-            if (doc.BmpAry3.at(x, y) == 1) {
+            if (doc.selection.lifted.at(x, y) == 1) {
                 xmin = std::min(xmin, x), xmax = std::max(xmax, x);
                 ymin = std::min(ymin, y), ymax = std::max(ymax, y);
             }
@@ -33,22 +33,22 @@ void fukusei(SealDocument &doc, bool hanten)
     const int dx = xmax < W - 11 ? 10 : W - xmax - 1;
     std::array<uint8_t, kPlaneSide> buffer{};
     for (int y = ymin; y <= ymax; ++y) {
-        uint32_t *design = rowOf(doc.bmp1, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
+        uint32_t *design = rowOf(doc.design.bitmap, y);
+        uint32_t *overlay = rowOf(doc.selection.overlay, y);
         for (int X = xmin; X <= xmax; ++X) {
-            buffer[X] = doc.BmpAry3.at(X, y);
-            doc.BmpAry3.at(X, y) = 0;
-            doc.BmpAry4.at(X, y) = 0;
+            buffer[X] = doc.selection.lifted.at(X, y);
+            doc.selection.lifted.at(X, y) = 0;
+            doc.selection.moved.at(X, y) = 0;
         }
         if (hanten) {
             for (int X = xmin; X <= xmax; ++X) {
                 const int M = xmin + xmax - X;
                 if (buffer[X] == 1) {
                     overlay[M] = kStroke;
-                    doc.BmpAry3.at(M, y) = 1;
-                    doc.BmpAry4.at(M, y) = 1;
-                    design[X] = raster::inkColour(doc, X, y);
-                    doc.BmpAry1.at(X, y) = 1;
+                    doc.selection.lifted.at(M, y) = 1;
+                    doc.selection.moved.at(M, y) = 1;
+                    design[X] = raster::inkColour(doc.design, X, y);
+                    doc.design.strokes.at(X, y) = 1;
                 } else {
                     overlay[M] = 0;
                 }
@@ -56,14 +56,14 @@ void fukusei(SealDocument &doc, bool hanten)
         } else {
             for (int X = xmin; X <= xmax; ++X) {
                 if (buffer[X] == 1) {
-                    doc.BmpAry3.at(X + dx, y) = 1;
-                    doc.BmpAry4.at(X + dx, y) = 1;
-                    design[X] = raster::inkColour(doc, X, y);
-                    doc.BmpAry1.at(X, y) = 1;
+                    doc.selection.lifted.at(X + dx, y) = 1;
+                    doc.selection.moved.at(X + dx, y) = 1;
+                    design[X] = raster::inkColour(doc.design, X, y);
+                    doc.design.strokes.at(X, y) = 1;
                 }
             }
             for (int X = xmin; X <= xmax + dx; ++X)
-                overlay[X] = doc.BmpAry3.at(X, y) == 1 ? kStroke : 0u;
+                overlay[X] = doc.selection.lifted.at(X, y) == 1 ? kStroke : 0u;
         }
     }
 }
@@ -71,7 +71,7 @@ void fukusei(SealDocument &doc, bool hanten)
 void deleteSelection(SealDocument &doc)
 {
     raster::blankOverlay(doc);
-    doc.zmX = doc.zmY = doc.offx = doc.offy = 0;
+    doc.transform.zoomX = doc.transform.zoomY = doc.transform.offsetX = doc.transform.offsetY = 0;
 }
 
 } // namespace hanko

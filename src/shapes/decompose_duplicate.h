@@ -4,7 +4,7 @@
 namespace hanko {
 
 // Cuts the design ink inside an outline into the floating selection. Expects
-// BmpAry3 = 1 exactly outside the outline (MyFloodFill2 from the corner);
+// lifted = 1 exactly outside the outline (markRegion from the corner);
 // the outline's own cells count as inside. Inside is left empty in the design.
 void bunkai(SealDocument &doc);
 
@@ -15,7 +15,7 @@ void fukusei(SealDocument &doc, bool hanten);
 
 // Discards the floating selection (the document half of the delete button):
 // the lifted ink is gone, the overlay is cleared, move and growth are reset.
-// BmpAry3 and BmpAry4 stay, as reselect uses BmpAry4.
+// lifted and moved stay, as reselect uses moved.
 void deleteSelection(SealDocument &doc);
 
 } // namespace hanko

@@ -57,8 +57,8 @@ public:
         };
         if (whole_) {
             n += 2 * 3 * qint64(kPlaneSide) * kPlaneSide;
-            add(designBefore_.bmp1);
-            add(designAfter_.bmp1);
+            add(designBefore_.bitmap);
+            add(designAfter_.bitmap);
         } else {
             add(before_);
             add(after_);
@@ -85,8 +85,8 @@ DesignHistory::~DesignHistory() = default;
 void DesignHistory::keepCurrent(int index)
 {
     // The images are shared with the document until it paints again.
-    current_ = doc_.bmp1;
-    currentDesign_ = doc_.design();
+    current_ = doc_.design.bitmap;
+    currentDesign_ = doc_.design;
     currentIndex_ = index;
 }
 
@@ -98,23 +98,23 @@ void DesignHistory::clear(int materialIndex)
 
 void DesignHistory::recordEdit(const QString &name)
 {
-    if (current_ == doc_.bmp1)
+    if (current_ == doc_.design.bitmap)
         return;
-    stack_.push(new DesignStep(*this, name, current_, doc_.bmp1));
+    stack_.push(new DesignStep(*this, name, current_, doc_.design.bitmap));
     keepCurrent(currentIndex_);
     trimToBudget();
 }
 
 void DesignHistory::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter)
 {
-    stack_.push(new DesignStep(*this, name, before, doc_.design(), indexBefore, indexAfter));
+    stack_.push(new DesignStep(*this, name, before, doc_.design, indexBefore, indexAfter));
     keepCurrent(indexAfter);
     trimToBudget();
 }
 
 bool DesignHistory::recordOutsideChange(const QString &name, int indexNow)
 {
-    if (current_ == doc_.bmp1)
+    if (current_ == doc_.design.bitmap)
         return false;
     recordNewDesign(name, currentDesign_, currentIndex_, indexNow);
     return true;
@@ -138,17 +138,17 @@ void DesignHistory::restoreCurrent() { applyBitmap(current_); }
 
 void DesignHistory::applyBitmap(const QImage &image)
 {
-    doc_.bmp1 = image;
-    doc_.MyClearner();
+    doc_.design.bitmap = image;
+    doc_.design.readBitmap();
     raster::blankOverlay(doc_);
-    doc_.MyClearner2();
+    doc_.selection.readOverlay();
     keepCurrent(currentIndex_);
     emit restored();
 }
 
 void DesignHistory::applyDesign(const SealDesign &design, int index)
 {
-    doc_.design() = design;
+    doc_.design = design;
     doc_.clearOverlay();
     keepCurrent(index);
     if (restoreMaterialIndex)

@@ -11,8 +11,7 @@ namespace hanko {
 // fill, a whole floating-selection session, a new design), each keeping the
 // design before and after it, so undo and redo go as deep as memory allows
 // (oldest steps are dropped beyond the budget). The design before an action
-// is the one the last step (or the load) left, never the tools' one-level
-// undo copy: that copy would skip actions and lose them for good.
+// is the one the last step (or the load) left.
 class DesignHistory : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +19,7 @@ public:
     ~DesignHistory() override;
 
     // After an action on the design bitmap ended (stroke, line, fill, corner,
-    // OK, delete): the step from the design the last step left to bmp1. An
+    // OK, delete): the step from the design the last step left to the bitmap now. An
     // action that changed nothing is no step.
     void recordEdit(const QString &name);
     // A whole design came in or its frame changed: before → the document now,

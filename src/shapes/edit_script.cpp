@@ -284,7 +284,7 @@ void EditSession::apply(const EditOperation &op)
         if (!needsSelection(op.kind) && floating)
             throw refused(op, QStringLiteral("選択範囲が浮いたままです (先に ok か delete で終えてください)"));
     }
-    const int w = doc_.bmp1.width(), h = doc_.bmp1.height();
+    const int w = doc_.design.bitmap.width(), h = doc_.design.bitmap.height();
     auto requireCell = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= w || y >= h)
             throw refused(op, QStringLiteral("(%1, %2) は %3×%4 の図案の外です").arg(x).arg(y).arg(w).arg(h));
@@ -375,7 +375,7 @@ void EditSession::apply(const EditOperation &op)
         break;
     }
     case Kind::Copy:
-        writeImageAtomically(doc_.bmp3, op.word);
+        writeImageAtomically(doc_.selection.overlay, op.word);
         break;
     case Kind::Open: {
         const DesignImage read = readDesignImage(op.word);
@@ -385,11 +385,11 @@ void EditSession::apply(const EditOperation &op)
         SealDocument scratch;
         if (read.status == DesignImage::Status::NotADesign || !file_read(scratch, read.image))
             throw refused(op, notOurFileMessage());
-        const SealDesign before = doc_.design();
+        const SealDesign before = doc_.design;
         file_read(doc_, read.image);
         session_.recordNewDesign(QStringLiteral("ファイルを開く"), before, 0, 0);
         session_.dropAnchors();
-        session_.setOfferedStyle(offeredFrameStyle(doc_));
+        session_.setOfferedStyle(offeredFrameStyle(doc_.design));
         break;
     }
     case Kind::Redo:

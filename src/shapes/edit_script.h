@@ -46,7 +46,7 @@ public:
 
     // Throws HankoError naming the operation when it cannot apply.
     void apply(const EditOperation &op);
-    // Throws HankoError when a selection still floats: its ink is not in bmp1.
+    // Throws HankoError when a selection still floats: its ink is not in the bitmap.
     void finish() const;
 
     bool floating() const { return session_.floating(); }

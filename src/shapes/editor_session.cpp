@@ -38,7 +38,7 @@ void EditorSession::chooseTransform(TransformChoice choice, BendSide side)
 {
     choice_ = choice;
     if (choice == TransformChoice::Bend)
-        doc_.wanpos = side;
+        doc_.transform.bendSide = side;
     tools_.setTool(choice == TransformChoice::Move ? ToolKind::Move : ToolKind::OtherTransform);
     emit transformChoiceChanged(choice);
 }
@@ -64,7 +64,7 @@ void EditorSession::chooseThicken()
 void EditorSession::enterTransform()
 {
     // henkei_syokika
-    doc_.resetSelectionParameters();
+    doc_.transform.resetForLift();
     floating_ = true;
     chooseTransform(TransformChoice::Move);
     tools_.dropAnchors();
@@ -189,33 +189,33 @@ bool EditorSession::selectPoint(int x, int y)
 
 void EditorSession::moveBy(int dx, int dy)
 {
-    doc_.offx += dx;
-    doc_.offy += dy;
+    doc_.transform.offsetX += dx;
+    doc_.transform.offsetY += dy;
     render();
 }
 
 void EditorSession::growBy(int dx, int dy)
 {
-    doc_.zmX += dx;
-    doc_.zmY += dy;
+    doc_.transform.zoomX += dx;
+    doc_.transform.zoomY += dy;
     render();
 }
 
 void EditorSession::bendBy(BendSide side, int dx, int dy)
 {
-    doc_.wanpos = side;
+    doc_.transform.bendSide = side;
     const bool centre = side == BendSide::Center;
     if (centre || side == BendSide::Top || side == BendSide::Bottom)
-        doc_.wanX += dx;
+        doc_.transform.bendX += dx;
     if (centre || side == BendSide::Left || side == BendSide::Right)
-        doc_.wanY += dy;
+        doc_.transform.bendY += dy;
     render();
 }
 
 void EditorSession::thickenBy(int dx, int dy)
 {
-    doc_.futoX += dx;
-    doc_.futoY += dy;
+    doc_.transform.thickenX += dx;
+    doc_.transform.thickenY += dy;
     render();
 }
 
@@ -242,19 +242,19 @@ void EditorSession::setOfferedStyle(FrameStyle offered)
 void EditorSession::toggleFrameStyle(int materialIndex)
 {
     commitSelection();
-    const SealDesign before = doc_.design();
-    setOfferedStyle(hanko::toggleFrameStyle(doc_, offered_));
+    const SealDesign before = doc_.design;
+    setOfferedStyle(hanko::toggleFrameStyle(doc_.design, offered_));
     recordNewDesign(QStringLiteral("白文/朱文"), before, materialIndex, materialIndex);
 }
 
 std::optional<QString> EditorSession::applyMaterialSize(const QString &item, int indexBefore, int indexAfter)
 {
     commitSelection();
-    const SealDesign before = doc_.design();
+    const SealDesign before = doc_.design;
     const auto message = hanko::applyMaterialSize(doc_, item);
     recordNewDesign(QStringLiteral("印材サイズ"), before, indexBefore, indexAfter);
     // The style button follows the frame of the new design.
-    setOfferedStyle(offeredFrameStyle(doc_));
+    setOfferedStyle(offeredFrameStyle(doc_.design));
     return message;
 }
 
@@ -267,14 +267,14 @@ void EditorSession::recordNewDesign(const QString &name, const SealDesign &befor
 QImage EditorSession::committedDesign() const
 {
     if (!floating_)
-        return doc_.bmp1;
-    QImage design = doc_.bmp1.copy();
+        return doc_.design.bitmap;
+    QImage design = doc_.design.bitmap.copy();
     const int w = raster::width(doc_), h = raster::height(doc_);
     for (int y = 0; y < h; ++y) {
         uint32_t *row = rowOf(design, y);
         for (int x = 0; x < w; ++x)
-            if (doc_.BmpAry4.at(x, y) == 1)
-                row[x] = raster::inkColour(doc_, x, y);
+            if (doc_.selection.moved.at(x, y) == 1)
+                row[x] = raster::inkColour(doc_.design, x, y);
     }
     return design;
 }

@@ -49,6 +49,11 @@ public:
     void release(const PointerValue &p) { tools_.release(p); }
     void dropAnchors() { tools_.dropAnchors(); }
 
+    // The canvas shows the impression instead of the design (a view state:
+    // the design does not change).
+    bool previewShown() const { return tools_.previewShown; }
+    void setPreviewShown(bool on) { tools_.previewShown = on; }
+
     // The floating selection and transform mode.
     bool floating() const { return floating_; }
     TransformChoice transformChoice() const { return choice_; }

@@ -8,24 +8,28 @@ namespace hanko {
 
 namespace {
 
-bool inside(const SealDocument &doc, int x, int y)
-{
-    return x >= 0 && y >= 0 && x < raster::width(doc) && y < raster::height(doc);
-}
+// The regions of a plane around a seed: cells of the seed's value are open,
+// the others (and the extra walls) walls.
+struct Regions {
+    IntPlane labels;
+    int32_t seed = 0;
+    uint8_t opposite = 0; // the value the seed's cells are not
+};
 
-// Marks dataAry from a plane: cells of the seed's value are open (0), the
-// others walls (1). Returns the opposite value ("border").
-uint8_t markFrom(SealDocument &doc, const BytePlane &plane, int x0, int y0)
+Regions regionsAround(const BytePlane &plane, int w, int h, int x0, int y0, const BytePlane *walls = nullptr)
 {
-    const uint8_t border = plane.at(x0, y0) != 1 ? 1 : 0;
-    const int w = raster::width(doc), h = raster::height(doc);
+    Regions r;
+    r.opposite = plane.at(x0, y0) != 1 ? 1 : 0;
     for (int x = 0; x < w; ++x) {
         const uint8_t *src = &plane.at(x, 0);
-        int32_t *dst = &doc.dataAry.at(x, 0);
+        const uint8_t *wall = walls ? &walls->at(x, 0) : nullptr;
+        int32_t *dst = &r.labels.at(x, 0);
         for (int y = 0; y < h; ++y)
-            dst[y] = src[y] == border ? 1 : 0;
+            dst[y] = src[y] == r.opposite || (wall && wall[y] == 1) ? 1 : 0;
     }
-    return border;
+    labelRegions(r.labels, w, h);
+    r.seed = r.labels.at(x0, y0);
+    return r;
 }
 
 int findRoot(std::vector<int32_t> &parent, int32_t a)
@@ -43,16 +47,15 @@ int findRoot(std::vector<int32_t> &parent, int32_t a)
 // every merge: a maze or comb would otherwise cost seconds per click. Only the
 // partition into regions matters to the callers. The scan runs down the
 // columns because the planes are stored column by column.
-void MyFloodBase(SealDocument &doc, bool /*border2*/)
+void labelRegions(IntPlane &labels, int w, int h)
 {
-    const int w = raster::width(doc), h = raster::height(doc);
     if (w <= 0 || h <= 0)
         return;
     std::vector<int32_t> parent;
     parent.reserve(1024);
     parent.resize(3); // provisional labels start at 3, like the final ones
     parent[0] = 0, parent[1] = 1, parent[2] = 2;
-    int32_t *const base = doc.dataAry.data();
+    int32_t *const base = labels.data();
 
     for (int x = 0; x < w; ++x) {
         int32_t *col = base + static_cast<ptrdiff_t>(x) * kPlaneSide;
@@ -88,81 +91,60 @@ void MyFloodBase(SealDocument &doc, bool /*border2*/)
             finalLabel[r] = next++;
         finalLabel[i] = finalLabel[r];
     }
-    const auto labels = static_cast<int32_t>(finalLabel.size());
+    const auto labelCount = static_cast<int32_t>(finalLabel.size());
     for (int x = 0; x < w; ++x) {
         int32_t *col = base + static_cast<ptrdiff_t>(x) * kPlaneSide;
         for (int y = 0; y < h; ++y)
-            if (col[y] > 1 && col[y] < labels) // anything else was never marked open
+            if (col[y] > 1 && col[y] < labelCount) // anything else was never marked open
                 col[y] = finalLabel[col[y]];
     }
 }
 
-void MyFloodFill(SealDocument &doc, int x0, int y0, bool neu)
+void fillRegion(SealDesign &design, int x0, int y0)
 {
-    if (!inside(doc, x0, y0))
+    const int w = raster::width(design), h = raster::height(design);
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
         return;
-    const uint8_t border = markFrom(doc, doc.BmpAry1, x0, y0);
-    MyFloodBase(doc, false);
-    const int32_t seed = doc.dataAry.at(x0, y0);
-    const int w = raster::width(doc), h = raster::height(doc);
+    const Regions r = regionsAround(design.strokes, w, h, x0, y0);
     for (int y = 0; y < h; ++y) {
-        uint32_t *row = rowOf(doc.bmp1, y);
+        uint32_t *row = rowOf(design.bitmap, y);
         for (int x = 0; x < w; ++x) {
-            if (neu)
-                doc.BmpAry1.at(x, y) = 0;
-            if (doc.dataAry.at(x, y) == seed) {
-                doc.BmpAry1.at(x, y) = border;
-                row[x] = border ? raster::inkColour(doc, x, y) : raster::backgroundColour(doc, x, y);
+            if (r.labels.at(x, y) == r.seed) {
+                design.strokes.at(x, y) = r.opposite;
+                row[x] = r.opposite ? raster::inkColour(design, x, y) : raster::backgroundColour(design, x, y);
             }
         }
     }
 }
 
-void MyFloodFill2(SealDocument &doc, int x0, int y0, bool neu)
+void markRegion(BytePlane &plane, int w, int h, int x0, int y0)
 {
-    if (!inside(doc, x0, y0))
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
         return;
-    const uint8_t border = markFrom(doc, doc.BmpAry3, x0, y0);
-    MyFloodBase(doc, false);
-    const int32_t seed = doc.dataAry.at(x0, y0);
-    const int w = raster::width(doc), h = raster::height(doc);
+    const Regions r = regionsAround(plane, w, h, x0, y0);
     for (int x = 0; x < w; ++x) {
-        uint8_t *sel = &doc.BmpAry3.at(x, 0);
-        const int32_t *label = &doc.dataAry.at(x, 0);
-        for (int y = 0; y < h; ++y) {
-            if (neu)
-                sel[y] = 0;
-            if (label[y] == seed)
-                sel[y] = border;
-        }
+        uint8_t *cells = &plane.at(x, 0);
+        const int32_t *label = &r.labels.at(x, 0);
+        for (int y = 0; y < h; ++y)
+            cells[y] = label[y] == r.seed ? r.opposite : 0;
     }
 }
 
-void MyFloodsentaku(SealDocument &doc, int x0, int y0, bool /*neu*/)
+void liftStroke(SealDocument &doc, int x0, int y0)
 {
-    if (!inside(doc, x0, y0))
-        return;
-    markFrom(doc, doc.BmpAry1, x0, y0);
     const int w = raster::width(doc), h = raster::height(doc);
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
+        return;
     // What already floats is a wall: a stroke is never taken twice.
-    for (int x = 0; x < w; ++x) {
-        const uint8_t *sel = &doc.BmpAry3.at(x, 0);
-        int32_t *mark = &doc.dataAry.at(x, 0);
-        for (int y = 0; y < h; ++y)
-            if (sel[y] == 1)
-                mark[y] = 1;
-    }
-    MyFloodBase(doc, false);
-    const int32_t seed = doc.dataAry.at(x0, y0);
-
+    const Regions r = regionsAround(doc.design.strokes, w, h, x0, y0, &doc.selection.lifted);
     raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
         // Only ink of the seed's stroke floats; anything else in the selection is dropped.
-        const bool lifted = doc.dataAry.at(x, y) == seed && doc.BmpAry1.at(x, y) == 1;
+        const bool lifted = r.labels.at(x, y) == r.seed && doc.design.strokes.at(x, y) == 1;
         raster::setSelected(doc, x, y, overlay, lifted);
         if (lifted)
             raster::clearDesign(doc, x, y, design);
     });
-    doc.resetSelectionParameters();
+    doc.transform.resetForLift();
 }
 
 } // namespace hanko

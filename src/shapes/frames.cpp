@@ -11,17 +11,17 @@
 namespace hanko {
 
 namespace {
-int planeW(const SealDocument &doc) { return std::min(doc.bmp1.width(), kPlaneSide); }
-int planeH(const SealDocument &doc) { return std::min(doc.bmp1.height(), kPlaneSide); }
+int planeW(const SealDesign &design) { return std::min(design.bitmap.width(), kPlaneSide); }
+int planeH(const SealDesign &design) { return std::min(design.bitmap.height(), kPlaneSide); }
 } // namespace
 
-void maruwaku(SealDocument &doc, double size1, double size2, double wakuatu)
+void maruwaku(SealDesign &design, double size1, double size2, double wakuatu)
 {
     const int yohaku = 20;
-    const int w = planeW(doc), h = planeH(doc);
+    const int w = planeW(design), h = planeH(design);
     auto noMaterial = [&] {
-        doc.BmpAryInzai.fill(0, w, h);
-        doc.BmpAryWaku.fill(0, w, h);
+        design.material.fill(0, w, h);
+        design.frame.fill(0, w, h);
     };
     // Sizes that leave no material (zero, negative, not a number) would divide
     // by zero below; they give an empty face instead.
@@ -56,18 +56,18 @@ void maruwaku(SealDocument &doc, double size1, double size2, double wakuatu)
             } else if (noInner || dy * dy / b2 + dx * dx / a2 > 1) {
                 waku = 1;
             }
-            doc.BmpAryInzai.at(x, y) = inzai;
-            doc.BmpAryWaku.at(x, y) = waku;
+            design.material.at(x, y) = inzai;
+            design.frame.at(x, y) = waku;
         }
     }
 }
 
-void kakuwaku(SealDocument &doc, double size1, double /*size2*/, double /*wakuatu*/)
+void kakuwaku(SealDesign &design, double size1, double /*size2*/, double /*wakuatu*/)
 {
     const int yohaku = 20;
-    const int w = planeW(doc), h = planeH(doc);
-    doc.BmpAryInzai.fill(0, w, h);
-    doc.BmpAryWaku.fill(0, w, h);
+    const int w = planeW(design), h = planeH(design);
+    design.material.fill(0, w, h);
+    design.frame.fill(0, w, h);
     if (!std::isfinite(size1) || !(size1 > 0) || size1 > kPlaneSide)
         return;
     const int G = roundToInt(size1 * 20);
@@ -90,18 +90,18 @@ void kakuwaku(SealDocument &doc, double size1, double /*size2*/, double /*wakuat
                     waku = 1;
                 }
             }
-            doc.BmpAryInzai.at(X + yohaku, y + yohaku) = inzai;
-            doc.BmpAryWaku.at(X + yohaku, y + yohaku) = waku;
+            design.material.at(X + yohaku, y + yohaku) = inzai;
+            design.frame.at(X + yohaku, y + yohaku) = waku;
         }
     }
 }
 
-static void buildFrame(SealDocument &doc, const MaterialSize &m)
+static void buildFrame(SealDesign &design, const MaterialSize &m)
 {
     if (m.square)
-        kakuwaku(doc, m.mm, m.mm, 0.5);
+        kakuwaku(design, m.mm, m.mm, 0.5);
     else
-        maruwaku(doc, m.mm, m.mm, 0.5);
+        maruwaku(design, m.mm, m.mm, 0.5);
 }
 
 std::optional<QString> applyMaterialSize(SealDocument &doc, const QString &item)
@@ -111,56 +111,56 @@ std::optional<QString> applyMaterialSize(SealDocument &doc, const QString &item)
         throw HankoError(QStringLiteral("印材サイズ「%1」は選べません").arg(item));
     const int side = m->side();
     std::optional<QString> message;
-    doc.bmp3 = makeBitmap(side);
-    if (doc.bmp1.width() != side) {
-        const QRectF r1(30, 30, doc.bmp1.width() - 60, doc.bmp1.height() - 60);
+    doc.selection.overlay = makeBitmap(side);
+    if (doc.design.bitmap.width() != side) {
+        const QRectF r1(30, 30, doc.design.bitmap.width() - 60, doc.design.bitmap.height() - 60);
         const QRectF r2(30, 30, side - 60, side - 60);
         {
-            QPainter p(&doc.bmp3);
+            QPainter p(&doc.selection.overlay);
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-            p.drawImage(r2, doc.bmp1, r1);
+            p.drawImage(r2, doc.design.bitmap, r1);
         }
-        message = QStringLiteral("画像サイズを%1から%2に変更しました。").arg(doc.bmp1.width()).arg(side);
-        doc.bmp1 = doc.bmp3.copy();
+        message = QStringLiteral("画像サイズを%1から%2に変更しました。").arg(doc.design.bitmap.width()).arg(side);
+        doc.design.bitmap = doc.selection.overlay.copy();
     }
-    buildFrame(doc, *m);
-    doc.MyClearner();
+    buildFrame(doc.design, *m);
+    doc.design.readBitmap();
     doc.clearOverlay();
     return message;
 }
 
-FrameStyle offeredFrameStyle(const SealDocument &doc)
+FrameStyle offeredFrameStyle(const SealDesign &design)
 {
-    return doc.waku_hanbetsu() ? FrameStyle::White : FrameStyle::Red;
+    return design.hasFrame() ? FrameStyle::White : FrameStyle::Red;
 }
 
-FrameStyle toggleFrameStyle(SealDocument &doc, FrameStyle offered)
+FrameStyle toggleFrameStyle(SealDesign &design, FrameStyle offered)
 {
-    const int w = planeW(doc), h = planeH(doc);
+    const int w = planeW(design), h = planeH(design);
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y) {
-            if (doc.BmpAryWaku.at(x, y) == 1)
-                doc.BmpAryInzai.at(x, y) = 0;
-            doc.BmpAryWaku.at(x, y) = 0;
+            if (design.frame.at(x, y) == 1)
+                design.material.at(x, y) = 0;
+            design.frame.at(x, y) = 0;
         }
     FrameStyle next;
     if (offered == FrameStyle::White) {
         next = FrameStyle::Red;
     } else {
         next = FrameStyle::White;
-        const int width = doc.bmp1.width();
+        const int width = design.bitmap.width();
         double s = 18;
         if (width <= 250) s = 10.5;
         else if (width <= 280) s = 12;
         else if (width <= 310) s = 13.5;
         else if (width <= 340) s = 15;
         else if (width <= 370) s = 16.5;
-        if (doc.kakumaru_hanbetsu())
-            kakuwaku(doc, s, s, 0.5);
+        if (design.isSquare())
+            kakuwaku(design, s, s, 0.5);
         else
-            maruwaku(doc, s, s, 0.5);
+            maruwaku(design, s, s, 0.5);
     }
-    doc.MyClearner();
+    design.readBitmap();
     return next;
 }
 
@@ -169,10 +169,10 @@ void buildEmptyDesign(SealDocument &doc, const QString &item)
     const auto m = materialFromItem(item);
     if (!m)
         throw HankoError(QStringLiteral("印材サイズ「%1」は選べません").arg(item));
-    doc.bmp1 = makeBitmap(m->side(), kEmpty);
-    doc.BmpAry1.fill(0);
-    buildFrame(doc, *m);
-    doc.MyClearner();
+    doc.design.bitmap = makeBitmap(m->side(), kEmpty);
+    doc.design.strokes.fill(0);
+    buildFrame(doc.design, *m);
+    doc.design.readBitmap();
     doc.clearOverlay();
 }
 

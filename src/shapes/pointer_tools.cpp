@@ -160,8 +160,8 @@ void PointerTools::move(const PointerValue &p)
     }
     if (tool_ == ToolKind::Move && draw) {
         if (preX_ > 0) {
-            doc_.offx += x1_ - preX_;
-            doc_.offy += y1_ - preY_;
+            doc_.transform.offsetX += x1_ - preX_;
+            doc_.transform.offsetY += y1_ - preY_;
         }
         preX_ = x1_;
         preY_ = y1_;
@@ -173,7 +173,7 @@ void PointerTools::drawStroke(QPoint from, QPoint to, bool erase)
     const int width = penWidthIndex + 1;
     // Odd widths run through pixel centres, even ones between pixel corners.
     const double shift = width % 2 == 1 ? 0.5 : 0.0;
-    QPainter painter(&doc_.bmp1);
+    QPainter painter(&doc_.design.bitmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(QColor::fromRgba(erase ? kEmpty : kStroke), width, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(from.x() + shift, from.y() + shift), QPointF(to.x() + shift, to.y() + shift));
@@ -181,7 +181,7 @@ void PointerTools::drawStroke(QPoint from, QPoint to, bool erase)
 
 void PointerTools::endStroke()
 {
-    doc_.MyClearner();
+    doc_.design.readBitmap();
     host_.repaint();
     host_.designEdited();
 }
@@ -189,7 +189,7 @@ void PointerTools::endStroke()
 void PointerTools::overlayLine(QPointF from, QPointF to, QRgb colour)
 {
     raster::sizeOverlay(doc_);
-    QPainter painter(&doc_.bmp3);
+    QPainter painter(&doc_.selection.overlay);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor::fromRgba(colour), 1, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(from, to);
@@ -203,7 +203,7 @@ void PointerTools::plusMark(QPoint at)
 
 void PointerTools::crosshairMark(QPoint at)
 {
-    const int side = doc_.bmp1.width();
+    const int side = doc_.design.bitmap.width();
     overlayLine(QPointF(at.x() + 0.5, 0), QPointF(at.x() + 0.5, side), kGuide);
     overlayLine(QPointF(0, at.y() + 0.5), QPointF(side, at.y() + 0.5), kGuide);
 }
@@ -283,8 +283,8 @@ void PointerTools::lineRelease(const PointerValue &p, bool alternate)
 void PointerTools::polygonRelease(const PointerValue &p, bool alternate)
 {
     if (ctrlHeld(p) || ctrlLock) {
-        if (x1_ >= 0 && y1_ >= 0 && x1_ < doc_.bmp1.width() && y1_ < doc_.bmp1.height() &&
-            x1_ < kPlaneSide && y1_ < kPlaneSide && doc_.BmpAry1.at(x1_, y1_) == 1) {
+        if (x1_ >= 0 && y1_ >= 0 && x1_ < doc_.design.bitmap.width() && y1_ < doc_.design.bitmap.height() &&
+            x1_ < kPlaneSide && y1_ < kPlaneSide && doc_.design.strokes.at(x1_, y1_) == 1) {
             setTool(ToolKind::PointSelect);
             host_.toolChanged(ToolKind::PointSelect);
         }
@@ -296,9 +296,9 @@ void PointerTools::polygonRelease(const PointerValue &p, bool alternate)
         if (shiftHeld(p))
             lockToAxis(preX_, preY_, x1_, y1_);
         overlayLine(QPointF(preX_ + 0.5, preY_ + 0.5), QPointF(x1_ + 0.5, y1_ + 0.5),
-                    doc_.previewmode ? kGuideInPreview : kGuide);
+                    previewShown ? kGuideInPreview : kGuide);
         host_.repaint();
-        doc_.MyClearner2();
+        doc_.selection.readOverlay();
     }
     preX_ = x1_;
     preY_ = y1_;

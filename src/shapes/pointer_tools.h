@@ -66,6 +66,8 @@ public:
     int penWidthIndex = 1;
     // "CtrolキーON": stands for a held Ctrl key.
     bool ctrlLock = false;
+    // The canvas shows the impression: guides take colours that show on it.
+    bool previewShown = false;
 
     void press(const PointerValue &p);
     void move(const PointerValue &p);

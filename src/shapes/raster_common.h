@@ -8,33 +8,36 @@
 namespace hanko::raster {
 
 // The cells an operation works on: the bitmap's size, never beyond the planes.
-inline int width(const SealDocument &doc) { return std::min(doc.bmp1.width(), kPlaneSide); }
-inline int height(const SealDocument &doc) { return std::min(doc.bmp1.height(), kPlaneSide); }
+inline int width(const SealDesign &design) { return std::min(design.bitmap.width(), kPlaneSide); }
+inline int height(const SealDesign &design) { return std::min(design.bitmap.height(), kPlaneSide); }
+inline int width(const SealDocument &doc) { return width(doc.design); }
+inline int height(const SealDocument &doc) { return height(doc.design); }
 
 // The frame or outside-material indicator of a cell (the frame wins).
-inline uint32_t tint(const SealDocument &doc, int x, int y)
+inline uint32_t tint(const SealDesign &design, int x, int y)
 {
-    if (doc.BmpAryWaku.at(x, y))
+    if (design.frame.at(x, y))
         return kFrameIndicator;
-    if (!doc.BmpAryInzai.at(x, y))
+    if (!design.material.at(x, y))
         return kOutsideIndicator;
     return 0;
 }
 
-inline uint32_t inkColour(const SealDocument &doc, int x, int y) { return kStroke | tint(doc, x, y); }
-inline uint32_t backgroundColour(const SealDocument &doc, int x, int y) { return kEmpty | tint(doc, x, y); }
+inline uint32_t inkColour(const SealDesign &design, int x, int y) { return kStroke | tint(design, x, y); }
+inline uint32_t backgroundColour(const SealDesign &design, int x, int y) { return kEmpty | tint(design, x, y); }
 
 // The overlay at the design's size. Its pixels are kept when the size already
 // matches, as the operations that write only part of it expect.
-inline void sizeOverlay(SealDocument &doc)
+inline void sizeOverlay(SelectionPlanes &selection, const SealDesign &design)
 {
-    if (doc.bmp3.size() != doc.bmp1.size() || doc.bmp3.format() != QImage::Format_ARGB32)
-        doc.bmp3 = makeBitmap(doc.bmp1.width());
+    if (selection.overlay.size() != design.bitmap.size() || selection.overlay.format() != QImage::Format_ARGB32)
+        selection.overlay = makeBitmap(design.bitmap.width());
 }
+inline void sizeOverlay(SealDocument &doc) { sizeOverlay(doc.selection, doc.design); }
 
 // Clearing the overlay as the tools do: transparent at the design's size; the
 // selection planes are not read back from it.
-inline void blankOverlay(SealDocument &doc) { doc.bmp3 = makeBitmap(doc.bmp1.width()); }
+inline void blankOverlay(SealDocument &doc) { doc.selection.overlay = makeBitmap(doc.design.bitmap.width()); }
 
 // Walks the design and the overlay together, rows outer, after giving the
 // overlay the design's size: f(x, y, design pixel, overlay pixel).
@@ -44,8 +47,8 @@ void forEachPixel(SealDocument &doc, F f)
     sizeOverlay(doc);
     const int w = width(doc), h = height(doc);
     for (int y = 0; y < h; ++y) {
-        uint32_t *design = rowOf(doc.bmp1, y);
-        uint32_t *overlay = rowOf(doc.bmp3, y);
+        uint32_t *design = rowOf(doc.design.bitmap, y);
+        uint32_t *overlay = rowOf(doc.selection.overlay, y);
         for (int x = 0; x < w; ++x)
             f(x, y, design[x], overlay[x]);
     }
@@ -54,15 +57,15 @@ void forEachPixel(SealDocument &doc, F f)
 // A cell of the floating selection or not: both selection planes and the overlay.
 inline void setSelected(SealDocument &doc, int x, int y, uint32_t &overlay, bool on)
 {
-    doc.BmpAry3.at(x, y) = doc.BmpAry4.at(x, y) = on ? 1 : 0;
+    doc.selection.lifted.at(x, y) = doc.selection.moved.at(x, y) = on ? 1 : 0;
     overlay = on ? kStroke : 0u;
 }
 
 // Takes a cell out of the design: empty, shown as background plus its tint.
 inline void clearDesign(SealDocument &doc, int x, int y, uint32_t &design)
 {
-    design = backgroundColour(doc, x, y);
-    doc.BmpAry1.at(x, y) = 0;
+    design = backgroundColour(doc.design, x, y);
+    doc.design.strokes.at(x, y) = 0;
 }
 
 } // namespace hanko::raster

@@ -17,12 +17,12 @@ struct Box {
     bool empty() const { return xmax < xmin || ymax < ymin; }
 };
 
-Box selectionBox(const SealDocument &doc)
+Box selectionBox(const SelectionPlanes &selection, const SealDesign &design)
 {
-    const int w = raster::width(doc), h = raster::height(doc);
+    const int w = raster::width(design), h = raster::height(design);
     Box b{w - 1, 0, h - 1, 0};
     for (int x = 0; x < w; ++x) {
-        const uint8_t *col = &doc.BmpAry4.at(x, 0);
+        const uint8_t *col = &selection.moved.at(x, 0);
         for (int y = 0; y < h; ++y) {
             if (col[y] == 1) {
                 b.xmin = std::min(b.xmin, x), b.xmax = std::max(b.xmax, x);
@@ -41,9 +41,9 @@ void copyPlane(BytePlane &to, const BytePlane &from, int w, int h)
 
 // Design ink at a cell; cells beyond the design count as empty, whatever an
 // earlier, larger design left in the plane there.
-bool designInk(const SealDocument &doc, int x, int y)
+bool designInk(const SealDesign &design, int x, int y)
 {
-    return x >= 0 && y >= 0 && x < raster::width(doc) && y < raster::height(doc) && doc.BmpAry1.at(x, y) == 1;
+    return x >= 0 && y >= 0 && x < raster::width(design) && y < raster::height(design) && design.strokes.at(x, y) == 1;
 }
 
 bool isBend(BendSide pos, std::initializer_list<BendSide> sides)
@@ -75,19 +75,20 @@ void setRowRange(BytePlane &plane, int y, int from, int to)
 
 } // namespace
 
-void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching)
+void placeInBox(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform,
+                int x1, int y1, int x2, int y2, bool stretching)
 {
-    const int W = raster::width(doc), H = raster::height(doc);
-    if (doc.offx == 0 && doc.offy == 0 && doc.zmX == 0 && doc.zmY == 0) {
-        copyPlane(doc.BmpAry4, doc.BmpAry3, W, H);
+    const int W = raster::width(design), H = raster::height(design);
+    if (transform.offsetX == 0 && transform.offsetY == 0 && transform.zoomX == 0 && transform.zoomY == 0) {
+        copyPlane(selection.moved, selection.lifted, W, H);
         return;
     }
     const double x_bai = double(x2 - x1 + 1) / W;
     const double y_bai = double(y2 - y1 + 1) / H;
     const int x_off = roundToInt((x1 + x2 - W) / 2.0);
     const int y_off = roundToInt((y1 + y2 - H) / 2.0);
-    raster::sizeOverlay(doc);
-    doc.BmpAry4.fill(0, W, H);
+    raster::sizeOverlay(selection, design);
+    selection.moved.fill(0, W, H);
 
     // The inverse mapping is separable: each target column has one source
     // column and each target row one source row. -1 marks "outside".
@@ -123,23 +124,23 @@ void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching
         const int x3 = srcX[X];
         if (x3 < 0)
             continue;
-        const uint8_t *src = &doc.BmpAry3.at(x3, 0);
-        uint8_t *dst = &doc.BmpAry4.at(X, 0);
+        const uint8_t *src = &selection.lifted.at(x3, 0);
+        uint8_t *dst = &selection.moved.at(X, 0);
         for (int y = 1; y <= H - 2; ++y) {
             const int y3 = srcY[y];
             if (y3 < 0 || src[y3] != 1)
                 continue;
             dst[y] = 1;
-            if (!stretching || doc.BmpAry1.at(x3, y3) != 0)
+            if (!stretching || design.strokes.at(x3, y3) != 0)
                 continue;
             // Join the moved cell back to the design ink beside its source.
-            if (doc.BmpAry1.at(x3 - 1, y3) == 1)
+            if (design.strokes.at(x3 - 1, y3) == 1)
                 joinRow(y, x3, X);
-            if (doc.BmpAry1.at(x3 + 1, y3) == 1)
+            if (design.strokes.at(x3 + 1, y3) == 1)
                 joinRow(y, X, x3);
-            if (doc.BmpAry1.at(x3, y3 - 1) == 1)
+            if (design.strokes.at(x3, y3 - 1) == 1)
                 joinCol(X, y3, y);
-            if (doc.BmpAry1.at(x3, y3 + 1) == 1)
+            if (design.strokes.at(x3, y3 + 1) == 1)
                 joinCol(X, y, y3);
         }
     }
@@ -151,12 +152,12 @@ void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching
         for (int x = 0; x < W; ++x) {
             run += d[x];
             if (run > 0)
-                doc.BmpAry4.at(x, y) = 1;
+                selection.moved.at(x, y) = 1;
         }
     }
     for (int x = 0; x < W; ++x) {
         const int *d = &colJoin[static_cast<size_t>(x) * (H + 1)];
-        uint8_t *dst = &doc.BmpAry4.at(x, 0);
+        uint8_t *dst = &selection.moved.at(x, 0);
         int run = 0;
         for (int y = 0; y < H; ++y) {
             run += d[y];
@@ -166,21 +167,22 @@ void kakutyo2(SealDocument &doc, int x1, int y1, int x2, int y2, bool stretching
     }
 }
 
-void wankyokut(SealDocument &doc, bool stretching)
+void bendColumns(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform,
+                 bool stretching)
 {
-    const int n = doc.wanY;
-    if (n == 0 || !isBend(doc.wanpos, {BendSide::Left, BendSide::Right, BendSide::Center}))
+    const int n = transform.bendY;
+    if (n == 0 || !isBend(transform.bendSide, {BendSide::Left, BendSide::Right, BendSide::Center}))
         return;
-    const int W = raster::width(doc), H = raster::height(doc);
-    raster::sizeOverlay(doc);
-    const Box b = selectionBox(doc);
+    const int W = raster::width(design), H = raster::height(design);
+    raster::sizeOverlay(selection, design);
+    const Box b = selectionBox(selection, design);
     const int D = b.xmax - b.xmin;
     // An empty selection, or one a single column wide, has nothing to bend.
     if (b.empty() || D == 0)
         return;
-    const bool centre = doc.wanpos == BendSide::Center;
+    const bool centre = transform.bendSide == BendSide::Center;
     const int x0 = centre ? roundToInt((b.xmax + b.xmin) / 2.0)
-                          : (doc.wanpos == BendSide::Right ? b.xmin : b.xmax);
+                          : (transform.bendSide == BendSide::Right ? b.xmin : b.xmax);
     BytePlane work;
     for (int x = b.xmin; x <= b.xmax; ++x) {
         const int dx = x - x0;
@@ -188,39 +190,39 @@ void wankyokut(SealDocument &doc, bool stretching)
         const int shift = bendShift(ratio, n, centre);
         for (int y = b.ymin; y <= b.ymax; ++y) {
             const int A = y + shift;
-            if (A < 0 || A >= H || doc.BmpAry4.at(x, y) != 1 || doc.BmpAry1.at(x, y) != 0)
+            if (A < 0 || A >= H || selection.moved.at(x, y) != 1 || design.strokes.at(x, y) != 0)
                 continue;
             work.at(x, A) = 1;
             if (!stretching)
                 continue;
-            if (designInk(doc, x, y + 1) && shift <= 0)
+            if (designInk(design, x, y + 1) && shift <= 0)
                 setColumnRange(work, x, y + shift, y);
-            if (designInk(doc, x, y - 1) && shift >= 0)
+            if (designInk(design, x, y - 1) && shift >= 0)
                 setColumnRange(work, x, y, y + shift);
         }
     }
-    copyPlane(doc.BmpAry4, work, W, H);
+    copyPlane(selection.moved, work, W, H);
 }
 
-void wankyokuy(SealDocument &doc, bool stretching)
+void bendRows(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform, bool stretching)
 {
-    const int n = doc.wanX;
-    if (n == 0 || !isBend(doc.wanpos, {BendSide::Top, BendSide::Bottom, BendSide::Center}))
+    const int n = transform.bendX;
+    if (n == 0 || !isBend(transform.bendSide, {BendSide::Top, BendSide::Bottom, BendSide::Center}))
         return;
-    const int W = raster::width(doc), H = raster::height(doc);
-    raster::sizeOverlay(doc);
-    const Box b = selectionBox(doc);
+    const int W = raster::width(design), H = raster::height(design);
+    raster::sizeOverlay(selection, design);
+    const Box b = selectionBox(selection, design);
     // An empty selection, or one a single row high, has nothing to bend.
     if (b.empty() || b.ymax == b.ymin)
         return;
-    const bool centre = doc.wanpos == BendSide::Center;
+    const bool centre = transform.bendSide == BendSide::Center;
     int y0;
     float r;
     if (centre) {
         y0 = roundToInt((b.ymax + b.ymin) / 2.0);
         r = float(b.ymax - b.ymin) / 2;
     } else {
-        y0 = doc.wanpos == BendSide::Bottom ? b.ymin : b.ymax;
+        y0 = transform.bendSide == BendSide::Bottom ? b.ymin : b.ymax;
         r = float(b.ymax - b.ymin);
     }
     BytePlane work;
@@ -229,33 +231,33 @@ void wankyokuy(SealDocument &doc, bool stretching)
         const int shift = bendShift(double(dy * dy) / (double(r) * double(r)), n, centre);
         for (int x = b.xmin; x <= b.xmax; ++x) {
             const int A = x + shift;
-            if (A < 0 || A >= W || doc.BmpAry4.at(x, y) != 1 || doc.BmpAry1.at(x, y) != 0)
+            if (A < 0 || A >= W || selection.moved.at(x, y) != 1 || design.strokes.at(x, y) != 0)
                 continue;
             work.at(A, y) = 1;
             if (!stretching)
                 continue;
-            if (designInk(doc, x + 1, y) && shift <= 0)
+            if (designInk(design, x + 1, y) && shift <= 0)
                 setRowRange(work, y, x + shift, x);
-            if (designInk(doc, x - 1, y) && shift >= 0)
+            if (designInk(design, x - 1, y) && shift >= 0)
                 setRowRange(work, y, x, x + shift);
         }
     }
-    copyPlane(doc.BmpAry4, work, W, H);
+    copyPlane(selection.moved, work, W, H);
 }
 
-void senfutoy(SealDocument &doc)
+void thickenLines(SelectionPlanes &selection, const SealDesign &design, const TransformParameters &transform)
 {
-    const int W = raster::width(doc), H = raster::height(doc);
-    const int fx = doc.futoX, fy = doc.futoY;
+    const int W = raster::width(design), H = raster::height(design);
+    const int fx = transform.thickenX, fy = transform.thickenY;
     if (fx != 0 || fy != 0) {
-        raster::sizeOverlay(doc);
-        const Box b = selectionBox(doc);
+        raster::sizeOverlay(selection, design);
+        const Box b = selectionBox(selection, design);
         BytePlane work;
         // A cell takes part when it is selected and not already design ink.
         // Thickening adds round every run of such cells, thinning keeps the
         // cells whose whole window lies inside one run; both are clipped to
         // the design, and cells beyond it never count as selected.
-        auto good = [&](int x, int y) { return doc.BmpAry4.at(x, y) == 1 && doc.BmpAry1.at(x, y) == 0; };
+        auto good = [&](int x, int y) { return selection.moved.at(x, y) == 1 && design.strokes.at(x, y) == 0; };
         if (!b.empty() && fx != 0) {
             const int m = std::abs(fx);
             // An odd extra cell goes to the right.
@@ -296,13 +298,13 @@ void senfutoy(SealDocument &doc)
                 }
             }
         }
-        copyPlane(doc.BmpAry4, work, W, H);
+        copyPlane(selection.moved, work, W, H);
     }
-    raster::sizeOverlay(doc);
+    raster::sizeOverlay(selection, design);
     for (int y = 0; y < H; ++y) {
-        uint32_t *row = rowOf(doc.bmp3, y);
+        uint32_t *row = rowOf(selection.overlay, y);
         for (int x = 0; x < W; ++x)
-            row[x] = doc.BmpAry4.at(x, y) == 1 ? kStroke : 0u;
+            row[x] = selection.moved.at(x, y) == 1 ? kStroke : 0u;
     }
 }
 

@@ -7,12 +7,13 @@ namespace hanko {
 
 void renderSelection(SealDocument &doc, bool stretching)
 {
-    const int W = doc.bmp1.width(), H = doc.bmp1.height();
-    kakutyo2(doc, doc.offx - doc.zmX, doc.offy - doc.zmY, W + doc.offx + doc.zmX, H + doc.offy + doc.zmY,
-             stretching);
-    wankyokut(doc, stretching);
-    wankyokuy(doc, stretching);
-    senfutoy(doc);
+    const int W = doc.design.bitmap.width(), H = doc.design.bitmap.height();
+    const TransformParameters &t = doc.transform;
+    placeInBox(doc.selection, doc.design, t, t.offsetX - t.zoomX, t.offsetY - t.zoomY, W + t.offsetX + t.zoomX,
+               H + t.offsetY + t.zoomY, stretching);
+    bendColumns(doc.selection, doc.design, t, stretching);
+    bendRows(doc.selection, doc.design, t, stretching);
+    thickenLines(doc.selection, doc.design, t);
 }
 
 void arrowPress(SealDocument &doc, TransformChoice choice, Arrow arrow, int step, bool stretching)
@@ -22,26 +23,26 @@ void arrowPress(SealDocument &doc, TransformChoice choice, Arrow arrow, int step
     const bool left = arrow == Arrow::Left, right = arrow == Arrow::Right;
     switch (choice) {
     case TransformChoice::Move:
-        doc.offy += up ? -s : down ? s : 0;
-        doc.offx += left ? -s : right ? s : 0;
+        doc.transform.offsetY += up ? -s : down ? s : 0;
+        doc.transform.offsetX += left ? -s : right ? s : 0;
         break;
     case TransformChoice::Grow:
-        doc.zmY += up ? s : down ? -s : 0;
-        doc.zmX += left ? -s : right ? s : 0;
+        doc.transform.zoomY += up ? s : down ? -s : 0;
+        doc.transform.zoomX += left ? -s : right ? s : 0;
         break;
     case TransformChoice::Thicken:
-        doc.futoY += up ? 1 : down ? -1 : 0;
-        doc.futoX += left ? -1 : right ? 1 : 0;
+        doc.transform.thickenY += up ? 1 : down ? -1 : 0;
+        doc.transform.thickenX += left ? -1 : right ? 1 : 0;
         break;
     case TransformChoice::Bend: {
-        const BendSide p = doc.wanpos;
+        const BendSide p = doc.transform.bendSide;
         const bool centre = p == BendSide::Center;
         const bool sideways = p == BendSide::Left || p == BendSide::Right;
         const bool upright = p == BendSide::Top || p == BendSide::Bottom;
         if (centre || sideways)
-            doc.wanY += up ? -s : down ? s : 0;
+            doc.transform.bendY += up ? -s : down ? s : 0;
         if (centre || upright)
-            doc.wanX += left ? -s : right ? s : 0;
+            doc.transform.bendX += left ? -s : right ? s : 0;
         break;
     }
     case TransformChoice::Other:
@@ -55,32 +56,32 @@ void commitSelection(SealDocument &doc)
     raster::blankOverlay(doc);
     const int w = raster::width(doc), h = raster::height(doc);
     for (int y = 0; y < h; ++y) {
-        uint32_t *row = rowOf(doc.bmp1, y);
+        uint32_t *row = rowOf(doc.design.bitmap, y);
         for (int x = 0; x < w; ++x) {
-            if (doc.BmpAry4.at(x, y) == 1)
-                doc.BmpAry1.at(x, y) = 1;
-            doc.BmpAry3.at(x, y) = 0;
-            row[x] = doc.ruleColour(x, y);
+            if (doc.selection.moved.at(x, y) == 1)
+                doc.design.strokes.at(x, y) = 1;
+            doc.selection.lifted.at(x, y) = 0;
+            row[x] = doc.design.ruleColour(x, y);
         }
     }
-    doc.zmX = doc.zmY = doc.offx = doc.offy = 0;
+    doc.transform.zoomX = doc.transform.zoomY = doc.transform.offsetX = doc.transform.offsetY = 0;
 }
 
 void selectAll(SealDocument &doc)
 {
-    doc.resetSelectionParameters();
+    doc.transform.resetForLift();
     raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
-        raster::setSelected(doc, x, y, overlay, doc.BmpAry1.at(x, y) == 1);
+        raster::setSelected(doc, x, y, overlay, doc.design.strokes.at(x, y) == 1);
         raster::clearDesign(doc, x, y, design);
     });
 }
 
 void reselect(SealDocument &doc)
 {
-    doc.resetSelectionParameters();
+    doc.transform.resetForLift();
     raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
-        if (doc.BmpAry4.at(x, y) == 1) {
-            raster::setSelected(doc, x, y, overlay, doc.BmpAry1.at(x, y) == 1);
+        if (doc.selection.moved.at(x, y) == 1) {
+            raster::setSelected(doc, x, y, overlay, doc.design.strokes.at(x, y) == 1);
             raster::clearDesign(doc, x, y, design);
         } else {
             raster::setSelected(doc, x, y, overlay, false);
@@ -91,11 +92,11 @@ void reselect(SealDocument &doc)
 void invertSelection(SealDocument &doc)
 {
     raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
-        const bool wasInk = doc.BmpAry1.at(x, y) == 1;
-        const bool wasLifted = doc.BmpAry3.at(x, y) == 1;
-        design = (wasLifted ? kStroke : kEmpty) | raster::tint(doc, x, y);
+        const bool wasInk = doc.design.strokes.at(x, y) == 1;
+        const bool wasLifted = doc.selection.lifted.at(x, y) == 1;
+        design = (wasLifted ? kStroke : kEmpty) | raster::tint(doc.design, x, y);
         raster::setSelected(doc, x, y, overlay, wasInk);
-        doc.BmpAry1.at(x, y) = wasLifted ? 1 : 0;
+        doc.design.strokes.at(x, y) = wasLifted ? 1 : 0;
     });
 }
 
@@ -110,7 +111,7 @@ void drawRectangleOutline(SealDocument &doc, int x1, int y1, int x2, int y2)
     auto row = [&](int y) {
         if (y < 0 || y >= h)
             return;
-        uint32_t *line = rowOf(doc.bmp3, y);
+        uint32_t *line = rowOf(doc.selection.overlay, y);
         for (int x = std::max(left, 0); x <= std::min(right, w - 1); ++x)
             line[x] = kStroke;
     };
@@ -118,7 +119,7 @@ void drawRectangleOutline(SealDocument &doc, int x1, int y1, int x2, int y2)
         if (x < 0 || x >= w)
             return;
         for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y)
-            rowOf(doc.bmp3, y)[x] = kStroke;
+            rowOf(doc.selection.overlay, y)[x] = kStroke;
     };
     row(top);
     row(bottom);

@@ -5,16 +5,16 @@ namespace hanko {
 
 // What the arrows of the transform panel change.
 enum class TransformChoice {
-    Move,    // offx, offy by the step
-    Grow,    // zmX, zmY by the step
-    Thicken, // futoX, futoY by exactly 1
-    Bend,    // wanX, wanY by the step, as wanpos allows
+    Move,    // offsetX, offsetY by the step
+    Grow,    // zoomX, zoomY by the step
+    Thicken, // thickenX, thickenY by exactly 1
+    Bend,    // bendX, bendY by the step, as bendSide allows
     Other,   // no parameter; the arrow only re-renders
 };
 
 enum class Arrow { Up, Down, Left, Right };
 
-// Rebuilds BmpAry4 and bmp3 from BmpAry3 and the selection parameters: the
+// Rebuilds moved and the overlay from lifted and the selection parameters: the
 // four stages one arrow press runs.
 void renderSelection(SealDocument &doc, bool stretching);
 
@@ -22,13 +22,13 @@ void renderSelection(SealDocument &doc, bool stretching);
 void arrowPress(SealDocument &doc, TransformChoice choice, Arrow arrow, int step, bool stretching);
 
 // OK: ORs the transformed selection into the design, clears the overlay and
-// BmpAry3, records the after-edit undo copy and resets move and growth.
-// BmpAry4 keeps the result for reselect.
+// lifted and resets move and growth.
+// moved keeps the result for reselect.
 void commitSelection(SealDocument &doc);
 
 // Select all: the whole design floats. Resets the selection parameters.
 void selectAll(SealDocument &doc);
-// Reselect: the design ink lying where the last result (BmpAry4) was floats again.
+// Reselect: the design ink lying where the last result (moved) was floats again.
 void reselect(SealDocument &doc);
 // Invert: the lifted cells go back untransformed and the rest of the design floats.
 void invertSelection(SealDocument &doc);

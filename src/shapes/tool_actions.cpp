@@ -13,7 +13,7 @@ namespace hanko {
 
 void fillRelease(SealDocument &doc, int x, int y)
 {
-    MyFloodFill(doc, x, y, false);
+    fillRegion(doc.design, x, y);
     raster::blankOverlay(doc);
 }
 
@@ -21,18 +21,18 @@ void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2,
 {
     raster::blankOverlay(doc);
     if (shape == CornerShape::Round)
-        kadomaru(doc, x1, y1, x2, y2);
+        kadomaru(doc.design, x1, y1, x2, y2);
     else
-        tyokkaku(doc, x1, y1, x2, y2);
-    doc.MyClearner();
+        tyokkaku(doc.design, x1, y1, x2, y2);
+    doc.design.readBitmap();
 }
 
 void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2)
 {
     raster::blankOverlay(doc);
     drawRectangleOutline(doc, x1, y1, x2, y2);
-    doc.MyClearner2();
-    MyFloodFill2(doc, 0, 0, true);
+    doc.selection.readOverlay();
+    markRegion(doc.selection.lifted, raster::width(doc), raster::height(doc), 0, 0);
     // The corner fill misses outside cells when the outline runs through the
     // corner cell (it then marks nothing) or splits the outside in two (a
     // rectangle across the whole width or height): the whole design, or the
@@ -43,14 +43,14 @@ void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2)
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
             if (x < left || x > right || y < top || y > bottom)
-                doc.BmpAry3.at(x, y) = 1;
+                doc.selection.lifted.at(x, y) = 1;
     bunkai(doc);
-    doc.resetSelectionParameters();
+    doc.transform.resetForLift();
 }
 
 void closeOutlineSelection(SealDocument &doc, const QPolygon &vertices)
 {
-    doc.MyClearner2();
+    doc.selection.readOverlay();
     const int w = raster::width(doc), h = raster::height(doc);
     if (w <= 0 || h <= 0)
         return;
@@ -66,22 +66,22 @@ void closeOutlineSelection(SealDocument &doc, const QPolygon &vertices)
             centres << QPointF(v.x() + 0.5, v.y() + 0.5);
         painter.drawPolygon(centres, Qt::OddEvenFill);
     }
-    // BmpAry3 = 1 on the outline; decompose wants 1 exactly outside.
+    // lifted = 1 on the outline; decompose wants 1 exactly outside.
     for (int y = 0; y < h; ++y) {
         const uchar *row = inside.constScanLine(y);
         for (int x = 0; x < w; ++x)
-            doc.BmpAry3.at(x, y) = doc.BmpAry3.at(x, y) == 1 || row[x] != 0 ? 0 : 1;
+            doc.selection.lifted.at(x, y) = doc.selection.lifted.at(x, y) == 1 || row[x] != 0 ? 0 : 1;
     }
     bunkai(doc);
-    doc.resetSelectionParameters();
+    doc.transform.resetForLift();
 }
 
 bool pointSelection(SealDocument &doc, int x, int y)
 {
-    if (x < 0 || y < 0 || x >= raster::width(doc) || y >= raster::height(doc) || doc.BmpAry1.at(x, y) != 1)
+    if (x < 0 || y < 0 || x >= raster::width(doc) || y >= raster::height(doc) || doc.design.strokes.at(x, y) != 1)
         return false;
-    doc.MyClearner2();
-    MyFloodsentaku(doc, x, y, false);
+    doc.selection.readOverlay();
+    liftStroke(doc, x, y);
     return true;
 }
 

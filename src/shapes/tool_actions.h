@@ -9,11 +9,11 @@ namespace hanko {
 // corner and selection tools do once their clicks are known. The window adds
 // its own part (tool buttons, panels, repaint).
 
-// The fill tool: flips the clicked region, with the fill's undo copies.
+// The fill tool: flips the clicked region.
 void fillRelease(SealDocument &doc, int x, int y);
 
 enum class CornerShape { Round, Square };
-// The corner tools' second click: undo copies, the shaping, design reading.
+// The corner tools' second click: the shaping, then design reading.
 void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2, int y2);
 
 // The rectangle selection's second click: outline, overlay reading, outside
@@ -21,7 +21,7 @@ void cornerRelease(SealDocument &doc, CornerShape shape, int x1, int y1, int x2,
 void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2);
 
 // The polygon selection's closing: overlay reading of the outline drawn on
-// bmp3, the outside marked, decompose, and the document half of entering
+// the overlay, the outside marked, decompose, and the document half of entering
 // transform mode. Inside is the outline and what the polygon through the
 // clicked vertices encloses, so an outline through the corner cell or along
 // the design's edge still lifts exactly what it encloses.

@@ -13,21 +13,21 @@
 
 namespace hanko {
 
-QByteArray bmptostr(const SealDocument &doc)
+QByteArray designAsText(const SealDesign &design)
 {
-    const int side = doc.side();
+    const int side = design.side();
     QByteArray text;
     text.reserve(qsizetype(side) * (side + 2));
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            const bool design = doc.BmpAry1.at(x, y);
+            const bool ink = design.strokes.at(x, y);
             char letter;
-            if (!doc.BmpAryInzai.at(x, y))
-                letter = design ? 'l' : 'b';
-            else if (doc.BmpAryWaku.at(x, y))
-                letter = design ? 'y' : 'r';
+            if (!design.material.at(x, y))
+                letter = ink ? 'l' : 'b';
+            else if (design.frame.at(x, y))
+                letter = ink ? 'y' : 'r';
             else
-                letter = design ? 'g' : 'k';
+                letter = ink ? 'g' : 'k';
             text.append(letter);
         }
         text.append("\r\n");
@@ -67,12 +67,12 @@ QByteArray orderPage(const QString &httpsBase, const QString &formPart, int widt
     return page;
 }
 
-bool designIsEmpty(const SealDocument &doc)
+bool designIsEmpty(const SealDesign &design)
 {
-    const int side = doc.side();
+    const int side = design.side();
     for (int x = 0; x < side; ++x)
         for (int y = 0; y < side; ++y)
-            if (doc.BmpAry1.at(x, y))
+            if (design.strokes.at(x, y))
                 return false;
     return true;
 }
@@ -88,14 +88,14 @@ void writeOrderPage(const QByteArray &page, const QString &path)
         throw HankoError(QStringLiteral("注文ページを書き込めません: %1（%2）").arg(QDir::toNativeSeparators(path), why));
 }
 
-OrderPage fetchOrderPage(const SealDocument &doc, const QString &httpsBase, const QString &sozai)
+OrderPage fetchOrderPage(const SealDesign &design, const QString &httpsBase, const QString &sozai)
 {
     OrderPage p;
-    p.width = doc.bmp1.width();
-    p.height = doc.bmp1.height();
-    p.sizeCode = orderSizeCode(p.width, doc.kakumaru_hanbetsu());
+    p.width = design.bitmap.width();
+    p.height = design.bitmap.height();
+    p.sizeCode = orderSizeCode(p.width, design.isSquare());
     p.formPart = answerText(shopGet(orderFormUrl(httpsBase, p.sizeCode, sozai)));
-    p.designText = bmptostr(doc);
+    p.designText = designAsText(design);
     p.html = orderPage(httpsBase, p.formPart, p.width, p.height, p.designText);
     return p;
 }

@@ -9,14 +9,14 @@
 
 namespace hanko {
 
-// bmptostr: the design as text, one line of side letters per row, top row
+// The design as text, one line of side letters per row, top row
 // first, each line ended by CR LF: "k" background, "g" design, "r" frame,
 // "y" frame and design, "b" outside the material, "l" design outside it.
-QByteArray bmptostr(const SealDocument &doc);
+QByteArray designAsText(const SealDesign &design);
 
 // Whether the design has no design cell (a frame alone is a blank seal):
 // ordering it asks first.
-bool designIsEmpty(const SealDocument &doc);
+bool designIsEmpty(const SealDesign &design);
 
 // The order page, Shift_JIS: a form posting to the shop's order address
 // with the shop's form part (its lines in order), machine, width, height
@@ -39,7 +39,7 @@ struct OrderPage {
     QByteArray html;
     int width = 0, height = 0;
 };
-OrderPage fetchOrderPage(const SealDocument &doc, const QString &httpsBase, const QString &sozai);
+OrderPage fetchOrderPage(const SealDesign &design, const QString &httpsBase, const QString &sozai);
 
 // One control of the shop's form part as a browser would send it.
 struct FormControl {

@@ -239,11 +239,16 @@ public:
 
 void ShopServer::accept()
 {
-    while (QTcpSocket *s = server_->nextPendingConnection()) {
+    while (server_->hasPendingConnections()) {
         if (open_ >= kMaxConnections && !evictIdlest()) {
-            refuse(s);
+            // A flood: whoever cannot even be told so gracefully now waits in
+            // the queue until a drained client has gone (see answerAndClose).
+            if (draining_ >= kMaxDraining)
+                return;
+            refuse(server_->nextPendingConnection());
             continue;
         }
+        QTcpSocket *s = server_->nextPendingConnection();
         ++open_;
         auto *c = new ShopConnection(s);
         live_.append(c);
@@ -251,6 +256,7 @@ void ShopServer::accept()
         connect(c, &QObject::destroyed, this, [this, c] {
             if (live_.removeOne(c))
                 --open_;
+            acceptWaiting();
         });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         s->setReadBufferSize(kSocketReadBuffer);
@@ -273,6 +279,13 @@ void ShopServer::accept()
     }
 }
 
+void ShopServer::acceptWaiting()
+{
+    // Queued: a socket's own destruction is no place to start on the next one.
+    if (server_->hasPendingConnections())
+        QMetaObject::invokeMethod(this, &ShopServer::accept, Qt::QueuedConnection);
+}
+
 bool ShopServer::evictIdlest()
 {
     ShopConnection *idlest = nullptr;
@@ -283,9 +296,11 @@ bool ShopServer::evictIdlest()
         return false;
     live_.removeOne(idlest);
     --open_;
-    auto *socket = static_cast<QTcpSocket *>(idlest->parent());
-    socket->abort();
-    socket->deleteLater();
+    // It is turned away as a newcomer would be: it reads a 503, not a bare close.
+    idlest->answered = true;
+    idlest->idle.stop();
+    idlest->whole.stop();
+    refuse(static_cast<QTcpSocket *>(idlest->parent()));
     return true;
 }
 
@@ -293,42 +308,67 @@ void ShopServer::refuse(QTcpSocket *socket)
 {
     HttpResponse r = textResponse(503, QStringLiteral("Service Unavailable: too many connections"));
     r.headers.append({QByteArray("Retry-After"), QByteArray("1")});
-    if (draining_ >= kMaxDraining) {
-        // A flood: no more sockets kept even briefly.
-        socket->write(serializeResponse(r));
-        socket->flush();
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
     socket->setReadBufferSize(kSocketReadBuffer);
-    answerAndClose(socket, r);
+    answerAndClose(socket, r, false);
 }
 
-void ShopServer::answerAndClose(QTcpSocket *socket, const HttpResponse &response)
+void ShopServer::answerAndClose(QTcpSocket *socket, const HttpResponse &response, bool requestRead)
 {
     // Closing with the client's bytes unread would reset the connection, and
     // a reset can destroy the answer before the client reads it: so the
-    // server stops sending, reads on until the client closes, and only then
-    // (or after the drain time) closes.
+    // server stops sending, reads on until the client closes or its request
+    // has all come in, and only then (or after the drain time) closes.
     ++draining_;
-    connect(socket, &QObject::destroyed, this, [this] { --draining_; });
-    auto drained = std::make_shared<qint64>(0);
+    connect(socket, &QObject::destroyed, this, [this] {
+        --draining_;
+        acceptWaiting();
+    });
+    struct Drain {
+        qint64 bytes = 0;
+        QByteArray tail; // the end of what came, to see the head's blank line
+        bool requestRead = false;
+    };
+    auto drain = std::make_shared<Drain>();
+    drain->requestRead = requestRead;
     auto *timer = new QTimer(socket);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, socket, [socket] {
         socket->abort();
         socket->deleteLater();
     });
+    // A request whose head has come in whole and that carries no body has
+    // nothing more to send: the connection can close without a reset, and a
+    // flood of clients that keep their end open does not hold the drain slots.
+    auto closeIfDone = [socket, drain] {
+        if (drain->requestRead && socket->bytesToWrite() == 0 && socket->bytesAvailable() == 0 &&
+            socket->state() == QAbstractSocket::ConnectedState)
+            socket->close();
+    };
+    // The drain time counts the client's silence: a client slowed down by a
+    // busy machine still gets to send its request and read the answer.
     timer->start(kDrainMs);
-    connect(socket, &QTcpSocket::readyRead, socket, [socket, drained, timer] {
-        *drained += socket->readAll().size();
-        if (*drained > kMaxDrainBytes)
-            timer->start(0);
+    auto intake = [socket, drain] {
+        const QByteArray got = socket->readAll();
+        drain->bytes += got.size();
+        if (drain->requestRead || got.isEmpty())
+            return;
+        drain->tail = (drain->tail + got).right(kMaxHttpHeadBytes + 4);
+        const qsizetype end = drain->tail.indexOf("\r\n\r\n");
+        const QByteArray head = drain->tail.left(end).toLower();
+        drain->requestRead = end >= 0 && drain->tail.size() == end + 4 && !head.contains("\r\ncontent-length:") &&
+                             !head.contains("\r\ntransfer-encoding:");
+    };
+    connect(socket, &QTcpSocket::readyRead, socket, [drain, timer, intake, closeIfDone] {
+        intake();
+        timer->start(drain->bytes > kMaxDrainBytes ? 0 : kDrainMs);
+        closeIfDone();
     });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater, Qt::UniqueConnection);
-    auto shutDown = [socket] {
+    auto shutDown = [socket, closeIfDone] {
         if (socket->bytesToWrite() > 0)
+            return;
+        closeIfDone();
+        if (socket->state() != QAbstractSocket::ConnectedState)
             return;
 #ifdef Q_OS_UNIX
         if (socket->socketDescriptor() >= 0 && ::shutdown(int(socket->socketDescriptor()), SHUT_WR) == 0)
@@ -337,7 +377,7 @@ void ShopServer::answerAndClose(QTcpSocket *socket, const HttpResponse &response
         socket->disconnectFromHost();
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, shutDown);
-    socket->readAll();
+    intake();
     socket->write(serializeResponse(response));
     socket->flush();
     shutDown();
@@ -357,7 +397,8 @@ void ShopServer::readFrom(QTcpSocket *socket, ShopConnection *c)
                                ? textResponse(p.status, QString::fromLatin1(reason(p.status)) +
                                                             QStringLiteral(": ") + p.reason)
                                : handle(p.request);
-    answerAndClose(socket, r);
+    // A parsed request was read to its end; a bad one may have more coming.
+    answerAndClose(socket, r, p.kind != HttpParse::Bad);
 }
 
 HttpResponse ShopServer::handle(const HttpRequest &r)

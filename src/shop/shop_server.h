@@ -55,6 +55,7 @@ public:
     static constexpr int kMaxConnections = 64;
     // Refused or answered clients whose bytes are still drained (so that they
     // read their answer rather than a reset) before the server closes on them.
+    // Beyond it, newcomers wait in the listening queue until one has gone.
     static constexpr int kMaxDraining = 256;
 
     // A client that sends nothing (or reads nothing of the answer) for the
@@ -78,12 +79,15 @@ signals:
 private:
     void accept();
     void refuse(QTcpSocket *socket);
-    // Drops the connection idle longest without a complete request, when it
-    // has been idle long enough; true when a slot was set free.
+    // Takes on the connections left queued while all drain slots were in use.
+    void acceptWaiting();
+    // Turns away (with a 503) the connection idle longest without a complete
+    // request, when it has been idle long enough; true when a slot was set free.
     bool evictIdlest();
     // Writes the answer, ends the sending side once it is out, and keeps
-    // reading (and discarding) until the client closes or the drain time ends.
-    void answerAndClose(QTcpSocket *socket, const HttpResponse &response);
+    // reading (and discarding) until the client closes, its request has come
+    // in whole (requestRead: already so), or the drain time ends.
+    void answerAndClose(QTcpSocket *socket, const HttpResponse &response, bool requestRead);
     void readFrom(QTcpSocket *socket, ShopConnection *connection);
     HttpResponse nameImage(const HttpRequest &r, bool square);
     HttpResponse inzai(const HttpRequest &r);

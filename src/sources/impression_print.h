@@ -14,7 +14,7 @@ constexpr int kPrintDpi = 600;
 // 0.05)) at 20 mm from the page's top-left corner (472 dots at 600 dpi).
 QRect impressionPlacement(int S, int dpi);
 
-// Paints the impression (bmp5, S x S) on one page of the device at its true
+// Paints the impression (S x S, margin and all) on one page of the device at its true
 // size, smoothly scaled, measured from the corner of the paper whatever
 // margins the device keeps. The device's resolution decides the dots; set it
 // to kPrintDpi first. Throws HankoError when the device cannot be painted on

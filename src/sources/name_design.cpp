@@ -29,12 +29,12 @@ NameDesignOutcome newNameDesign(SealDocument &doc, const NameRequest &r, const B
     QImage image = got.image.convertToFormat(QImage::Format_ARGB32);
     if (image.width() != side || image.height() != side)
         image = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    doc.bmp1 = image;
+    doc.design.bitmap = image;
     if (m->square)
-        kakuwaku(doc, m->mm, m->mm, 0.5);
+        kakuwaku(doc.design, m->mm, m->mm, 0.5);
     else
-        maruwaku(doc, m->mm, m->mm, 0.5);
-    doc.MyClearner();
+        maruwaku(doc.design, m->mm, m->mm, 0.5);
+    doc.design.readBitmap();
     doc.clearOverlay();
     return NameDesignOutcome::Built;
 }

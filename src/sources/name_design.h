@@ -20,7 +20,7 @@ using BaseAddress = std::function<QString()>;
 // A new design from a name (the name panel's "ＯＫ"): asks the shop for the
 // seal image when a surname is given, builds the material and frame of the
 // size item, reads the image's green channel into the design and resets the
-// overlay and undo copies. The returned image is scaled to the design side
+// overlay. The returned image is scaled to the design side
 // (nearest pixel) when its size differs. A body that is not an image throws
 // HankoError and leaves the document as it was; so does an unknown size item.
 // httpBase is asked only when a request is made.

@@ -150,8 +150,8 @@ void takeImportedDesign(SealDocument &doc, const QImage &twoColour)
 {
     if (twoColour.width() != doc.side() || twoColour.height() != doc.side())
         throw HankoError(QStringLiteral("印材サイズが変わりました。もう一度「範囲確定」を押してください。"));
-    doc.bmp1 = twoColour.convertToFormat(QImage::Format_ARGB32);
-    doc.MyClearner();
+    doc.design.bitmap = twoColour.convertToFormat(QImage::Format_ARGB32);
+    doc.design.readBitmap();
     doc.clearOverlay();
 }
 

@@ -66,7 +66,7 @@ bool CutSimulationDialog::running() const { return job_->running(); }
 
 bool CutSimulationDialog::simulate(const SealDocument &doc, const NcSettings &s, std::optional<QStringList> program)
 {
-    if (!job_->start(doc, s, std::move(program)))
+    if (!job_->start(doc.design, s, std::move(program)))
         return false;
     figures_.clear();
     for (QLabel *l : {relief_, predicted_, difference_})

@@ -40,7 +40,7 @@ bool saveImageWithDialog(QWidget *parent, Workspace &workspace, const std::funct
         const QImage image = picture();
         writeImageAtomically(image, workspace.lastSaveName);
         // The impression goes through here too; only the design counts as saved work.
-        if (image == workspace.document().bmp1)
+        if (image == workspace.document().design.bitmap)
             workspace.designWritten(image);
     } catch (const HankoError &e) {
         fail(parent, e.message());

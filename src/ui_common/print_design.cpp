@@ -43,7 +43,7 @@ bool printDesign(QWidget *parent, Workspace &workspace)
     try {
         BusyInput busy;
         workspace.renderImpression();
-        paintImpressionPage(printer, workspace.document().bmp5);
+        paintImpressionPage(printer, workspace.impressionShown());
     } catch (const HankoError &e) {
         fail(parent, e.message());
         return false;

@@ -61,7 +61,7 @@ std::optional<QString> Workspace::loadStartupDesign()
     else
         buildEmptyDesign(doc_, materialItem());
     history_.clear(materialIndex_);
-    savedDesign_ = doc_.bmp1;
+    savedDesign_ = doc_.design.bitmap;
     emit designLoaded();
     emit designChanged();
     return problem;
@@ -69,8 +69,8 @@ std::optional<QString> Workspace::loadStartupDesign()
 
 void Workspace::saveForNextStart()
 {
-    writeImageAtomically(doc_.bmp1, autosavePath());
-    savedDesign_ = doc_.bmp1;
+    writeImageAtomically(doc_.design.bitmap, autosavePath());
+    savedDesign_ = doc_.design.bitmap;
 }
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
@@ -78,7 +78,7 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
     const DesignImage read = readDesignImage(path);
     if (read.status == DesignImage::Status::Unreadable)
         return OpenResult::Unreadable;
-    const SealDesign before = doc_.design();
+    const SealDesign before = doc_.design;
     const int indexBefore = materialIndex_;
     // A file whose header already says it is no design is refused like one
     // that decodes to a wrong size, without being decoded.
@@ -86,7 +86,7 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
     if (index) {
         setMaterialIndex(*index);
         history_.recordNewDesign(QStringLiteral("ファイルを開く"), before, indexBefore, *index);
-        savedDesign_ = doc_.bmp1;
+        savedDesign_ = doc_.design.bitmap;
         emit designLoaded();
     }
     // A refused file still re-renders the design.
@@ -96,7 +96,7 @@ Workspace::OpenResult Workspace::openDesign(const QString &path)
 
 void Workspace::takeImportedDesign(const QImage &picture)
 {
-    const SealDesign before = doc_.design();
+    const SealDesign before = doc_.design;
     hanko::takeImportedDesign(doc_, picture);
     history_.recordNewDesign(QStringLiteral("画像から取り込み"), before, materialIndex_, materialIndex_);
     emit designLoaded();
@@ -111,13 +111,13 @@ void Workspace::designEdited()
     emit designChanged();
 }
 
-void Workspace::renderImpression() { preview(doc_, transformMode_); }
-
-QImage Workspace::impression()
+const QImage &Workspace::renderImpression()
 {
-    renderImpression();
-    return impressionImage(doc_);
+    impression_ = hanko::renderImpression(doc_.design, transformMode_ ? &doc_.selection.moved : nullptr);
+    return impression_;
 }
+
+QImage Workspace::impression() { return impressionImage(renderImpression()); }
 
 void Workspace::setProgram(const QStringList &lines, const NcSettings &settings)
 {
@@ -129,7 +129,7 @@ void Workspace::setProgram(const QStringList &lines, const NcSettings &settings)
 QString Workspace::makeProgram(const NcSettings &settings)
 {
     const QString path = QDir(dataDir()).filePath(ncProgramFileName());
-    QStringList lines = buildNcProgram(doc_, settings);
+    QStringList lines = buildNcProgram(doc_.design, settings);
     // The program is the one in force only once its file is written.
     writeNcFile(lines, path);
     setProgram(lines, settings);

@@ -61,8 +61,11 @@ public:
     // not the design's (the material changed since it was cut out).
     void takeImportedDesign(const QImage &picture);
 
-    // Renders the impression into the document's bmp5.
-    void renderImpression();
+    // Renders the impression of the design as it is now (with the floating
+    // selection in transform mode) and keeps it for impressionShown().
+    const QImage &renderImpression();
+    // The impression last rendered, margin and all.
+    const QImage &impressionShown() const { return impression_; }
     // The impression as its file holds it (rendered first).
     QImage impression();
 
@@ -108,6 +111,7 @@ private:
     int materialIndex_ = 1;
     QImage savedDesign_;
     bool transformMode_ = false;
+    QImage impression_ = makeBitmap(250);
     QStringList program_;
     NcSettings programSettings_;
     MachineSession machine_;

@@ -38,8 +38,8 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         SealDocument &doc = t.workspace().document();
         for (int x = 100; x < 150; ++x)
             for (int y = 110; y < 130; ++y)
-                rowOf(doc.bmp1, y)[x] = kStroke;
-        doc.MyClearner();
+                rowOf(doc.design.bitmap, y)[x] = kStroke;
+        doc.design.readBitmap();
 
         test::findControl<QAction>(editor, "MenuItem23")->trigger();
         test::findControl<QPushButton>(editor, "Button72")->click();
@@ -72,5 +72,4 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
         EXPECT_TRUE(editor->isVisible());
         EXPECT_TRUE(m->isHidden());
     }
-    Dialogs::restoreDefaults();
 }

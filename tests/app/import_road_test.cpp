@@ -33,8 +33,6 @@ protected:
     void TearDown() override
     {
         table.reset();
-        Dialogs::restoreDefaults();
-        PrintDialog::restoreDefault();
     }
     QList<QWidget *> visible() const
     {
@@ -71,10 +69,10 @@ TEST_F(ImportRoad, PictureFromTheGuideBecomesTheEditorsDesignAndSurvivesARestart
     test::findControl<QScrollBar>(import, "ScrollBar1")->setValue(100);
     test::findControl<QPushButton>(import, "Button1")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{table->find<EditorWindow>()});
-    const SealDesign imported = table->workspace().document().design();
+    const SealDesign imported = table->workspace().document().design;
     // The dark bar stands in the middle of the design.
-    EXPECT_EQ(imported.BmpAry1.at(125, 125), 1);
-    EXPECT_EQ(imported.BmpAry1.at(60, 125), 0);
+    EXPECT_EQ(imported.strokes.at(125, 125), 1);
+    EXPECT_EQ(imported.strokes.at(60, 125), 0);
     EXPECT_TRUE(messages.isEmpty());
 
     // Back to the guide, quit, start again: the same design.
@@ -83,9 +81,9 @@ TEST_F(ImportRoad, PictureFromTheGuideBecomesTheEditorsDesignAndSurvivesARestart
     table.reset();
     table = std::make_unique<WindowTable>();
     const SealDocument &again = table->workspace().document();
-    EXPECT_TRUE(again.BmpAry1 == imported.BmpAry1);
-    EXPECT_TRUE(again.BmpAryInzai == imported.BmpAryInzai);
-    EXPECT_TRUE(again.BmpAryWaku == imported.BmpAryWaku);
+    EXPECT_TRUE(again.design.strokes == imported.strokes);
+    EXPECT_TRUE(again.design.material == imported.material);
+    EXPECT_TRUE(again.design.frame == imported.frame);
 }
 
 TEST_F(ImportRoad, CameraStillOpensTheImportInPlace)

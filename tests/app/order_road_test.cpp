@@ -56,7 +56,6 @@ protected:
     void TearDown() override
     {
         table.reset();
-        Dialogs::restoreDefaults();
     }
 
     QStringList messages, questions;
@@ -98,8 +97,8 @@ TEST_F(OrderRoad, FromTheGuideToTheCart)
     EXPECT_EQ(test::findControl<QComboBox>(editor, "ComboBox2")->currentText(), QStringLiteral("13.5"));
     ASSERT_EQ(doc.side(), 310);
     for (int i = 60; i < 250; ++i)
-        doc.BmpAry1.at(i, 155) = doc.BmpAry1.at(155, i) = 1;
-    doc.renderDesign();
+        doc.design.strokes.at(i, 155) = doc.design.strokes.at(155, i) = 1;
+    doc.design.render();
     t.workspace().designEdited();
 
     // "5.データをアップロードし、彫刻を申し込む": the impression and the warning.
@@ -107,7 +106,7 @@ TEST_F(OrderRoad, FromTheGuideToTheCart)
     test::findControl<QPushButton>(guide, "Button7")->click();
     EXPECT_TRUE(editor->isVisible());
     EXPECT_FALSE(guide->isVisible());
-    EXPECT_TRUE(doc.previewmode);
+    EXPECT_TRUE(editor->session().previewShown());
     EXPECT_TRUE(test::findControl<QPushButton>(editor, "Button58")->isVisible());
     ASSERT_EQ(messages.size(), 1);
 
@@ -135,7 +134,7 @@ TEST_F(OrderRoad, FromTheGuideToTheCart)
     const QDir orders(defaultOrdersDir());
     const QStringList stored = orders.entryList({QStringLiteral("*.png")}, QDir::Files);
     ASSERT_EQ(stored.size(), 1);
-    EXPECT_EQ(QImage(orders.filePath(stored.first())).convertToFormat(QImage::Format_ARGB32), doc.bmp1);
+    EXPECT_EQ(QImage(orders.filePath(stored.first())).convertToFormat(QImage::Format_ARGB32), doc.design.bitmap);
     QFile record(orders.filePath(QString(stored.first()).replace(QStringLiteral(".png"), QStringLiteral(".txt"))));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QByteArray fields = record.readAll();

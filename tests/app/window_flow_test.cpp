@@ -46,7 +46,6 @@ protected:
     void TearDown() override
     {
         table.reset();
-        Dialogs::restoreDefaults();
     }
     WindowTable &start()
     {
@@ -155,9 +154,9 @@ TEST_F(WindowFlow, EditorCloseLeavesPreviewFirst)
 {
     WindowTable &t = start();
     test::findControl<QPushButton>(guide(t), "Button11")->click();
-    t.workspace().document().previewmode = true;
+    editor(t)->session().setPreviewShown(true);
     test::findControl<QPushButton>(editor(t), "Button16")->click();
-    EXPECT_FALSE(t.workspace().document().previewmode);
+    EXPECT_FALSE(editor(t)->session().previewShown());
     EXPECT_EQ(visible(), QList<QWidget *>{editor(t)});
     test::findControl<QPushButton>(editor(t), "Button16")->click();
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
@@ -168,11 +167,11 @@ TEST_F(WindowFlow, FirstStartMakesAnEmptyFramedDesign)
     WindowTable &t = start();
     SealDocument &doc = t.workspace().document();
     EXPECT_EQ(doc.side(), 250);
-    EXPECT_FALSE(doc.kakumaru_hanbetsu());
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_FALSE(doc.design.isSquare());
+    EXPECT_TRUE(doc.design.hasFrame());
     EXPECT_EQ(test::findControl<QComboBox>(editor(t), "ComboBox2")->currentText(), QStringLiteral("10.5"));
-    EXPECT_EQ(rowOf(doc.bmp1, 0)[0], 0xFF0000FFu);
-    EXPECT_EQ(rowOf(doc.bmp1, 125)[125], 0xFF000000u);
+    EXPECT_EQ(rowOf(doc.design.bitmap, 0)[0], 0xFF0000FFu);
+    EXPECT_EQ(rowOf(doc.design.bitmap, 125)[125], 0xFF000000u);
 }
 
 TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
@@ -186,24 +185,24 @@ TEST_F(WindowFlow, QuitFromTheGuideSavesAndTheNextStartReadsIt)
         messages.clear();
         SealDocument &doc = t.workspace().document();
         for (int i = 30; i < 200; ++i)
-            rowOf(doc.bmp1, i)[i] = kStroke;
-        doc.MyClearner();
+            rowOf(doc.design.bitmap, i)[i] = kStroke;
+        doc.design.readBitmap();
         test::findControl<QPushButton>(guide(t), "Button10")->click();
         EXPECT_EQ(terminated, 1);
         ASSERT_TRUE(QFile::exists(path));
         SealDocument saved;
-        saved.bmp1 = doc.bmp1;
-        saved.BmpAry1 = doc.BmpAry1;
-        saved.BmpAryInzai = doc.BmpAryInzai;
-        saved.BmpAryWaku = doc.BmpAryWaku;
+        saved.design.bitmap = doc.design.bitmap;
+        saved.design.strokes = doc.design.strokes;
+        saved.design.material = doc.design.material;
+        saved.design.frame = doc.design.frame;
         table.reset();
         WindowTable &again = start();
         SealDocument &back = again.workspace().document();
         EXPECT_EQ(back.side(), 280);
-        EXPECT_TRUE(back.BmpAry1 == saved.BmpAry1);
-        EXPECT_TRUE(back.BmpAryInzai == saved.BmpAryInzai);
-        EXPECT_TRUE(back.BmpAryWaku == saved.BmpAryWaku);
-        EXPECT_TRUE(back.kakumaru_hanbetsu());
+        EXPECT_TRUE(back.design.strokes == saved.design.strokes);
+        EXPECT_TRUE(back.design.material == saved.design.material);
+        EXPECT_TRUE(back.design.frame == saved.design.frame);
+        EXPECT_TRUE(back.design.isSquare());
         EXPECT_EQ(test::findControl<QComboBox>(editor(again), "ComboBox2")->currentText(), QStringLiteral("12"));
         EXPECT_EQ(test::findControl<QPushButton>(editor(again), "Button38")->text(), QStringLiteral("白文"));
     }
@@ -248,8 +247,8 @@ TEST_F(WindowFlow, ABadAutosaveIsKeptAsideAndTheProgramStartsAfresh)
         // The default empty design, framed, instead of a design with no material.
         SealDocument &doc = t.workspace().document();
         EXPECT_EQ(doc.side(), 250);
-        EXPECT_TRUE(doc.waku_hanbetsu());
-        EXPECT_EQ(rowOf(doc.bmp1, 125)[125], 0xFF000000u);
+        EXPECT_TRUE(doc.design.hasFrame());
+        EXPECT_EQ(rowOf(doc.design.bitmap, 125)[125], 0xFF000000u);
         // What the user had is kept under another name; the next exit cannot write over it.
         EXPECT_FALSE(QFile::exists(path));
         const QStringList aside = QDir(test::dataDir()).entryList({QStringLiteral("morivel.damaged-*.png")});
@@ -294,17 +293,15 @@ TEST_F(WindowFlow, AReadOnlyFolderLetsTheUserChooseHowToQuit)
 TEST_F(WindowFlow, TheGuidePictureSavesTheImpressionWithoutShowingTheEditor)
 {
     WindowTable &t = start();
-    SealDocument &doc = t.workspace().document();
     const QString saved = QDir(test::dataDir()).filePath(QStringLiteral("inei"));
     Dialogs::saveFile() = [saved](QWidget *, const QString &) { return saved; };
     NeverBlank watch;
     for (QWidget *w : QApplication::topLevelWidgets())
         w->installEventFilter(&watch);
-    doc.bmp5.fill(0u);
     guide(t)->saveImpression();
     const QImage img = loadImageFile(saved + QStringLiteral(".png"));
     ASSERT_EQ(img.size(), QSize(210, 210));
-    EXPECT_EQ(img.convertToFormat(QImage::Format_ARGB32), impressionImage(doc));
+    EXPECT_EQ(img.convertToFormat(QImage::Format_ARGB32), impressionImage(t.workspace().impressionShown()));
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
     EXPECT_FALSE(watch.blank);
     EXPECT_TRUE(messages.isEmpty());

@@ -23,7 +23,7 @@ QString saveBarDesign(SealDocument &doc)
     fx::ink(doc, 110, 170, 140, 190);
     fx::ink(doc, 112, 172, 138, 188, 0);
     const QString in = path(QStringLiteral("in.png"));
-    writeImageAtomically(doc.bmp1, in);
+    writeImageAtomically(doc.design.bitmap, in);
     return in;
 }
 
@@ -77,7 +77,7 @@ TEST(EditOperations, FollowTheEditorsModes)
     SealDocument doc;
     fx::blank(doc, 40);
     fx::ink(doc, 10, 10, 20, 12);
-    EditSession session(doc, offeredFrameStyle(doc));
+    EditSession session(doc, offeredFrameStyle(doc.design));
     auto apply = [&](const char *text) { session.apply(parseEditOperations({QString::fromUtf8(text)})[0]); };
     EXPECT_THROW(apply("move:1,0"), HankoError); // nothing floats yet
     EXPECT_THROW(apply("ok"), HankoError);
@@ -91,12 +91,12 @@ TEST(EditOperations, FollowTheEditorsModes)
     EXPECT_THROW(apply("style"), HankoError);
     EXPECT_THROW(session.finish(), HankoError);
     apply("bend:left,5,3"); // only the vertical amount applies to "left"
-    EXPECT_EQ(doc.wanX, 0);
-    EXPECT_EQ(doc.wanY, 3);
-    EXPECT_EQ(doc.wanpos, BendSide::Left);
+    EXPECT_EQ(doc.transform.bendX, 0);
+    EXPECT_EQ(doc.transform.bendY, 3);
+    EXPECT_EQ(doc.transform.bendSide, BendSide::Left);
     apply("bend:center,2,1");
-    EXPECT_EQ(doc.wanX, 2);
-    EXPECT_EQ(doc.wanY, 4);
+    EXPECT_EQ(doc.transform.bendX, 2);
+    EXPECT_EQ(doc.transform.bendY, 4);
     apply("ok");
     EXPECT_FALSE(session.floating());
     EXPECT_NO_THROW(session.finish());
@@ -114,21 +114,21 @@ TEST(EditCommand, MovesASelectionAndKeepsFrameAndMaterial)
                                   &so, &se);
     ASSERT_EQ(rc, 0) << se.toStdString();
     SealDocument result = readDesign(out);
-    EXPECT_EQ(result.BmpAryWaku, doc.BmpAryWaku);
-    EXPECT_EQ(result.BmpAryInzai, doc.BmpAryInzai);
+    EXPECT_EQ(result.design.frame, doc.design.frame);
+    EXPECT_EQ(result.design.material, doc.design.material);
     // Columns 140..169 of the bar moved down 30 rows; the rest stayed.
     for (int x = 75; x < 175; ++x)
         for (int y = 115; y < 165; ++y) {
             const bool left = x >= 80 && x < 140 && y >= 120 && y <= 129;
             const bool moved = x >= 140 && x <= 169 && y >= 150 && y <= 159;
-            ASSERT_EQ(result.BmpAry1.at(x, y), left || moved ? 1 : 0) << x << "," << y;
+            ASSERT_EQ(result.design.strokes.at(x, y), left || moved ? 1 : 0) << x << "," << y;
         }
     // The selection as one arrow press renders it, done in process, gives the same file.
-    EditSession session(doc, offeredFrameStyle(doc));
+    EditSession session(doc, offeredFrameStyle(doc.design));
     for (const auto &op : parseEditOperations({QStringLiteral("select-rect:140,100,180,150"),
                                                QStringLiteral("move:0,30"), QStringLiteral("ok")}))
         session.apply(op);
-    EXPECT_EQ(result.bmp1, doc.bmp1);
+    EXPECT_EQ(result.design.bitmap, doc.design.bitmap);
 }
 
 TEST(EditCommand, EveryOperationRunsAndMatchesTheInProcessSession)
@@ -155,13 +155,13 @@ TEST(EditCommand, EveryOperationRunsAndMatchesTheInProcessSession)
     EXPECT_TRUE(QString::fromUtf8(so).contains(QStringLiteral("画像サイズを250から280に変更しました。")));
     SealDocument result = readDesign(out);
     EXPECT_EQ(result.side(), 280);
-    EXPECT_FALSE(result.waku_hanbetsu()); // the frame built by the size change, toggled off
+    EXPECT_FALSE(result.design.hasFrame()); // the frame built by the size change, toggled off
     SealDocument expected;
     ASSERT_TRUE(file_read(expected, loadImageFile(in)).has_value());
-    EditSession session(expected, offeredFrameStyle(expected));
+    EditSession session(expected, offeredFrameStyle(expected.design));
     for (const auto &op : parseEditOperations(ops))
         session.apply(op);
-    EXPECT_EQ(result.bmp1, expected.bmp1);
+    EXPECT_EQ(result.design.bitmap, expected.design.bitmap);
 }
 
 TEST(EditCommand, StyleFollowsTheLoadedCaption)
@@ -173,10 +173,10 @@ TEST(EditCommand, StyleFollowsTheLoadedCaption)
     ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), twice, QStringLiteral("style"),
                               QStringLiteral("style")}),
               0);
-    EXPECT_FALSE(readDesign(once).waku_hanbetsu());
+    EXPECT_FALSE(readDesign(once).design.hasFrame());
     const SealDocument back = readDesign(twice);
-    EXPECT_TRUE(back.waku_hanbetsu());
-    EXPECT_EQ(back.BmpAryWaku, doc.BmpAryWaku);
+    EXPECT_TRUE(back.design.hasFrame());
+    EXPECT_EQ(back.design.frame, doc.design.frame);
 }
 
 TEST(EditCommand, FailuresWriteNothing)
@@ -236,10 +236,10 @@ TEST(EditCommand, PointerOperationsRunTheCanvasToolsAndTheHistory)
         << se.toStdString();
     SealDocument expected;
     ASSERT_TRUE(file_read(expected, loadImageFile(in)).has_value());
-    EditSession session(expected, offeredFrameStyle(expected));
+    EditSession session(expected, offeredFrameStyle(expected.design));
     for (const auto &op : parseEditOperations(ops))
         session.apply(op);
-    EXPECT_EQ(readDesign(out).bmp1, expected.bmp1);
+    EXPECT_EQ(readDesign(out).design.bitmap, expected.design.bitmap);
 
     // The pen operation is the canvas's stroke: the same pointer values through the tools.
     struct NoHost : ToolHost {
@@ -259,20 +259,20 @@ TEST(EditCommand, PointerOperationsRunTheCanvasToolsAndTheHistory)
     tools.release({QPoint(180, 60), Qt::NoButton, Qt::LeftButton, {}});
     SealDocument byScript;
     ASSERT_TRUE(file_read(byScript, loadImageFile(in)).has_value());
-    EditSession one(byScript, offeredFrameStyle(byScript));
+    EditSession one(byScript, offeredFrameStyle(byScript.design));
     one.apply(parseEditOperations({QStringLiteral("pen:3:60,60;120,70;180,60")}).front());
-    EXPECT_EQ(byScript.bmp1, byHand.bmp1);
-    EXPECT_NE(byScript.bmp1, doc.bmp1);
+    EXPECT_EQ(byScript.design.bitmap, byHand.design.bitmap);
+    EXPECT_NE(byScript.design.bitmap, doc.design.bitmap);
 
     // Each selection session, from its lift to ok, is one step; the second
     // one puts every cell back where it was, so it is none. Undo twice goes
     // back past the first session and the line, redo brings the line back.
     SealDocument check;
     ASSERT_TRUE(file_read(check, loadImageFile(in)).has_value());
-    EditSession upToLine(check, offeredFrameStyle(check));
+    EditSession upToLine(check, offeredFrameStyle(check.design));
     for (const auto &op : parseEditOperations(ops.mid(0, 3)))
         upToLine.apply(op);
-    EXPECT_EQ(check.bmp1, expected.bmp1);
+    EXPECT_EQ(check.design.bitmap, expected.design.bitmap);
 }
 
 TEST(EditCommand, MalformedPointerOperations)
@@ -297,7 +297,7 @@ TEST(EditCommand, CopyAndPasteThroughFiles)
               0)
         << se.toStdString();
     const QImage copied = loadImageFile(clip);
-    ASSERT_EQ(copied.size(), doc.bmp1.size());
+    ASSERT_EQ(copied.size(), doc.design.bitmap.size());
     // Pasting the copy back, moved, adds the same ink lower down.
     ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), out, QStringLiteral("paste:") + clip,
                               QStringLiteral("move:0,40"), QStringLiteral("ok")},
@@ -306,8 +306,8 @@ TEST(EditCommand, CopyAndPasteThroughFiles)
         << se.toStdString();
     const SealDocument result = readDesign(out);
     for (int x = 80; x < 130; ++x) {
-        EXPECT_EQ(result.BmpAry1.at(x, 125), 1) << x; // the original stays
-        EXPECT_EQ(result.BmpAry1.at(x, 165), 1) << x; // the pasted copy, 40 rows down
+        EXPECT_EQ(result.design.strokes.at(x, 125), 1) << x; // the original stays
+        EXPECT_EQ(result.design.strokes.at(x, 165), 1) << x; // the pasted copy, 40 rows down
     }
     EXPECT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), out,
                               QStringLiteral("paste:/nonexistent/picture.png"), QStringLiteral("ok")}),

@@ -25,12 +25,12 @@ TEST(EditHistory, TheCommandLineFollowsTheSameHistory)
         QByteArray so, se;
         const int rc = test::runHanko(QStringList{QStringLiteral("edit"), in, QStringLiteral("-o"), out} + ops, &so, &se);
         EXPECT_EQ(rc, 0) << se.toStdString();
-        return test::readDesign(out).bmp1;
+        return test::readDesign(out).design.bitmap;
     };
     for (const test::HistoryCase &c : test::historyCases(test::dataDir())) {
         SCOPED_TRACE(c.name);
         SealDocument doc = test::readDesign(in);
-        EditSession session(doc, offeredFrameStyle(doc));
+        EditSession session(doc, offeredFrameStyle(doc.design));
         const QList<QImage> states = test::runActions(session, doc, c);
         QStringList ops;
         for (const QStringList &action : c.actions)

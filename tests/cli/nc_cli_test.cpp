@@ -21,16 +21,16 @@ QString writeDesign(const QString &item, bool frame, const QString &name = QStri
     SealDocument doc;
     test::makeEmpty(doc, item);
     if (!frame)
-        toggleFrameStyle(doc, FrameStyle::White);
+        toggleFrameStyle(doc.design, FrameStyle::White);
     const int S = doc.side();
     for (int x = S / 3; x < S / 2; ++x)
         for (int y = S / 3; y < S / 2 + 10; ++y)
-            doc.BmpAry1.at(x, y) = 1;
+            doc.design.strokes.at(x, y) = 1;
     for (int x = S / 4; x < 3 * S / 4; ++x)
-        doc.BmpAry1.at(x, 2 * S / 3) = doc.BmpAry1.at(x, 2 * S / 3 + 1) = 1;
-    doc.renderDesign();
+        doc.design.strokes.at(x, 2 * S / 3) = doc.design.strokes.at(x, 2 * S / 3 + 1) = 1;
+    doc.design.render();
     const QString path = QDir(test::dataDir()).filePath(name);
-    writeImageAtomically(doc.bmp1, path);
+    writeImageAtomically(doc.design.bitmap, path);
     return path;
 }
 
@@ -38,7 +38,7 @@ QByteArray expectedProgram(const QString &design, const NcSettings &s)
 {
     SealDocument doc;
     EXPECT_TRUE(file_read(doc, loadImageFile(design)).has_value());
-    return ncFileBytes(buildNcProgram(doc, s));
+    return ncFileBytes(buildNcProgram(doc.design, s));
 }
 
 } // namespace
@@ -146,8 +146,8 @@ TEST(PreviewCli, WritesTheImpressionWithoutMargin)
         ASSERT_EQ(test::runHanko({"preview", design, "-o", out}, nullptr, &err), 0) << err.toStdString();
         SealDocument doc;
         ASSERT_TRUE(file_read(doc, loadImageFile(design)).has_value());
-        preview(doc, false);
-        const QImage expected = impressionImage(doc);
+        const QImage impression = renderImpression(doc.design);
+        const QImage expected = impressionImage(impression);
         const QImage written = loadImageFile(out).convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(written.size(), QSize(240, 240));
         EXPECT_EQ(written, expected);

@@ -20,10 +20,10 @@ QString squareDesign(SealDocument &doc)
 {
     buildEmptyDesign(doc, QStringLiteral("角21"));
     for (int i = 100; i < 360; ++i)
-        doc.BmpAry1.at(i, i) = 1;
-    doc.renderDesign();
+        doc.design.strokes.at(i, i) = 1;
+    doc.design.render();
     const QString path = QDir(test::dataDir()).filePath(QStringLiteral("square.png"));
-    writeImageAtomically(doc.bmp1, path);
+    writeImageAtomically(doc.design.bitmap, path);
     return path;
 }
 
@@ -50,7 +50,7 @@ TEST(CliOrder, OrdersFromTheEmbeddedShop)
     const QString id = lineAfter(out, "order:");
     ASSERT_FALSE(id.isEmpty()) << out.toStdString();
     const QDir orders(QDir(test::dataDir()).filePath(QStringLiteral("orders")));
-    EXPECT_EQ(QImage(orders.filePath(id + QStringLiteral(".png"))).convertToFormat(QImage::Format_ARGB32), doc.bmp1);
+    EXPECT_EQ(QImage(orders.filePath(id + QStringLiteral(".png"))).convertToFormat(QImage::Format_ARGB32), doc.design.bitmap);
     QFile record(orders.filePath(id + QStringLiteral(".txt")));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QByteArray fields = record.readAll();
@@ -61,7 +61,7 @@ TEST(CliOrder, OrdersFromTheEmbeddedShop)
     QFile page(orderPagePath());
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
-    EXPECT_TRUE(html.contains("<input type=\"hidden\" name=\"txt\" value=\"" + bmptostr(doc) + "\">\r\n"));
+    EXPECT_TRUE(html.contains("<input type=\"hidden\" name=\"txt\" value=\"" + designAsText(doc.design) + "\">\r\n"));
     EXPECT_TRUE(html.contains("<option value=\"kokutan\" selected>"));
 }
 
@@ -99,9 +99,9 @@ TEST(CliOrder, RefusesABlankSealUnlessAllowed)
 {
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("13.5")); // the material and its frame, nothing drawn
-    ASSERT_TRUE(designIsEmpty(doc));
+    ASSERT_TRUE(designIsEmpty(doc.design));
     const QString design = QDir(test::dataDir()).filePath(QStringLiteral("blank.png"));
-    writeImageAtomically(doc.bmp1, design);
+    writeImageAtomically(doc.design.bitmap, design);
     const QDir orders(QDir(test::dataDir()).filePath(QStringLiteral("orders")));
 
     QByteArray out, err;
@@ -121,8 +121,8 @@ TEST(CliOrder, RefusesABlankSealUnlessAllowed)
     EXPECT_FALSE(lineAfter(out, "order:").isEmpty()) << out.toStdString();
 
     // One design cell is a design.
-    doc.BmpAry1.at(150, 150) = 1;
-    EXPECT_FALSE(designIsEmpty(doc));
+    doc.design.strokes.at(150, 150) = 1;
+    EXPECT_FALSE(designIsEmpty(doc.design));
 }
 
 TEST(CliOrder, TheShopServerListsOrdersAsTheyArrive)

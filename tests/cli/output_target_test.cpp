@@ -200,9 +200,9 @@ TEST(OutputTarget, ARegularFileIsStillReplacedWholeWithItsPermissionsAndLinks)
     const QString link = path(QStringLiteral("link.png"));
     ASSERT_TRUE(QFile::link(target, link));
 
-    writeImageAtomically(doc.bmp1, link); // the window's save and the CLI share this
+    writeImageAtomically(doc.design.bitmap, link); // the window's save and the CLI share this
     EXPECT_TRUE(S_ISLNK(modeOf(link)));
-    EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_ARGB32), doc.bmp1);
+    EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_ARGB32), doc.design.bitmap);
     EXPECT_EQ(QFile::permissions(target) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther),
               QFile::ReadGroup);
 

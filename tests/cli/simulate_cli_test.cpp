@@ -23,13 +23,13 @@ QString writeDesign()
     test::makeEmpty(doc, QStringLiteral("15"));
     for (int y = 100; y < 240; ++y) {
         for (int x = 140; x < 143; ++x)
-            doc.BmpAry1.at(x, y) = 1;
+            doc.design.strokes.at(x, y) = 1;
         for (int x = 190; x < 210; ++x)
-            doc.BmpAry1.at(x, y) = 1;
+            doc.design.strokes.at(x, y) = 1;
     }
-    doc.renderDesign();
+    doc.design.render();
     const QString path = QDir(test::dataDir()).filePath(QStringLiteral("bars.png"));
-    writeImageAtomically(doc.bmp1, path);
+    writeImageAtomically(doc.design.bitmap, path);
     return path;
 }
 
@@ -68,7 +68,7 @@ TEST(SimulateCli, PrintsTheAreasAndWritesThePictures)
     ASSERT_TRUE(file_read(doc, loadImageFile(design)).has_value());
     NcSettings s;
     s.diameter = QStringLiteral("15");
-    const CutSimulation sim = simulateCut(buildNcProgram(doc, s), doc, s);
+    const CutSimulation sim = simulateCut(buildNcProgram(doc.design, s), doc.design, s);
     EXPECT_NEAR(overCut, sim.report.overCutMm2, 0.0005);
     ASSERT_EQ(test::runHanko({"preview", design, "-o", impression}), 0);
     EXPECT_EQ(QImage(predicted).convertToFormat(QImage::Format_ARGB32), predictedImpression(sim));

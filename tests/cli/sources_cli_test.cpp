@@ -50,21 +50,21 @@ TEST(CliImport, PhotoOfAStampBecomesAnEditableDesign)
     EXPECT_EQ(materialItems().at(*index), QStringLiteral("12"));
     SealDocument empty;
     test::makeEmpty(empty, QStringLiteral("12"));
-    EXPECT_TRUE(doc.BmpAryInzai == empty.BmpAryInzai);
-    EXPECT_TRUE(doc.BmpAryWaku == empty.BmpAryWaku);
+    EXPECT_TRUE(doc.design.material == empty.design.material);
+    EXPECT_TRUE(doc.design.frame == empty.design.frame);
     // The picture's middle lies at the centre; the square 600 x 600 of the
     // picture's middle covers the circle's square 30 ... 250.
-    EXPECT_EQ(doc.BmpAry1.at(140, 140), 1);
-    EXPECT_EQ(doc.BmpAry1.at(140 - 35, 140), 0); // paper beside the bar
-    EXPECT_EQ(doc.BmpAry1.at(140, 34), 0);       // paper above the ring
-    EXPECT_EQ(doc.BmpAry1.at(140, 48), 1);       // the ring: picture rows 35 ... 65 land on 43 ... 53
+    EXPECT_EQ(doc.design.strokes.at(140, 140), 1);
+    EXPECT_EQ(doc.design.strokes.at(140 - 35, 140), 0); // paper beside the bar
+    EXPECT_EQ(doc.design.strokes.at(140, 34), 0);       // paper above the ring
+    EXPECT_EQ(doc.design.strokes.at(140, 48), 1);       // the ring: picture rows 35 ... 65 land on 43 ... 53
     // The command runs the same core as the window.
     const QImage picture = readPicture(photo);
     const PictureView view = placeInCircle(picture.size(), 280, 1, QPointF(450, 300));
     SealDocument same;
     test::makeEmpty(same, QStringLiteral("12"));
     takeImportedDesign(same, thresholdPass(cutOut(picture, view, QSize(220, 220), 280), kThresholdStart));
-    EXPECT_TRUE(same.BmpAry1 == doc.BmpAry1);
+    EXPECT_TRUE(same.design.strokes == doc.design.strokes);
 }
 
 TEST(CliImport, ZoomAtThresholdAndRefusals)
@@ -76,12 +76,12 @@ TEST(CliImport, ZoomAtThresholdAndRefusals)
     ASSERT_EQ(test::runHanko({"import", photo, "-o", design, "--size", "角24", "--zoom", "4", "--at", "450,300"}), 0);
     SealDocument doc;
     ASSERT_TRUE(file_read(doc, loadImageFile(design)));
-    EXPECT_TRUE(doc.kakumaru_hanbetsu());
-    EXPECT_EQ(doc.BmpAry1.at(260, 260), 1);
+    EXPECT_TRUE(doc.design.isSquare());
+    EXPECT_EQ(doc.design.strokes.at(260, 260), 1);
     // A threshold below the ink's brightness: nothing is design.
     ASSERT_EQ(test::runHanko({"import", photo, "-o", design, "--size", "10.5", "--threshold", "0"}), 0);
     ASSERT_TRUE(file_read(doc, loadImageFile(design)));
-    EXPECT_EQ(doc.BmpAry1.at(125, 125), 0);
+    EXPECT_EQ(doc.design.strokes.at(125, 125), 0);
 
     struct Case {
         const char *name;
@@ -113,15 +113,15 @@ TEST(CliPrint, ProofPageMatchesTheImpression)
         SealDocument doc;
         test::makeEmpty(doc, QString::fromUtf8(item));
         const QString design = pathOf(QStringLiteral("design.png"));
-        writeImageAtomically(doc.bmp1, design);
+        writeImageAtomically(doc.design.bitmap, design);
         const QString pdf = pathOf(QStringLiteral("proof.pdf"));
         QByteArray err;
         ASSERT_EQ(test::runHanko({"print", design, "-o", pdf}, nullptr, &err), 0) << err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf + QStringLiteral(".part")));
 
         // The impression's printing face, scaled to S / 20 mm at 472 dots.
-        preview(doc, false);
-        const QRect face = test::inkBox(doc.bmp5.convertToFormat(QImage::Format_RGB32));
+        const QImage impression = renderImpression(doc.design);
+        const QRect face = test::inkBox(impression.convertToFormat(QImage::Format_RGB32));
         ASSERT_FALSE(face.isEmpty());
         const int S = doc.side();
         const double scale = (S == 250 ? 295.0 : 614.0) / S;

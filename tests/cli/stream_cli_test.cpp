@@ -57,7 +57,7 @@ TEST(CliStream, StreamsToTheSimulatorAndFailsOnErrorReplies)
     EXPECT_TRUE(log.contains(QStringLiteral("%完了　彫刻時間：")));
     EXPECT_TRUE(log.contains(QStringLiteral("ok %1, error 0").arg(program().size())));
 
-    const QString bad = writeProgram("bad.nc", {"F500", "G38.2 Z-1", "G0 X1"});
+    const QString bad = writeProgram("bad.nc", {"F500", "G5 X1", "G0 X1"}); // no G5 in GRBL
     EXPECT_EQ(test::runHanko({"stream", bad, "--device", "sim", "--pause", "0"}, &out, &err), 1);
     EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("error:20")));
     EXPECT_EQ(test::runHanko({"stream", path, "--device", "carrier-pigeon"}, &out, &err), 2);

@@ -21,59 +21,59 @@ TEST(ColourRule, EveryPlaneCombination)
     };
     SealDocument doc;
     for (const auto &c : cases) {
-        doc.BmpAry1.at(3, 4) = c.stroke;
-        doc.BmpAryWaku.at(3, 4) = c.waku;
-        doc.BmpAryInzai.at(3, 4) = c.inzai;
-        EXPECT_EQ(doc.ruleColour(3, 4), c.colour) << int(c.stroke) << int(c.waku) << int(c.inzai);
+        doc.design.strokes.at(3, 4) = c.stroke;
+        doc.design.frame.at(3, 4) = c.waku;
+        doc.design.material.at(3, 4) = c.inzai;
+        EXPECT_EQ(doc.design.ruleColour(3, 4), c.colour) << int(c.stroke) << int(c.waku) << int(c.inzai);
     }
 }
 
 TEST(ColourRule, DesignReadingThresholdsOnGreenOnly)
 {
     SealDocument doc;
-    doc.BmpAryInzai.fill(1);
-    doc.BmpAryWaku.at(2, 0) = 1;
-    uint32_t *row = rowOf(doc.bmp1, 0);
+    doc.design.material.fill(1);
+    doc.design.frame.at(2, 0) = 1;
+    uint32_t *row = rowOf(doc.design.bitmap, 0);
     row[0] = 0x00FF80FFu; // green 128, other channels full: empty
     row[1] = 0x00008100u; // green 129, alpha 0: stroke
     row[2] = 0xFF000000u; // frame cell: red comes from the plane, not the pixel
     row[3] = 0xFFFF00FFu; // red and blue in the pixel are ignored
-    doc.MyClearner();
-    EXPECT_EQ(doc.BmpAry1.at(0, 0), 0);
-    EXPECT_EQ(doc.BmpAry1.at(1, 0), 1);
+    doc.design.readBitmap();
+    EXPECT_EQ(doc.design.strokes.at(0, 0), 0);
+    EXPECT_EQ(doc.design.strokes.at(1, 0), 1);
     EXPECT_EQ(row[0], 0xFF000000u);
     EXPECT_EQ(row[1], 0xFF00FF00u);
     EXPECT_EQ(row[2], 0xFFFF0000u);
     EXPECT_EQ(row[3], 0xFF000000u);
     // Reading never changes the material and frame planes.
-    EXPECT_EQ(doc.BmpAryWaku.at(2, 0), 1);
-    EXPECT_EQ(doc.BmpAryInzai.at(3, 0), 1);
+    EXPECT_EQ(doc.design.frame.at(2, 0), 1);
+    EXPECT_EQ(doc.design.material.at(3, 0), 1);
 }
 
 TEST(ColourRule, OverlayReadingThresholdsOnAlpha)
 {
     SealDocument doc;
-    uint32_t *row = rowOf(doc.bmp3, 0);
+    uint32_t *row = rowOf(doc.selection.overlay, 0);
     row[0] = 0x78FFFFFFu; // alpha 120
     row[1] = 0x79000000u; // alpha 121
-    doc.MyClearner2();
-    EXPECT_EQ(doc.BmpAry3.at(0, 0), 0);
-    EXPECT_EQ(doc.BmpAry4.at(0, 0), 0);
+    doc.selection.readOverlay();
+    EXPECT_EQ(doc.selection.lifted.at(0, 0), 0);
+    EXPECT_EQ(doc.selection.moved.at(0, 0), 0);
     EXPECT_EQ(row[0], 0u);
-    EXPECT_EQ(doc.BmpAry3.at(1, 0), 1);
-    EXPECT_EQ(doc.BmpAry4.at(1, 0), 1);
+    EXPECT_EQ(doc.selection.lifted.at(1, 0), 1);
+    EXPECT_EQ(doc.selection.moved.at(1, 0), 1);
     EXPECT_EQ(row[1], 0xFF888888u);
 }
 
 TEST(ColourRule, ReadingStaysInsideTheSide)
 {
     SealDocument doc;
-    doc.BmpAry1.at(250, 3) = 1;
-    doc.BmpAry3.at(3, 250) = 1;
-    doc.bmp1.fill(0xFF00FF00u);
-    doc.MyClearner();
-    doc.MyClearner2();
-    EXPECT_EQ(doc.BmpAry1.at(249, 3), 1);
-    EXPECT_EQ(doc.BmpAry1.at(250, 3), 1);
-    EXPECT_EQ(doc.BmpAry3.at(3, 250), 1);
+    doc.design.strokes.at(250, 3) = 1;
+    doc.selection.lifted.at(3, 250) = 1;
+    doc.design.bitmap.fill(0xFF00FF00u);
+    doc.design.readBitmap();
+    doc.selection.readOverlay();
+    EXPECT_EQ(doc.design.strokes.at(249, 3), 1);
+    EXPECT_EQ(doc.design.strokes.at(250, 3), 1);
+    EXPECT_EQ(doc.selection.lifted.at(3, 250), 1);
 }

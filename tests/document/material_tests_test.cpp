@@ -11,25 +11,25 @@ TEST(MaterialTests, RoundAndSquareMaterials)
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10.5"));
     EXPECT_EQ(doc.side(), 250);
-    EXPECT_EQ(doc.BmpAryInzai.at(35, 35), 0); // the corner lies outside the disc
-    EXPECT_FALSE(doc.kakumaru_hanbetsu());
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_EQ(doc.design.material.at(35, 35), 0); // the corner lies outside the disc
+    EXPECT_FALSE(doc.design.isSquare());
+    EXPECT_TRUE(doc.design.hasFrame());
 
     test::makeEmpty(doc, QStringLiteral("角12"));
     EXPECT_EQ(doc.side(), 280);
-    EXPECT_TRUE(doc.kakumaru_hanbetsu());
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_TRUE(doc.design.isSquare());
+    EXPECT_TRUE(doc.design.hasFrame());
 }
 
 TEST(MaterialTests, FrameTestReadsTopCentreOnly)
 {
     SealDocument doc;
-    doc.bmp1 = makeBitmap(310, kEmpty);
-    doc.BmpAryWaku.at(154, 25) = 1;
-    doc.BmpAryWaku.at(155, 26) = 1;
-    EXPECT_FALSE(doc.waku_hanbetsu()); // a frame elsewhere does not count
-    doc.BmpAryWaku.at(155, 25) = 1;
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    doc.design.bitmap = makeBitmap(310, kEmpty);
+    doc.design.frame.at(154, 25) = 1;
+    doc.design.frame.at(155, 26) = 1;
+    EXPECT_FALSE(doc.design.hasFrame()); // a frame elsewhere does not count
+    doc.design.frame.at(155, 25) = 1;
+    EXPECT_TRUE(doc.design.hasFrame());
 }
 
 TEST(MaterialTests, SizeItemsAndSides)

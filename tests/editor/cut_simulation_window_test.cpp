@@ -37,8 +37,8 @@ protected:
         SealDocument &doc = workspace->document();
         for (int x = 120; x < 123; ++x)
             for (int y = 80; y < 200; ++y)
-                doc.BmpAry1.at(x, y) = 1;
-        doc.renderDesign();
+                doc.design.strokes.at(x, y) = 1;
+        doc.design.render();
         workspace->designEdited();
         panel = test::findControl<NcSettingsPanel>(editor.get(), "Panel26");
     }
@@ -46,7 +46,6 @@ protected:
     {
         editor.reset();
         workspace.reset();
-        Dialogs::restoreDefaults();
     }
 
     CutSimulationDialog *dialog() const { return editor->findChild<CutSimulationDialog *>(); }

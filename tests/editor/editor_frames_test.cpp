@@ -29,7 +29,7 @@ protected:
 TEST_F(EditorFrames, SizeButtonAppliesTheSelectedItem)
 {
     EditorWindow *e = &editor;
-    ASSERT_EQ(workspace.document().bmp1.width(), 250);
+    ASSERT_EQ(workspace.document().design.bitmap.width(), 250);
     e->showNamePanel(); // the name panel replaces the tool bars
     EXPECT_FALSE(findControl<NamePanel>(e, "Panel7")->isHidden());
     EXPECT_TRUE(findControl<QWidget>(e, "Panel3")->isHidden());
@@ -37,8 +37,8 @@ TEST_F(EditorFrames, SizeButtonAppliesTheSelectedItem)
     findControl<QComboBox>(e, "ComboBox2")->setCurrentIndex(14);
     e->applyMaterialSize();
     EXPECT_EQ(messages, QStringList{QStringLiteral("画像サイズを250から520に変更しました。")});
-    EXPECT_EQ(workspace.document().bmp1.width(), 520);
-    EXPECT_TRUE(workspace.document().kakumaru_hanbetsu());
+    EXPECT_EQ(workspace.document().design.bitmap.width(), 520);
+    EXPECT_TRUE(workspace.document().design.isSquare());
     EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
     EXPECT_FALSE(findControl<QWidget>(e, "Panel3")->isHidden());
     EXPECT_FALSE(findControl<QWidget>(e, "Panel11")->isHidden());
@@ -60,16 +60,16 @@ TEST_F(EditorFrames, FrameToggleFlipsTheCaptionAndClosesTheDrawer)
     EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
     findControl<QPushButton>(e, "Button38")->click();
     EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("朱文"));
-    EXPECT_FALSE(workspace.document().waku_hanbetsu());
+    EXPECT_FALSE(workspace.document().design.hasFrame());
     EXPECT_TRUE(drawer->isHidden());
     // The toggle is one step of the history.
     e->undo();
-    EXPECT_TRUE(workspace.document().waku_hanbetsu());
+    EXPECT_TRUE(workspace.document().design.hasFrame());
     e->redo();
-    EXPECT_FALSE(workspace.document().waku_hanbetsu());
+    EXPECT_FALSE(workspace.document().design.hasFrame());
     findControl<QPushButton>(e, "Button38")->click();
     EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
-    EXPECT_TRUE(workspace.document().waku_hanbetsu());
+    EXPECT_TRUE(workspace.document().design.hasFrame());
 }
 
 TEST_F(EditorFrames, NamePanelOkWithoutANameMakesAnEmptyFramedDesign)
@@ -81,9 +81,9 @@ TEST_F(EditorFrames, NamePanelOkWithoutANameMakesAnEmptyFramedDesign)
     findControl<QPushButton>(e, "Button1")->click();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_FALSE(workspace.shop().usesLocalServer()); // no request, so no shop either
-    EXPECT_EQ(workspace.document().bmp1.width(), 220);
-    EXPECT_TRUE(workspace.document().kakumaru_hanbetsu());
-    EXPECT_TRUE(workspace.document().waku_hanbetsu());
+    EXPECT_EQ(workspace.document().design.bitmap.width(), 220);
+    EXPECT_TRUE(workspace.document().design.isSquare());
+    EXPECT_TRUE(workspace.document().design.hasFrame());
     EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
     EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
     EXPECT_FALSE(findControl<QWidget>(e, "Panel3")->isHidden());

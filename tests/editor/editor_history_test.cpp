@@ -40,7 +40,6 @@ protected:
         open(start);
         workspace.history().clear();
     }
-    void TearDown() override { ui::Dialogs::restoreDefaults(); }
 
     void open(const QString &file)
     {
@@ -149,7 +148,7 @@ protected:
     }
     void undo() { click("Button50"); }
     void redo() { trigger("actionRedo"); }
-    const QImage &design() { return workspace.document().bmp1; }
+    const QImage &design() { return workspace.document().design.bitmap; }
     bool transformShown() { return !findControl<QWidget>(&editor, "Panel4")->isHidden(); }
 
     test::RecordedMessages messages;
@@ -171,16 +170,16 @@ TEST_F(EditorHistory, EveryUndoDepthAndRedoMatchTheCommandLine)
         // The same actions through `hanko edit`'s session give the designs to expect.
         SealDocument doc;
         ASSERT_TRUE(file_read(doc, loadImageFile(start)).has_value());
-        EditSession script(doc, offeredFrameStyle(doc));
+        EditSession script(doc, offeredFrameStyle(doc.design));
         QList<QImage> states{design().copy()};
-        ASSERT_EQ(states[0], doc.bmp1);
+        ASSERT_EQ(states[0], doc.design.bitmap);
         for (const QStringList &action : c.actions) {
             for (const EditOperation &op : parseEditOperations(action)) {
                 perform(op);
                 script.apply(op);
             }
             ASSERT_FALSE(editor.selectionFloating());
-            ASSERT_EQ(design(), doc.bmp1) << "window and command line differ after " << action.join(' ').toStdString();
+            ASSERT_EQ(design(), doc.design.bitmap) << "window and command line differ after " << action.join(' ').toStdString();
             states << design().copy();
         }
         const qsizetype n = states.size() - 1;
@@ -285,7 +284,7 @@ TEST_F(EditorQuit, EachAnswerDoesWhatItSays)
     EXPECT_TRUE(quitted());
     SealDocument saved;
     ASSERT_TRUE(file_read(saved, loadImageFile(autosave)).has_value());
-    EXPECT_EQ(saved.bmp1, drawn);
+    EXPECT_EQ(saved.design.bitmap, drawn);
     // Saved now: the next quit asks nothing.
     navigator.calls.clear();
     asked.clear();
@@ -314,7 +313,7 @@ TEST_F(EditorQuit, AskedOnlyWhileTheDesignDiffersFromTheSavedOne)
     EXPECT_FALSE(editor.selectionFloating());
     SealDocument saved;
     ASSERT_TRUE(file_read(saved, loadImageFile(autosave)).has_value());
-    EXPECT_EQ(saved.bmp1, design());
+    EXPECT_EQ(saved.design.bitmap, design());
 
     // A design saved to a file is saved work as well.
     asked.clear();

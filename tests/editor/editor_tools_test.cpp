@@ -36,8 +36,8 @@ protected:
         SealDocument &doc = workspace.document();
         for (int x = 80; x < 120; ++x)
             for (int y = 90; y < 130; ++y)
-                doc.BmpAry1.at(x, y) = 1;
-        doc.renderDesign();
+                doc.design.strokes.at(x, y) = 1;
+        doc.design.render();
         workspace.history().clear(); // the history starts from the block
         ui::Dialogs::openFile() = [](QWidget *, const QString &) { return QString(); };
         ui::Dialogs::saveFile() = [](QWidget *, const QString &) { return QString(); };
@@ -50,7 +50,7 @@ protected:
         int n = 0;
         for (int x = 0; x < 250; ++x)
             for (int y = 0; y < 250; ++y)
-                n += workspace.document().BmpAry1.at(x, y);
+                n += workspace.document().design.strokes.at(x, y);
         return n;
     }
     int floatingCells() const
@@ -58,7 +58,7 @@ protected:
         int n = 0;
         for (int x = 0; x < 250; ++x)
             for (int y = 0; y < 250; ++y)
-                n += workspace.document().BmpAry4.at(x, y);
+                n += workspace.document().selection.moved.at(x, y);
         return n;
     }
     // A mouse event on the canvas at a design pixel.
@@ -126,7 +126,7 @@ TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
     EXPECT_FALSE(up->isVisible()); // arrow keys belong to other controls until a selection floats
     editor.action(QStringLiteral("MenuItem16"))->trigger(); // select all
     ASSERT_TRUE(editor.selectionFloating());
-    EXPECT_EQ(rowOf(doc().bmp3, 100)[100], kStroke); // the selection shows on the overlay
+    EXPECT_EQ(rowOf(doc().selection.overlay, 100)[100], kStroke); // the selection shows on the overlay
     EXPECT_TRUE(findControl<QWidget>(&editor, "Panel3")->isHidden());
     EXPECT_TRUE(findControl<QRadioButton>(&editor, "RadioButton5")->isChecked());
     EXPECT_EQ(floatingCells(), 1600);
@@ -137,20 +137,20 @@ TEST_F(EditorTools, TransformModeFromTheMenusAndTheKeyboard)
         EXPECT_FALSE(editor.action(QString::fromLatin1(hidden))->isVisible()) << hidden;
 
     // Move 20 right with the step 20, then back twenty times by 1: where it started.
-    const BytePlane start = doc().BmpAry4;
+    const BytePlane start = doc().selection.moved;
     editor.action(QStringLiteral("MenuItem43"))->trigger();
     editor.action(QStringLiteral("actionArrowRight"))->trigger();
-    EXPECT_EQ(doc().offx, 20);
-    EXPECT_FALSE(doc().BmpAry4 == start);
+    EXPECT_EQ(doc().transform.offsetX, 20);
+    EXPECT_FALSE(doc().selection.moved == start);
     editor.action(QStringLiteral("MenuItem41"))->trigger();
     for (int i = 0; i < 20; ++i)
         findControl<QPushButton>(&editor, "Button5")->click();
-    EXPECT_TRUE(doc().BmpAry4 == start);
+    EXPECT_TRUE(doc().selection.moved == start);
     // Thickening steps by 1 whatever the move amount.
     editor.action(QStringLiteral("MenuItem43"))->trigger();
     editor.action(QStringLiteral("MenuItem48"))->trigger();
     findControl<QPushButton>(&editor, "Button3")->click();
-    EXPECT_EQ(doc().futoY, 1);
+    EXPECT_EQ(doc().transform.thickenY, 1);
     // Enter commits: the ink is back, thickened, and the tools return.
     editor.action(QStringLiteral("actionCommit"))->trigger();
     EXPECT_FALSE(editor.selectionFloating());
@@ -169,7 +169,7 @@ TEST_F(EditorTools, ASecondSelectionOrASaveCommitsTheFloatingOneFirst)
     editor.action(QStringLiteral("MenuItem26"))->trigger(); // rectangle selection while one floats
     EXPECT_FALSE(editor.selectionFloating());
     EXPECT_EQ(ink(), 1600); // the moved ink is in the design, nothing lost
-    EXPECT_EQ(doc().BmpAry1.at(100, 130), 1);
+    EXPECT_EQ(doc().design.strokes.at(100, 130), 1);
 
     editor.selectAll();
     editor.saveDesign(); // the save dialog is cancelled, but the selection is in the design
@@ -184,11 +184,11 @@ TEST_F(EditorTools, InvertDuplicateAndDelete)
     EXPECT_EQ(floatingCells(), 1600);
     editor.action(QStringLiteral("MenuItem54"))->trigger(); // duplicate: the original goes back, a copy floats
     EXPECT_EQ(ink(), 1600);
-    EXPECT_EQ(doc().BmpAry4.at(125, 100), 1);
+    EXPECT_EQ(doc().selection.moved.at(125, 100), 1);
     editor.action(QStringLiteral("MenuItem56"))->trigger(); // delete the copy
     EXPECT_FALSE(editor.selectionFloating());
     EXPECT_EQ(ink(), 1600);
-    EXPECT_EQ(doc().BmpAry1.at(125, 100), 0);
+    EXPECT_EQ(doc().design.strokes.at(125, 100), 0);
 }
 
 TEST_F(EditorTools, DrawerPagesAndTheirHeights)
@@ -258,7 +258,7 @@ TEST_F(EditorTools, EveryDrawerCommandRunsItsMenuItem)
 
 TEST_F(EditorTools, NamePanelClosesWithoutMakingADesign)
 {
-    const QImage before = doc().bmp1.copy();
+    const QImage before = doc().design.bitmap.copy();
     QAction *names = editor.action(QStringLiteral("MenuItem31"));
     names->trigger();
     EXPECT_FALSE(findControl<NamePanel>(&editor, "Panel7")->isHidden());
@@ -270,7 +270,7 @@ TEST_F(EditorTools, NamePanelClosesWithoutMakingADesign)
     names->trigger();
     editor.action(QStringLiteral("actionEscape"))->trigger();
     EXPECT_TRUE(findControl<NamePanel>(&editor, "Panel7")->isHidden());
-    EXPECT_EQ(doc().bmp1, before);
+    EXPECT_EQ(doc().design.bitmap, before);
 }
 
 TEST_F(EditorTools, PreviewItemsShowTheirState)
@@ -278,11 +278,11 @@ TEST_F(EditorTools, PreviewItemsShowTheirState)
     QAction *view = findControl<QAction>(&editor, "MenuItem32"), *engrave = findControl<QAction>(&editor, "MenuItem14");
     ASSERT_TRUE(view->isCheckable() && engrave->isCheckable());
     view->trigger();
-    EXPECT_TRUE(doc().previewmode);
+    EXPECT_TRUE(editor.session().previewShown());
     EXPECT_TRUE(view->isChecked());
     EXPECT_TRUE(engrave->isChecked());
     engrave->trigger();
-    EXPECT_FALSE(doc().previewmode);
+    EXPECT_FALSE(editor.session().previewShown());
     EXPECT_FALSE(view->isChecked());
 }
 
@@ -327,7 +327,7 @@ TEST_F(EditorTools, CopyAndPasteRoundTripThroughTheClipboard)
     editor.pressArrow(Arrow::Right);
     editor.commitSelection();
     EXPECT_EQ(ink(), 1600 * 2); // the pasted copy 40 cells to the right, beside the original
-    EXPECT_EQ(doc().BmpAry1.at(125, 100), 1);
+    EXPECT_EQ(doc().design.strokes.at(125, 100), 1);
 }
 
 TEST_F(EditorTools, AnotherProgramsPictureIsReadWithinBounds)

@@ -57,9 +57,9 @@ protected:
     static int greenCells(const SealDocument &doc)
     {
         int n = 0;
-        for (int x = 0; x < doc.bmp1.width(); ++x)
-            for (int y = 0; y < doc.bmp1.height(); ++y)
-                n += doc.BmpAry1.at(x, y);
+        for (int x = 0; x < doc.design.bitmap.width(); ++x)
+            for (int y = 0; y < doc.design.bitmap.height(); ++y)
+                n += doc.design.strokes.at(x, y);
         return n;
     }
     test::RecordedMessages recorded;
@@ -81,9 +81,9 @@ TEST_F(NameDesign, RequestBuildsTheDesignFromTheEmbeddedShop)
     EXPECT_EQ(findControl<QComboBox>(e, "ComboBox3")->currentIndex(), 4);
     EXPECT_EQ(findControl<QComboBox>(e, "ComboBox13")->currentIndex(), 1);
     const SealDocument &doc = workspace->document();
-    ASSERT_EQ(doc.bmp1.width(), 310);
+    ASSERT_EQ(doc.design.bitmap.width(), 310);
     EXPECT_GT(greenCells(doc), 2000);
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_TRUE(doc.design.hasFrame());
     EXPECT_EQ(findControl<QPushButton>(e, "Button38")->text(), QStringLiteral("白文"));
     EXPECT_TRUE(findControl<QRadioButton>(e, "RadioButton2")->isChecked());
     EXPECT_TRUE(findControl<NamePanel>(e, "Panel7")->isHidden());
@@ -103,9 +103,9 @@ TEST_F(NameDesign, UnreachableShopGivesImageNotFoundAndAnEmptyFramedDesign)
     e->takeNameRequest(request(QStringLiteral("山田商店")));
     EXPECT_EQ(messages, (QStringList{QStringLiteral("Image not found"), kReworkMessage}));
     const SealDocument &doc = workspace->document();
-    EXPECT_EQ(doc.bmp1.width(), 460);
-    EXPECT_TRUE(doc.kakumaru_hanbetsu());
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_EQ(doc.design.bitmap.width(), 460);
+    EXPECT_TRUE(doc.design.isSquare());
+    EXPECT_TRUE(doc.design.hasFrame());
     EXPECT_EQ(greenCells(doc), 0);
     EXPECT_FALSE(workspace->shop().usesLocalServer());
 }
@@ -161,10 +161,10 @@ TEST_F(NameDesign, ABodyThatIsNoImageKeepsTheDesignAndSkipsTheReworkNote)
     });
     qputenv("HANKO_SHOP_HTTP", QStringLiteral("http://127.0.0.1:%1").arg(shop.serverPort()).toUtf8());
     EditorWindow *e = start(6);
-    const QImage before = workspace->document().bmp1.copy();
+    const QImage before = workspace->document().design.bitmap.copy();
     e->takeNameRequest(request(QStringLiteral("山田")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_NE(messages.first(), kReworkMessage);
-    EXPECT_EQ(workspace->document().bmp1, before);
+    EXPECT_EQ(workspace->document().design.bitmap, before);
     EXPECT_TRUE(e->isVisible());
 }

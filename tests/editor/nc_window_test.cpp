@@ -47,7 +47,6 @@ protected:
     {
         editor.reset();
         workspace.reset();
-        Dialogs::restoreDefaults();
     }
 
     // Opens a design file through the editor's open command.
@@ -62,13 +61,13 @@ protected:
         SealDocument doc;
         test::makeEmpty(doc, QStringLiteral("10"));
         if (!frame)
-            toggleFrameStyle(doc, FrameStyle::White);
+            toggleFrameStyle(doc.design, FrameStyle::White);
         for (int x = 90; x < 150; ++x)
             for (int y = 100; y < 125; ++y)
-                doc.BmpAry1.at(x, y) = (x / 7 + y / 5) % 3 != 0;
-        doc.renderDesign();
+                doc.design.strokes.at(x, y) = (x / 7 + y / 5) % 3 != 0;
+        doc.design.render();
         const QString path = QDir(test::dataDir()).filePath(QStringLiteral("d.png"));
-        writeImageAtomically(doc.bmp1, path);
+        writeImageAtomically(doc.design.bitmap, path);
         return path;
     }
 
@@ -214,31 +213,33 @@ TEST_F(NcWindow, UnwritableFolderShowsTheErrorAndStaysInTheEditor)
 
 TEST_F(NcWindow, PreviewCommandsAndCanvas)
 {
-    SealDocument &doc = workspace->document();
+    const EditorSession &session = editor->session();
     editor->show();
-    EXPECT_FALSE(doc.previewmode);
+    EXPECT_FALSE(session.previewShown());
     editor->togglePreview();
-    EXPECT_TRUE(doc.previewmode);
-    doc.bmp5.fill(0u);
+    EXPECT_TRUE(session.previewShown());
+    const qint64 before = workspace->impressionShown().cacheKey();
     editor->canvas()->grab(); // a paint in preview mode renders the impression
-    EXPECT_EQ(rowOf(doc.bmp5, 125)[125], kImpressionPaper); // the empty framed face is cut
-    EXPECT_EQ(rowOf(doc.bmp5, 21)[125], kImpressionInk);    // the frame prints
+    const QImage &impression = workspace->impressionShown();
+    EXPECT_NE(impression.cacheKey(), before);
+    EXPECT_EQ(rowOf(impression, 125)[125], kImpressionPaper); // the empty framed face is cut
+    EXPECT_EQ(rowOf(impression, 21)[125], kImpressionInk);    // the frame prints
     editor->togglePreview();
-    EXPECT_FALSE(doc.previewmode);
+    EXPECT_FALSE(session.previewShown());
     editor->togglePreviewFitted();
-    EXPECT_TRUE(doc.previewmode);
+    EXPECT_TRUE(session.previewShown());
     EXPECT_EQ(editor->zoom().index(), 0);
     editor->togglePreviewFitted();
-    EXPECT_FALSE(doc.previewmode);
+    EXPECT_FALSE(session.previewShown());
 }
 
 TEST_F(NcWindow, ClosingTheEditorRendersTheImpression)
 {
-    SealDocument &doc = workspace->document();
     editor->show();
-    doc.bmp5.fill(0u);
+    const qint64 before = workspace->impressionShown().cacheKey();
     editor->finishEditing(); // plain editing: render, back to the guide
-    EXPECT_EQ(rowOf(doc.bmp5, 21)[125], kImpressionInk);
+    EXPECT_NE(workspace->impressionShown().cacheKey(), before);
+    EXPECT_EQ(rowOf(workspace->impressionShown(), 21)[125], kImpressionInk);
     EXPECT_TRUE(editor->isHidden());
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
 
@@ -246,7 +247,7 @@ TEST_F(NcWindow, ClosingTheEditorRendersTheImpression)
     editor->show();
     editor->togglePreview();
     editor->finishEditing();
-    EXPECT_FALSE(doc.previewmode);
+    EXPECT_FALSE(editor->session().previewShown());
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(navigator.calls.size(), 1);
 }

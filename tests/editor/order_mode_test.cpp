@@ -27,8 +27,8 @@ const QString kWarning =
 void drawStroke(Workspace &ws)
 {
     for (int i = 60; i < 190; ++i)
-        ws.document().BmpAry1.at(i, 125) = 1;
-    ws.document().renderDesign();
+        ws.document().design.strokes.at(i, 125) = 1;
+    ws.document().design.render();
 }
 
 class OrderMode : public testing::Test {
@@ -68,13 +68,13 @@ TEST_F(OrderMode, ShowsTheImpressionWithTheWarningAndCloseLeavesIt)
 {
     editor->show();
     editor->enterOrderMode();
-    EXPECT_TRUE(workspace->document().previewmode);
+    EXPECT_TRUE(editor->session().previewShown());
     EXPECT_TRUE(findControl<QPushButton>(editor.get(), "Button58")->isVisible());
     EXPECT_EQ(findControl<QPushButton>(editor.get(), "Button58")->text(), QStringLiteral("彫刻申込"));
     EXPECT_EQ(messages.texts, QStringList{kWarning});
     findControl<QPushButton>(editor.get(), "Button16")->click(); // "閉じる"
     EXPECT_FALSE(findControl<QPushButton>(editor.get(), "Button58")->isVisible());
-    EXPECT_FALSE(workspace->document().previewmode);
+    EXPECT_FALSE(editor->session().previewShown());
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showGuide")});
     EXPECT_FALSE(QFile::exists(orderPagePath()));
 }
@@ -87,7 +87,7 @@ TEST_F(OrderMode, TheOrderButtonWritesThePageAndHandsItToTheBrowser)
     writeOrderPage("an older order page", orderPagePath());
     findControl<QPushButton>(editor.get(), "Button58")->click();
     EXPECT_FALSE(findControl<QPushButton>(editor.get(), "Button58")->isVisible());
-    EXPECT_FALSE(workspace->document().previewmode);
+    EXPECT_FALSE(editor->session().previewShown());
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showOrderPage:") + orderPagePath()});
     const QByteArray html = page();
     EXPECT_TRUE(html.startsWith("<HTML>\r\n<head>\r\n"));
@@ -96,7 +96,7 @@ TEST_F(OrderMode, TheOrderButtonWritesThePageAndHandsItToTheBrowser)
     EXPECT_TRUE(html.contains("<input type=\"hidden\" name=\"width\" value=\"250\">\r\n"
                               "<input type=\"hidden\" name=\"height\" value=\"250\">\r\n"
                               "<input type=\"hidden\" name=\"txt\" value=\"" +
-                              bmptostr(workspace->document()) + "\">\r\n"));
+                              designAsText(workspace->document().design) + "\">\r\n"));
 
     // The menu's "彫刻申込" builds it again, without a material: the shop's form chooses.
     workspace->orderMaterialCode.clear();

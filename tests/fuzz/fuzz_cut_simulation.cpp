@@ -11,10 +11,10 @@ using namespace hanko;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const SealDocument design = [] {
+    static const SealDesign design = [] {
         SealDocument doc;
         buildEmptyDesign(doc, QStringLiteral("10"));
-        return doc;
+        return doc.design;
     }();
     NcSettings s;
     if (size % 2 == 1)

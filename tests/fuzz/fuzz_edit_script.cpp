@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("10"));
     try {
-        EditSession session(doc, offeredFrameStyle(doc));
+        EditSession session(doc, offeredFrameStyle(doc.design));
         for (const EditOperation &op : ops)
             if (op.kind != EditOperation::Kind::Paste && op.kind != EditOperation::Kind::Copy &&
                 op.kind != EditOperation::Kind::Open)

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SealDocument doc;
     buildEmptyDesign(doc, QStringLiteral("10"));
     try {
-        ncFileBytes(buildNcProgram(doc, s));
+        ncFileBytes(buildNcProgram(doc.design, s));
     } catch (const HankoError &) {
         // a diameter so large its coordinates do not fit a G-code number: refused with a message
     }

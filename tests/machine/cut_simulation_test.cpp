@@ -30,12 +30,12 @@ SealDocument thinStrokeDesign()
     test::makeEmpty(doc, QStringLiteral("10"));
     for (int x = 0; x < doc.side(); ++x)
         for (int y = 0; y < doc.side(); ++y)
-            doc.BmpAryWaku.at(x, y) = 0;
-    doc.BmpAryWaku.at(120, 25) = 1;
+            doc.design.frame.at(x, y) = 0;
+    doc.design.frame.at(120, 25) = 1;
     for (int x = 118; x < 122; ++x)
         for (int y = 60; y < 180; ++y)
-            doc.BmpAry1.at(x, y) = 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = 1;
+    doc.design.render();
     return doc;
 }
 
@@ -122,7 +122,7 @@ TEST(CutSimulation, AStraightCutByAFlatToolIsAGrooveOfItsWidth)
         SCOPED_TRACE(diameter);
         NcSettings s;
         s.tool = {CutterKind::Flat, 0, diameter};
-        const CutSimulation sim = simulateCut(straightCut(QStringLiteral("0.5")), doc, s);
+        const CutSimulation sim = simulateCut(straightCut(QStringLiteral("0.5")), doc.design, s);
         const auto [width, depth] = grooveAtCentre(sim);
         EXPECT_NEAR(width, diameter, 1e-9);
         EXPECT_NEAR(depth, 0.5, 1e-6);
@@ -148,7 +148,7 @@ TEST(CutSimulation, AVBitGrooveWidensWithDepthAsItsAngleSays)
         NcSettings s;
         s.tool = {CutterKind::VBit, r.angle, r.tip};
         const double depth = QString::fromLatin1(r.depth).toDouble();
-        const CutSimulation sim = simulateCut(straightCut(QString::fromLatin1(r.depth)), doc, s);
+        const CutSimulation sim = simulateCut(straightCut(QString::fromLatin1(r.depth)), doc.design, s);
         const auto [width, deepest] = grooveAtCentre(sim);
         const double slope = std::tan(r.angle / 2 * std::numbers::pi / 180);
         // Counted in whole cells: within a cell on each side.
@@ -173,23 +173,23 @@ TEST(CutSimulation, AProgramWithNoCutPredictsTheDesignsOwnImpression)
     test::makeEmpty(doc, QStringLiteral("12"));
     for (int x = 0; x < doc.side(); ++x)
         for (int y = 0; y < doc.side(); ++y)
-            doc.BmpAry1.at(x, y) = doc.BmpAryInzai.at(x, y);
-    doc.renderDesign();
-    const QStringList program = buildNcProgram(doc, {});
+            doc.design.strokes.at(x, y) = doc.design.material.at(x, y);
+    doc.design.render();
+    const QStringList program = buildNcProgram(doc.design, {});
     ASSERT_EQ(program.size(), 7);
-    const CutSimulation sim = simulateCut(program, doc, {});
+    const CutSimulation sim = simulateCut(program, doc.design, {});
     EXPECT_EQ(sim.predicted, sim.intended);
     EXPECT_EQ(sim.report.overCutMm2, 0);
     EXPECT_EQ(sim.report.leftStandingMm2, 0);
     EXPECT_EQ(sim.report.agreement, 1);
     EXPECT_TRUE(sim.report.overCut.empty() && sim.report.leftStanding.empty());
-    preview(doc, false);
-    EXPECT_EQ(predictedImpression(sim).size(), impressionImage(doc).size());
+    const QImage impression = renderImpression(doc.design);
+    EXPECT_EQ(predictedImpression(sim).size(), impressionImage(impression).size());
 
     // The same empty program against a design with something to cut leaves
     // all of it standing.
     SealDocument stroke = thinStrokeDesign();
-    const CutSimulation left = simulateCut(program, stroke, {});
+    const CutSimulation left = simulateCut(program, stroke.design, {});
     size_t toCut = 0;
     for (size_t p = 0; p < left.material.size(); ++p)
         toCut += left.material[p] && !left.intended[p];
@@ -202,7 +202,7 @@ TEST(CutSimulation, AStrokeThinnerThanTheToolIsReportedEatenWhereItIs)
     SealDocument doc = thinStrokeDesign();
     NcSettings s;
     s.diameter = QStringLiteral("10");
-    const CutSimulation sim = simulateCut(buildNcProgram(doc, s), doc, s);
+    const CutSimulation sim = simulateCut(buildNcProgram(doc.design, s), doc.design, s);
     EXPECT_EQ(printing(sim.intended, sim, strokeCell), 4u * 120);
     EXPECT_EQ(printing(sim.predicted, sim, strokeCell), 0u); // 0.2 mm against 0.45 mm at the surface
     // The stroke is the largest spot cut too much, and the report says where.
@@ -221,9 +221,9 @@ TEST(CutSimulation, WithCompensationTheThinStrokeStands)
     SealDocument doc = thinStrokeDesign();
     NcSettings s;
     s.compensate = true;
-    const QStringList compensated = buildNcProgram(doc, s);
-    EXPECT_NE(compensated, buildNcProgram(doc, NcSettings{}));
-    const CutSimulation sim = simulateCut(compensated, doc, s);
+    const QStringList compensated = buildNcProgram(doc.design, s);
+    EXPECT_NE(compensated, buildNcProgram(doc.design, NcSettings{}));
+    const CutSimulation sim = simulateCut(compensated, doc.design, s);
     EXPECT_EQ(printing(sim.predicted, sim, strokeCell), 4u * 120);
     EXPECT_LT(sim.report.overCutMm2, 0.01);
     // The price: a band round the stroke stays, and the simulation says so.
@@ -234,17 +234,17 @@ TEST(CutSimulation, WithCompensationTheThinStrokeStands)
 TEST(ToolCompensation, LeavesTheProgramAloneWhenOffOrWhenTheToolIsOneCellWide)
 {
     SealDocument doc = thinStrokeDesign();
-    const QStringList plain = buildNcProgram(doc, {});
+    const QStringList plain = buildNcProgram(doc.design, {});
     NcSettings otherTool;
     otherTool.tool = {CutterKind::Flat, 0, 1.0};
-    EXPECT_EQ(buildNcProgram(doc, otherTool), plain); // the tool alone changes nothing
+    EXPECT_EQ(buildNcProgram(doc.design, otherTool), plain); // the tool alone changes nothing
     NcSettings oneCell;
     oneCell.compensate = true;
     oneCell.tool = {CutterKind::Flat, 0, 0.05}; // a 10 mm design: 0.05 mm a pixel
-    EXPECT_EQ(buildNcProgram(doc, oneCell), plain);
+    EXPECT_EQ(buildNcProgram(doc.design, oneCell), plain);
     NcSettings badTool;
     badTool.tool = {CutterKind::Flat, 0, 0};
-    EXPECT_THROW(buildNcProgram(doc, badTool), HankoError);
+    EXPECT_THROW(buildNcProgram(doc.design, badTool), HankoError);
 }
 
 TEST(CutSimulation, AOneCellFlatToolPredictsTheDesignRotatedAndMirrored)
@@ -254,15 +254,15 @@ TEST(CutSimulation, AOneCellFlatToolPredictsTheDesignRotatedAndMirrored)
     SealDocument framed = thinStrokeDesign();
     for (int x = 60; x < 100; ++x)
         for (int y = 140; y < 150; ++y)
-            framed.BmpAry1.at(x, y) = 1;
-    framed.renderDesign();
+            framed.design.strokes.at(x, y) = 1;
+    framed.design.render();
     SealDocument frameless;
     test::makeEmpty(frameless, QStringLiteral("10"));
-    toggleFrameStyle(frameless, FrameStyle::White);
+    toggleFrameStyle(frameless.design, FrameStyle::White);
     for (int x = 60; x < 100; ++x)
         for (int y = 70; y < 150; ++y)
-            frameless.BmpAry1.at(x, y) = (x / 7 + y / 9) % 2;
-    frameless.renderDesign();
+            frameless.design.strokes.at(x, y) = (x / 7 + y / 9) % 2;
+    frameless.design.render();
     for (const char *angle : {"0", "90", "-135", "180"}) {
         for (const bool mirror : {false, true}) {
             for (SealDocument *doc : {&framed, &frameless}) {
@@ -272,7 +272,7 @@ TEST(CutSimulation, AOneCellFlatToolPredictsTheDesignRotatedAndMirrored)
                 s.mirror = mirror;
                 const double pixel = doc == &framed ? 0.05 : 10.0 / (240 - 60);
                 s.tool = {CutterKind::Flat, 0, pixel};
-                const CutSimulation sim = simulateCut(buildNcProgram(*doc, s), *doc, s);
+                const CutSimulation sim = simulateCut(buildNcProgram(doc->design, s), doc->design, s);
                 // Diagonal angles put the tool's circle across cell corners.
                 EXPECT_GE(sim.report.agreement, 0.999);
             }
@@ -284,19 +284,19 @@ TEST(CutSimulation, RefusesUnreadableLinesAndBadTools)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10"));
-    EXPECT_THROW(simulateCut({QStringLiteral("G01 Xabc Y0")}, doc, {}), HankoError);
+    EXPECT_THROW(simulateCut({QStringLiteral("G01 Xabc Y0")}, doc.design, {}), HankoError);
     NcSettings bad;
     bad.tool.angleDeg = 0;
-    EXPECT_THROW(simulateCut({}, doc, bad), HankoError);
+    EXPECT_THROW(simulateCut({}, doc.design, bad), HankoError);
     NcSettings badAngle;
     badAngle.angle = QStringLiteral("x");
-    EXPECT_THROW(simulateCut({}, doc, badAngle), HankoError);
+    EXPECT_THROW(simulateCut({}, doc.design, badAngle), HankoError);
 }
 
 TEST(CutSimulation, PicturesHaveTheImpressionsFormAndMarkTheDifferences)
 {
     SealDocument doc = thinStrokeDesign();
-    const CutSimulation sim = simulateCut(buildNcProgram(doc, {}), doc, {});
+    const CutSimulation sim = simulateCut(buildNcProgram(doc.design, {}), doc.design, {});
     const QImage predicted = predictedImpression(sim), relief = reliefImage(sim), diff = differenceImage(sim);
     EXPECT_EQ(predicted.size(), QSize(200, 200));
     EXPECT_EQ(predicted.format(), QImage::Format_ARGB32);
@@ -325,18 +325,18 @@ TEST(CutSimulationJob, RunsInTheBackgroundAndReportsTheResultOrTheFailure)
         loop.quit();
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    ASSERT_TRUE(job.start(doc, {}));
-    EXPECT_FALSE(job.start(doc, {})); // one at a time
+    ASSERT_TRUE(job.start(doc.design, {}));
+    EXPECT_FALSE(job.start(doc.design, {})); // one at a time
     loop.exec();
     ASSERT_TRUE(result);
     EXPECT_FALSE(job.running());
-    EXPECT_EQ(result->predicted, predictedImpression(simulateCut(buildNcProgram(doc, {}), doc, {})));
+    EXPECT_EQ(result->predicted, predictedImpression(simulateCut(buildNcProgram(doc.design, {}), doc.design, {})));
     EXPECT_FALSE(result->relief.isNull());
     EXPECT_TRUE(failures.isEmpty());
 
     result.reset();
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    ASSERT_TRUE(job.start(doc, {}, QStringList{QStringLiteral("G01 X? Y0")}));
+    ASSERT_TRUE(job.start(doc.design, {}, QStringList{QStringLiteral("G01 X? Y0")}));
     loop.exec();
     ASSERT_EQ(failures.size(), 1);
     EXPECT_FALSE(failures.front().isEmpty());
@@ -350,12 +350,12 @@ TEST(CutSimulation, MovesFarOffTheFaceCutNothingAndAbsurdDepthsAreRefused)
     const QStringList far = {QStringLiteral("G00 X1e12 Y-1e12"), QStringLiteral("G01 Z-0.5 F300"),
                              QStringLiteral("G01 X-1e12 Y-1e12"), QStringLiteral("G01 X-1e12 Y1e12 Z-0.2"),
                              QStringLiteral("G00 Z1.0 F1000")};
-    const CutSimulation sim = simulateCut(far, doc, {});
+    const CutSimulation sim = simulateCut(far, doc.design, {});
     int cut = 0;
     for (int j = 0; j < sim.face.rows(); ++j)
         for (int i = 0; i < sim.face.cols(); ++i)
             cut += sim.face.cut(i, j);
     EXPECT_EQ(cut, 0);
-    EXPECT_THROW(simulateCut({QStringLiteral("G00 X0 Y0"), QStringLiteral("G01 Z-500 F300")}, doc, {}), HankoError);
-    EXPECT_THROW(simulateCut({QStringLiteral("G01 Xnan Y0 Z-1")}, doc, {}), HankoError);
+    EXPECT_THROW(simulateCut({QStringLiteral("G00 X0 Y0"), QStringLiteral("G01 Z-500 F300")}, doc.design, {}), HankoError);
+    EXPECT_THROW(simulateCut({QStringLiteral("G01 Xnan Y0 Z-1")}, doc.design, {}), HankoError);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/hanko_error.h"
+#include "machine/grbl_block.h"
 #include "machine/engrave_job.h"
 #include "machine/grbl_codes.h"
 #include "machine/machine_session.h"
@@ -39,7 +40,7 @@ TEST(EngraveJob, FollowsEveryLineToTheEstimatedTotal)
     ASSERT_TRUE(waitFor([&] { return finished; }));
     EXPECT_FALSE(job.running());
     EXPECT_TRUE(result.allOk());
-    EXPECT_EQ(link.sent, program);
+    EXPECT_EQ(link.sent, linesAsSent(program)); // the comments stay here
     EXPECT_EQ(starting, program.size());
     EXPECT_EQ(answered, program.size());
     // The controller's planning times the job, line by line.
@@ -104,6 +105,10 @@ TEST(Devices, TextsParseToTheirKindAndBack)
         {"tcp", "tcp:192.168.4.1:23", DeviceKind::Tcp, "192.168.4.1", kDefaultBaudRate, 23, "tcp:192.168.4.1:23"},
         {"bluetooth", "bt:00:11:22:AA:BB:CC", DeviceKind::Bluetooth, "00:11:22:AA:BB:CC", kDefaultBaudRate, 0,
          "bt:00:11:22:AA:BB:CC"},
+        // A target that itself holds "%1" comes back as it was, not substituted into.
+        {"tcp host with a percent", "tcp:host%1:2", DeviceKind::Tcp, "host%1", kDefaultBaudRate, 2, "tcp:host%1:2"},
+        {"serial port with a percent", "serial:/dev/tty%1@9600", DeviceKind::Serial, "/dev/tty%1", 9600, 0,
+         "serial:/dev/tty%1@9600"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -92,5 +92,6 @@ TEST(ResumeProgram, TheSpindleComesUpToSpeedBeforeTheToolGoesDown)
     const QStringList program = test::sampleProgram(4);
     const QStringList p = resumePreamble(program, 7, std::nullopt, true);
     // Up, over the point, spindle, wait, down; no G92 in the controller's own coordinates.
-    EXPECT_EQ(p, (QStringList{"$H", "S850", "G0 Z1.0", "G0 X-2.0 Y-2.0", "M3", "G4 P2", "G01 Z-0.65 F300"}));
+    EXPECT_EQ(p, (QStringList{"$H", "G17", "G54", "G21", "G90", "S850", "G0 Z1.0", "G0 X-2.0 Y-2.0", "M3", "G4 P2",
+                              "G01 Z-0.65 F300"}));
 }

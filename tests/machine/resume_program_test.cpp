@@ -2,6 +2,7 @@
 
 #include "base/hanko_error.h"
 #include "machine/engrave_job.h"
+#include "machine/grbl_block.h"
 #include "machine/grbl_simulator.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
@@ -62,7 +63,7 @@ TEST(ResumeProgram, ThePreambleBringsTheMachineToWhereTheLineBegins)
         QObject::connect(&job, &EngraveJob::finished, [&](const StreamResult &) { done = true; });
         ASSERT_TRUE(job.start(program, o));
         ASSERT_TRUE(test::waitFor([&] { return done; }));
-        EXPECT_EQ(link.sent, preamble + program.mid(start));
+        EXPECT_EQ(link.sent, preamble + linesAsSent(program).mid(start));
         // The remaining time counts the remaining lines only.
         const std::vector<double> times = plannedLineTimes(program);
         double rest = 0;
@@ -74,6 +75,5 @@ TEST(ResumeProgram, ThePreambleBringsTheMachineToWhereTheLineBegins)
     // Without homing or origin the preamble only lifts, moves and descends.
     const QStringList plain = resumePreamble(program, 7, std::nullopt, false);
     EXPECT_FALSE(plain.contains(QStringLiteral("$H")));
-    EXPECT_EQ(plain.value(0), QStringLiteral("S850"));
-    EXPECT_EQ(plain.value(1), QStringLiteral("G0 Z1.0"));
+    EXPECT_EQ(plain.mid(0, 6), (QStringList{"G17", "G54", "G21", "G90", "S850", "G0 Z1.0"}));
 }

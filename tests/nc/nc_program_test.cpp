@@ -24,16 +24,16 @@ namespace {
 void makeFrameless(SealDocument &doc, const QString &item = QStringLiteral("10"))
 {
     test::makeEmpty(doc, item);
-    toggleFrameStyle(doc, FrameStyle::White);
-    ASSERT_FALSE(doc.waku_hanbetsu());
+    toggleFrameStyle(doc.design, FrameStyle::White);
+    ASSERT_FALSE(doc.design.hasFrame());
 }
 
 void setStrokes(SealDocument &doc, int x0, int x1, int y0, int y1)
 {
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-            doc.BmpAry1.at(x, y) = 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = 1;
+    doc.design.render();
 }
 
 } // namespace
@@ -42,11 +42,11 @@ TEST(NcProgram, DesignWithNothingToCutIsSevenLines)
 {
     SealDocument doc;
     makeFrameless(doc);
-    EXPECT_EQ(buildNcProgram(doc, {}), QStringList({"S850", "F500", "G0 Z1", "M3", "G0 Z1", "G0 X0Y0", "M5"}));
+    EXPECT_EQ(buildNcProgram(doc.design, {}), QStringList({"S850", "F500", "G0 Z1", "M3", "G0 Z1", "G0 X0Y0", "M5"}));
     NcSettings s;
     s.spindle = QStringLiteral("1000");
     s.feedReturn = QStringLiteral("150");
-    EXPECT_EQ(buildNcProgram(doc, s).mid(0, 2), QStringList({"S1000", "F150"}));
+    EXPECT_EQ(buildNcProgram(doc.design, s).mid(0, 2), QStringList({"S1000", "F150"}));
 }
 
 TEST(NcProgram, FramelessDesignUsesTheAdjustedDiameter)
@@ -65,12 +65,12 @@ TEST(NcProgram, FramelessDesignUsesTheAdjustedDiameter)
     SealDocument doc;
     makeFrameless(doc);
     setStrokes(doc, 116, 122, 117, 121);
-    const QStringList program = buildNcProgram(doc, {});
+    const QStringList program = buildNcProgram(doc.design, {});
     // The passes as they run on the adjusted text (not on 10 * 200 / 180 in full).
     NcSettings adjusted;
     adjusted.diameter = QStringLiteral("11.1111111111111");
     QStringList passes;
-    HonBori2(doc.BmpAryHori, 240, 240, adjusted, passes);
+    HonBori2(carvingPlane(doc.design), 240, 240, adjusted, passes);
     EXPECT_EQ(program.mid(4, passes.size()), passes);
     // Start cell (117, 118): -2.5 and -1.5 pixels of 11.1111111111111 / 200 mm, turned by a half turn.
     EXPECT_EQ(passes[1], QStringLiteral("G00 X0.139 Y0.083"));
@@ -82,28 +82,28 @@ TEST(NcProgram, CarvingPlaneFollowsTheStyle)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10"));
-    ASSERT_TRUE(doc.waku_hanbetsu());
+    ASSERT_TRUE(doc.design.hasFrame());
     setStrokes(doc, 100, 110, 100, 110);
-    doc.BmpAry1.at(5, 5) = 1; // a stroke outside the material
-    tyokokudata(doc);
+    doc.design.strokes.at(5, 5) = 1; // a stroke outside the material
+    BytePlane carving = carvingPlane(doc.design);
     // Red-text style: the background inside the material is cut, strokes and frame stand.
-    EXPECT_EQ(doc.BmpAryHori.at(120, 60), 1);
-    EXPECT_EQ(doc.BmpAryHori.at(105, 105), 0);
+    EXPECT_EQ(carving.at(120, 60), 1);
+    EXPECT_EQ(carving.at(105, 105), 0);
     int frameCut = 0, outsideCut = 0;
     for (int x = 0; x < 240; ++x)
         for (int y = 0; y < 240; ++y) {
-            frameCut += doc.BmpAryWaku.at(x, y) && doc.BmpAryHori.at(x, y);
-            outsideCut += !doc.BmpAryInzai.at(x, y) && doc.BmpAryHori.at(x, y);
+            frameCut += doc.design.frame.at(x, y) && carving.at(x, y);
+            outsideCut += !doc.design.material.at(x, y) && carving.at(x, y);
         }
     EXPECT_EQ(frameCut, 0);
     EXPECT_EQ(outsideCut, 0);
 
-    toggleFrameStyle(doc, FrameStyle::White);
-    tyokokudata(doc);
+    toggleFrameStyle(doc.design, FrameStyle::White);
+    carving = carvingPlane(doc.design);
     // White-text style: only the strokes inside the material are cut.
-    EXPECT_EQ(doc.BmpAryHori.at(105, 105), 1);
-    EXPECT_EQ(doc.BmpAryHori.at(120, 60), 0);
-    EXPECT_EQ(doc.BmpAryHori.at(5, 5), 0);
+    EXPECT_EQ(carving.at(105, 105), 1);
+    EXPECT_EQ(carving.at(120, 60), 0);
+    EXPECT_EQ(carving.at(5, 5), 0);
 }
 
 TEST(NcProgram, BadSettingsAreRefusedBeforeAnything)
@@ -113,20 +113,18 @@ TEST(NcProgram, BadSettingsAreRefusedBeforeAnything)
     for (const char *d : {"", "abc", "0", "-3", "1e999", "nan", "10mm"}) {
         NcSettings s;
         s.diameter = QString::fromLatin1(d);
-        doc.BmpAryHori.at(120, 120) = 7; // untouched when refused
         try {
-            buildNcProgram(doc, s);
+            buildNcProgram(doc.design, s);
             ADD_FAILURE() << d;
         } catch (const HankoError &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("印材直径"))) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QLatin1Char('"') + s.diameter + QLatin1Char('"')));
         }
-        EXPECT_EQ(doc.BmpAryHori.at(120, 120), 7);
     }
     NcSettings s;
     s.angle = QStringLiteral("30");
     try {
-        buildNcProgram(doc, s);
+        buildNcProgram(doc.design, s);
         ADD_FAILURE();
     } catch (const HankoError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("-135, -90, -45, 0, 45, 90, 135, 180")));
@@ -174,7 +172,7 @@ TEST(NcProgram, CoordinatesBeyondTheNumberRangeAreRefused)
         NcSettings s;
         s.diameter = QString::fromLatin1(d);
         try {
-            buildNcProgram(doc, s);
+            buildNcProgram(doc.design, s);
             ADD_FAILURE() << d;
         } catch (const HankoError &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("印材直径"))) << e.message().toStdString();
@@ -184,7 +182,7 @@ TEST(NcProgram, CoordinatesBeyondTheNumberRangeAreRefused)
     // The largest diameters that still fit are written as they are.
     NcSettings s;
     s.diameter = QStringLiteral("1e13");
-    EXPECT_NO_THROW(buildNcProgram(doc, s));
+    EXPECT_NO_THROW(buildNcProgram(doc.design, s));
 }
 
 TEST(NcProgram, EverySizeStaysOnTheMaterial)
@@ -204,13 +202,13 @@ TEST(NcProgram, EverySizeStaysOnTheMaterial)
             ASSERT_EQ(S, m.side());
             for (int x = 0; x < S; ++x)
                 for (int y = 0; y < S; ++y)
-                    doc.BmpAry1.at(x, y) = (x * 7 + y * 13) % 11 < 6 || (x > S / 2 && y < S / 3);
-            doc.renderDesign();
+                    doc.design.strokes.at(x, y) = (x * 7 + y * 13) % 11 < 6 || (x > S / 2 && y < S / 3);
+            doc.design.render();
             NcSettings s;
             s.diameter = item.startsWith(QStringLiteral("角")) ? item.mid(1) : item;
             s.angle = frame ? QStringLiteral("0") : QStringLiteral("45");
             s.reciprocate = true;
-            const QStringList program = buildNcProgram(doc, s);
+            const QStringList program = buildNcProgram(doc.design, s);
             const double scale = frame ? 1.0 : double(S - 40) / (S - 60);
             const double reach = (m.square ? m.mm / std::sqrt(2.0) : m.mm / 2) * scale + 0.002;
             int points = 0;
@@ -226,8 +224,8 @@ TEST(NcProgram, EverySizeStaysOnTheMaterial)
             }
             EXPECT_GT(points, 100) << item.toStdString();
             EXPECT_EQ(program.last(3), QStringList({"G0 Z1", "G0 X0Y0", "M5"}));
-            preview(doc, true);
-            EXPECT_EQ(doc.bmp5.size(), QSize(S, S));
+            const QImage impression = renderImpression(doc.design, &doc.selection.moved);
+            EXPECT_EQ(impression.size(), QSize(S, S));
         }
     }
 }

@@ -26,22 +26,22 @@ SealDocument suzuki()
 
 // The rule written out cell by cell: a cell to cut goes when some printing cell's
 // square lies closer than the tool's radius to its centre.
-BytePlane takenByTheRule(SealDocument doc, const NcSettings &s)
+BytePlane takenByTheRule(const SealDesign &design, const NcSettings &s)
 {
-    const int W = doc.bmp1.width(), H = doc.bmp1.height();
-    tyokokudata(doc);
+    const int W = design.bitmap.width(), H = design.bitmap.height();
+    const BytePlane carving = carvingPlane(design);
     const double reach = s.tool.radiusAt(s.depthMain.toDouble()) / (parseDiameter(s.diameter) / (H - 2 * carving::kMargin));
     const int n = int(std::ceil(reach + 0.5));
-    const bool waku = doc.waku_hanbetsu();
-    BytePlane out = doc.BmpAryHori;
+    const bool framed = design.hasFrame();
+    BytePlane out = carving;
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y) {
-            if (!doc.BmpAryHori.at(x, y))
+            if (!carving.at(x, y))
                 continue;
             for (int qx = std::max(0, x - n); qx <= std::min(W - 1, x + n) && out.at(x, y); ++qx)
                 for (int qy = std::max(0, y - n); qy <= std::min(H - 1, y + n); ++qy) {
                     const double gx = std::max(std::abs(qx - x) - 0.5, 0.0), gy = std::max(std::abs(qy - y) - 0.5, 0.0);
-                    if (gx * gx + gy * gy < reach * reach && designPrints(doc, waku, qx, qy)) {
+                    if (gx * gx + gy * gy < reach * reach && designPrints(design, framed, qx, qy)) {
                         out.at(x, y) = 0;
                         break;
                     }
@@ -54,7 +54,7 @@ BytePlane takenByTheRule(SealDocument doc, const NcSettings &s)
 
 TEST(ToolCompensation, TakesExactlyTheCellsTheToolWouldReachIntoAPrintingCell)
 {
-    const SealDocument design = suzuki();
+    const SealDesign design = suzuki().design;
     struct Case {
         const char *name;
         CuttingTool tool;
@@ -73,14 +73,13 @@ TEST(ToolCompensation, TakesExactlyTheCellsTheToolWouldReachIntoAPrintingCell)
         s.compensate = true;
         s.tool = c.tool;
         s.diameter = QString::fromLatin1(c.diameter);
-        SealDocument doc = design;
-        tyokokudata(doc);
-        compensateForTool(doc, s);
+        BytePlane carving = carvingPlane(design);
+        compensateForTool(carving, design, s);
         const BytePlane expected = takenByTheRule(design, s);
         int differing = 0, kept = 0;
-        for (int x = 0; x < doc.bmp1.width(); ++x)
-            for (int y = 0; y < doc.bmp1.height(); ++y) {
-                differing += doc.BmpAryHori.at(x, y) != expected.at(x, y);
+        for (int x = 0; x < design.bitmap.width(); ++x)
+            for (int y = 0; y < design.bitmap.height(); ++y) {
+                differing += carving.at(x, y) != expected.at(x, y);
                 kept += expected.at(x, y);
             }
         EXPECT_EQ(differing, 0) << c.name;
@@ -107,9 +106,8 @@ TEST(ToolCompensation, RefusesAToolWiderThanTheMaterialAndSaysWhy)
         s.compensate = true;
         s.tool = c.tool;
         s.diameter = QString::fromLatin1(c.diameter);
-        SealDocument work = doc;
         try {
-            buildNcProgram(work, s);
+            buildNcProgram(doc.design, s);
             ADD_FAILURE() << c.name << ": no refusal";
         } catch (const HankoError &e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("材料"))) << c.name << ": " << e.message().toStdString();
@@ -119,5 +117,5 @@ TEST(ToolCompensation, RefusesAToolWiderThanTheMaterialAndSaysWhy)
     NcSettings plain;
     plain.tool = {CutterKind::Flat, 0, 10};
     plain.diameter = QStringLiteral("0.3");
-    EXPECT_FALSE(buildNcProgram(doc, plain).isEmpty());
+    EXPECT_FALSE(buildNcProgram(doc.design, plain).isEmpty());
 }

@@ -92,20 +92,20 @@ TEST(Clipboard, PastedInkFloatsAndCommits)
     for (int x = 5; x < 10; ++x)
         other.setPixel(x, 2, 0xFF101010u);
     pasteIntoSelection(doc, other);
-    EXPECT_TRUE(doc.BmpAry3 == doc.BmpAry4); // lifted and as transformed: the same until an arrow
+    EXPECT_TRUE(doc.selection.lifted == doc.selection.moved); // lifted and as transformed: the same until an arrow
     int cells = 0;
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 40; ++y)
-            cells += doc.BmpAry3.at(x, y);
+            cells += doc.selection.lifted.at(x, y);
     EXPECT_EQ(cells, 10 * 4); // columns 10..19, rows 8..11
-    EXPECT_EQ(doc.BmpAry3.at(10, 8), 1);
-    EXPECT_EQ(rowOf(doc.bmp3, 8)[10], kStroke);
-    EXPECT_EQ(rowOf(doc.bmp3, 0)[0], 0u);
+    EXPECT_EQ(doc.selection.lifted.at(10, 8), 1);
+    EXPECT_EQ(rowOf(doc.selection.overlay, 8)[10], kStroke);
+    EXPECT_EQ(rowOf(doc.selection.overlay, 0)[0], 0u);
     // Moved and committed, it is part of the design.
     arrowPress(doc, TransformChoice::Move, Arrow::Down, 5, false);
     commitSelection(doc);
-    EXPECT_EQ(doc.BmpAry1.at(10, 13), 1);
-    EXPECT_EQ(doc.BmpAry1.at(10, 8), 0);
+    EXPECT_EQ(doc.design.strokes.at(10, 13), 1);
+    EXPECT_EQ(doc.design.strokes.at(10, 8), 0);
 
     // This program's own copy (green on transparent) keeps its green, even light.
     SealDocument again;
@@ -114,10 +114,10 @@ TEST(Clipboard, PastedInkFloatsAndCommits)
     ours.fill(0);
     ours.setPixel(3, 4, kStroke);
     pasteIntoSelection(again, ours);
-    EXPECT_EQ(again.BmpAry4.at(3, 4), 1);
+    EXPECT_EQ(again.selection.moved.at(3, 4), 1);
     int total = 0;
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 40; ++y)
-            total += again.BmpAry4.at(x, y);
+            total += again.selection.moved.at(x, y);
     EXPECT_EQ(total, 1);
 }

@@ -11,10 +11,10 @@ namespace {
 void shape(SealDocument &doc, bool round, int x1, int y1, int x2, int y2)
 {
     if (round)
-        kadomaru(doc, x1, y1, x2, y2);
+        kadomaru(doc.design, x1, y1, x2, y2);
     else
-        tyokkaku(doc, x1, y1, x2, y2);
-    doc.MyClearner();
+        tyokkaku(doc.design, x1, y1, x2, y2);
+    doc.design.readBitmap();
 }
 
 } // namespace
@@ -25,7 +25,7 @@ TEST(Kadomaru, OuterCornerBecomesAQuarterEllipse)
     fx::blank(doc, 40);
     fx::ink(doc, 20, 22, 36, 36); // block crossing the bottom side at column 20, the right side at row 22
     shape(doc, true, 30, 30, 10, 10); // corners in either order
-    const auto &p = doc.BmpAry1;
+    const auto &p = doc.design.strokes;
     // Semi-axes 10 and 8 about (30, 30).
     EXPECT_EQ(p.at(20, 30), 1);
     EXPECT_EQ(p.at(19, 30), 0);
@@ -55,7 +55,7 @@ TEST(Kadomaru, BendCrossingTopAndLeftBecomesAQuarterRing)
     fx::ink(doc, 18, 0, 21, 21); // down from the top
     fx::ink(doc, 0, 18, 21, 21); // out to the left
     shape(doc, true, 10, 10, 30, 30);
-    const auto &p = doc.BmpAry1;
+    const auto &p = doc.design.strokes;
     // Inner radius 8 (the stroke's inner edge), outer 12 (first background after it).
     EXPECT_EQ(p.at(17, 10), 0);
     EXPECT_EQ(p.at(18, 10), 1);
@@ -81,7 +81,7 @@ TEST(Kadomaru, StrokeEndBecomesAHalfEllipseToTheFarSide)
     fx::blank(doc, 40);
     fx::ink(doc, 18, 0, 21, 20); // ends at row 20, above the rectangle's bottom
     shape(doc, true, 10, 10, 30, 30);
-    const auto &p = doc.BmpAry1;
+    const auto &p = doc.design.strokes;
     EXPECT_EQ(fx::dump(p, 16, 10, 8, 1), "..####..\n");
     EXPECT_EQ(p.at(19, 28), 1); // reaches below where the stroke ended
     EXPECT_EQ(p.at(20, 28), 1);
@@ -100,7 +100,7 @@ TEST(Corners, InkCrossingNoSideIsErased)
         fx::ink(doc, 15, 15, 20, 20);
         fx::ink(doc, 5, 5, 6, 6);
         shape(doc, round, 10, 10, 30, 30);
-        EXPECT_EQ(fx::count(doc.BmpAry1, 40, 40), 4) << round;
+        EXPECT_EQ(fx::count(doc.design.strokes, 40, 40), 4) << round;
     }
 }
 
@@ -109,18 +109,18 @@ TEST(Corners, LeaveTheDesignPlaneToDesignReadingAndKeepTints)
     SealDocument doc;
     for (bool round : {true, false}) {
         fx::blank(doc, 40);
-        doc.BmpAryWaku.at(12, 12) = 1;
-        doc.BmpAryInzai.at(13, 13) = 0;
+        doc.design.frame.at(12, 12) = 1;
+        doc.design.material.at(13, 13) = 0;
         fx::ink(doc, 15, 15, 20, 20);
-        const BytePlane before = doc.BmpAry1;
+        const BytePlane before = doc.design.strokes;
         if (round)
-            kadomaru(doc, 10, 10, 30, 30);
+            kadomaru(doc.design, 10, 10, 30, 30);
         else
-            tyokkaku(doc, 10, 10, 30, 30);
-        EXPECT_EQ(doc.BmpAry1, before);
-        EXPECT_EQ(rowOf(doc.bmp1, 15)[15], 0xFF000000u);
-        EXPECT_EQ(rowOf(doc.bmp1, 12)[12], 0xFFFF0000u);
-        EXPECT_EQ(rowOf(doc.bmp1, 13)[13], 0xFF0000FFu);
+            tyokkaku(doc.design, 10, 10, 30, 30);
+        EXPECT_EQ(doc.design.strokes, before);
+        EXPECT_EQ(rowOf(doc.design.bitmap, 15)[15], 0xFF000000u);
+        EXPECT_EQ(rowOf(doc.design.bitmap, 12)[12], 0xFFFF0000u);
+        EXPECT_EQ(rowOf(doc.design.bitmap, 13)[13], 0xFF0000FFu);
     }
 }
 
@@ -134,8 +134,8 @@ TEST(Corners, CornersBeyondTheDesignAreClamped)
         fx::ink(clamped, 20, 22, 39, 39);
         shape(doc, round, 10, 10, 500, -7);
         shape(clamped, round, 10, 10, 39, 0);
-        EXPECT_EQ(doc.BmpAry1, clamped.BmpAry1) << round;
-        EXPECT_EQ(doc.bmp1, clamped.bmp1) << round;
+        EXPECT_EQ(doc.design.strokes, clamped.design.strokes) << round;
+        EXPECT_EQ(doc.design.bitmap, clamped.design.bitmap) << round;
     }
 }
 
@@ -159,15 +159,15 @@ TEST(Tyokkaku, SharpensAnOuterCornerInEachPosition)
         fx::blank(doc, 32);
         fx::ink(doc, c.bx0, c.by0, c.bx1, c.by1);
         // Round the corner off: three cells of a small arc.
-        doc.BmpAry1.at(c.cx, c.cy) = 0;
-        doc.BmpAry1.at(c.cx + c.sx, c.cy) = 0;
-        doc.BmpAry1.at(c.cx, c.cy + c.sy) = 0;
-        doc.renderDesign();
+        doc.design.strokes.at(c.cx, c.cy) = 0;
+        doc.design.strokes.at(c.cx + c.sx, c.cy) = 0;
+        doc.design.strokes.at(c.cx, c.cy + c.sy) = 0;
+        doc.design.render();
         shape(doc, false, 10, 10, 20, 20);
         for (int x = 10; x <= 20; ++x)
             for (int y = 10; y <= 20; ++y) {
                 const bool inBlock = x >= c.bx0 && x <= c.bx1 && y >= c.by0 && y <= c.by1;
-                EXPECT_EQ(doc.BmpAry1.at(x, y), inBlock ? 1 : 0) << x << "," << y;
+                EXPECT_EQ(doc.design.strokes.at(x, y), inBlock ? 1 : 0) << x << "," << y;
             }
     }
 }
@@ -181,7 +181,7 @@ TEST(Tyokkaku, SquaresRoundedStrokeEndsAtTheFarthestInk)
     fx::draw(doc, 16, 14, {".####.", "######"}); // rows 14 and 15: the rounded cap
     shape(doc, false, 10, 10, 30, 30);
     for (int y = 10; y <= 30; ++y)
-        EXPECT_EQ(fx::dump(doc.BmpAry1, 10, y, 21, 1),
+        EXPECT_EQ(fx::dump(doc.design.strokes, 10, y, 21, 1),
                   y < 14 ? ".....................\n" : "......######.........\n")
             << y;
     // A horizontal stroke entering through the right, its left end rounded.
@@ -191,7 +191,7 @@ TEST(Tyokkaku, SquaresRoundedStrokeEndsAtTheFarthestInk)
     shape(doc, false, 10, 10, 30, 30);
     for (int y = 10; y <= 30; ++y) {
         const bool band = y >= 16 && y <= 21;
-        EXPECT_EQ(fx::dump(doc.BmpAry1, 10, y, 21, 1),
+        EXPECT_EQ(fx::dump(doc.design.strokes, 10, y, 21, 1),
                   band ? "....#################\n" : ".....................\n")
             << y;
     }

@@ -62,40 +62,40 @@ TEST_F(History, ACornerAndAStrokeAreTwoSteps)
 {
     fx::ink(doc, 20, 20, 50, 50);
     startHere();
-    const QImage beforeCorner = doc.bmp1.copy();
+    const QImage beforeCorner = doc.design.bitmap.copy();
     click(ToolKind::RoundCorner, {15, 15});
     click(ToolKind::RoundCorner, {35, 35});
-    const QImage afterCorner = doc.bmp1.copy();
+    const QImage afterCorner = doc.design.bitmap.copy();
     ASSERT_NE(afterCorner, beforeCorner);
     stroke({5, 70}, {70, 70});
-    const QImage afterStroke = doc.bmp1.copy();
+    const QImage afterStroke = doc.design.bitmap.copy();
     // The one-level copy would go back past the corner; the history takes the stroke only.
     history.undo(false);
-    EXPECT_EQ(doc.bmp1, afterCorner);
-    EXPECT_EQ(doc.BmpAry1.at(20, 20), 0);
+    EXPECT_EQ(doc.design.bitmap, afterCorner);
+    EXPECT_EQ(doc.design.strokes.at(20, 20), 0);
     history.undo(false);
-    EXPECT_EQ(doc.bmp1, beforeCorner);
-    EXPECT_EQ(doc.BmpAry1.at(20, 20), 1);
+    EXPECT_EQ(doc.design.bitmap, beforeCorner);
+    EXPECT_EQ(doc.design.strokes.at(20, 20), 1);
     history.redo();
     history.redo();
-    EXPECT_EQ(doc.bmp1, afterStroke);
+    EXPECT_EQ(doc.design.bitmap, afterStroke);
 }
 
 TEST_F(History, StepsGoBackOneEditAtATimeAndForwardAgain)
 {
-    QList<QImage> states{doc.bmp1.copy()};
+    QList<QImage> states{doc.design.bitmap.copy()};
     for (int i = 0; i < 5; ++i) {
         stroke({10, 10 + 10 * i}, {60, 10 + 10 * i});
-        states << doc.bmp1.copy();
+        states << doc.design.bitmap.copy();
     }
     for (int i = 4; i >= 0; --i) {
         history.undo(false);
-        EXPECT_EQ(doc.bmp1, states[i]) << "undo to state " << i;
+        EXPECT_EQ(doc.design.bitmap, states[i]) << "undo to state " << i;
     }
     EXPECT_FALSE(history.canUndo());
     for (int i = 1; i <= 5; ++i) {
         history.redo();
-        EXPECT_EQ(doc.bmp1, states[i]) << "redo to state " << i;
+        EXPECT_EQ(doc.design.bitmap, states[i]) << "redo to state " << i;
     }
     // A new edit after an undo drops the steps that were undone.
     history.undo(false);
@@ -106,12 +106,12 @@ TEST_F(History, StepsGoBackOneEditAtATimeAndForwardAgain)
 TEST_F(History, AClickThatChangesNothingIsNoStep)
 {
     stroke({10, 10}, {60, 10});
-    const QImage drawn = doc.bmp1.copy();
+    const QImage drawn = doc.design.bitmap.copy();
     tools.press({QPoint(40, 40), Qt::LeftButton, Qt::LeftButton, {}});
     tools.release({QPoint(40, 40), Qt::NoButton, Qt::LeftButton, {}});
     EXPECT_EQ(history.stack().count(), 1);
     history.undo(false);
-    EXPECT_NE(doc.bmp1, drawn); // the stroke, not the click, is undone
+    EXPECT_NE(doc.design.bitmap, drawn); // the stroke, not the click, is undone
 }
 
 TEST_F(History, UndoAfterOkAndWhileASelectionFloats)
@@ -119,7 +119,7 @@ TEST_F(History, UndoAfterOkAndWhileASelectionFloats)
     fx::ink(doc, 20, 20, 40, 40);
     startHere();
     stroke({5, 70}, {70, 70});
-    const QImage start = doc.bmp1.copy();
+    const QImage start = doc.design.bitmap.copy();
 
     // Undo after OK returns to the design from before the lift, the stroke
     // kept (the one-level copy would lose the stroke too).
@@ -128,11 +128,11 @@ TEST_F(History, UndoAfterOkAndWhileASelectionFloats)
     ASSERT_TRUE(floating);
     arrowPress(doc, TransformChoice::Move, Arrow::Right, 5, false);
     ok();
-    const QImage moved = doc.bmp1.copy();
+    const QImage moved = doc.design.bitmap.copy();
     history.undo(false);
-    EXPECT_EQ(doc.bmp1, start);
+    EXPECT_EQ(doc.design.bitmap, start);
     history.redo();
-    EXPECT_EQ(doc.bmp1, moved);
+    EXPECT_EQ(doc.design.bitmap, moved);
 
     // Undo while a selection floats puts the lifted ink back.
     click(ToolKind::PolygonSelect, {10, 10});
@@ -140,13 +140,13 @@ TEST_F(History, UndoAfterOkAndWhileASelectionFloats)
     click(ToolKind::PolygonSelect, {60, 60});
     click(ToolKind::PolygonSelect, {10, 60}, Qt::RightButton);
     ASSERT_TRUE(floating);
-    ASSERT_NE(doc.bmp1, moved);
+    ASSERT_NE(doc.design.bitmap, moved);
     history.undo(true);
-    EXPECT_EQ(doc.bmp1, moved);
+    EXPECT_EQ(doc.design.bitmap, moved);
     int selected = 0;
     for (int x = 0; x < 80; ++x)
         for (int y = 0; y < 80; ++y)
-            selected += doc.BmpAry3.at(x, y) + doc.BmpAry4.at(x, y);
+            selected += doc.selection.lifted.at(x, y) + doc.selection.moved.at(x, y);
     EXPECT_EQ(selected, 0);
 }
 
@@ -157,23 +157,23 @@ TEST_F(History, ANewDesignStepRestoresEveryPlaneAndTheSize)
     doc = fresh;
     fx::ink(doc, 100, 100, 150, 150);
     startHere();
-    const SealDesign before = doc.design();
+    const SealDesign before = doc.design;
     int restoredIndex = -1;
     history.restoreMaterialIndex = [&](int i) { restoredIndex = i; };
     applyMaterialSize(doc, QStringLiteral("角21"));
     history.recordNewDesign(QStringLiteral("size"), before, 3, 13);
-    const SealDesign after = doc.design();
+    const SealDesign after = doc.design;
     history.undo(false);
     EXPECT_EQ(restoredIndex, 3);
-    EXPECT_EQ(doc.bmp1, before.bmp1);
-    EXPECT_TRUE(doc.BmpAry1 == before.BmpAry1);
-    EXPECT_TRUE(doc.BmpAryInzai == before.BmpAryInzai);
-    EXPECT_TRUE(doc.BmpAryWaku == before.BmpAryWaku);
-    EXPECT_EQ(doc.bmp3.size(), doc.bmp1.size());
+    EXPECT_EQ(doc.design.bitmap, before.bitmap);
+    EXPECT_TRUE(doc.design.strokes == before.strokes);
+    EXPECT_TRUE(doc.design.material == before.material);
+    EXPECT_TRUE(doc.design.frame == before.frame);
+    EXPECT_EQ(doc.selection.overlay.size(), doc.design.bitmap.size());
     history.redo();
     EXPECT_EQ(restoredIndex, 13);
-    EXPECT_EQ(doc.bmp1, after.bmp1);
-    EXPECT_TRUE(doc.BmpAryInzai == after.BmpAryInzai);
+    EXPECT_EQ(doc.design.bitmap, after.bitmap);
+    EXPECT_TRUE(doc.design.material == after.material);
 }
 
 TEST_F(History, OldStepsGoBeyondTheMemoryBudget)
@@ -182,7 +182,7 @@ TEST_F(History, OldStepsGoBeyondTheMemoryBudget)
     buildEmptyDesign(big, QStringLiteral("角24"));
     doc = big;
     startHere();
-    const qint64 image = doc.bmp1.sizeInBytes();
+    const qint64 image = doc.design.bitmap.sizeInBytes();
     history.budget = 6 * image;
     for (int i = 0; i < 20; ++i)
         stroke({60, 60 + 15 * i}, {400, 60 + 15 * i});
@@ -190,10 +190,10 @@ TEST_F(History, OldStepsGoBeyondTheMemoryBudget)
     EXPECT_GE(history.stack().count(), 3);
     EXPECT_LT(history.stack().count(), 20);
     // What is kept still undoes and redoes exactly.
-    const QImage last = doc.bmp1.copy();
+    const QImage last = doc.design.bitmap.copy();
     while (history.canUndo())
         history.undo(false);
     while (history.canRedo())
         history.redo();
-    EXPECT_EQ(doc.bmp1, last);
+    EXPECT_EQ(doc.design.bitmap, last);
 }

@@ -25,7 +25,7 @@ TEST(EditHistory, EveryUndoDepthAndRedoGivesTheDesignOfThatStep)
     for (const test::HistoryCase &c : test::historyCases(test::dataDir())) {
         SCOPED_TRACE(c.name);
         SealDocument doc = test::readDesign(path(QStringLiteral("start.png")));
-        EditSession session(doc, offeredFrameStyle(doc));
+        EditSession session(doc, offeredFrameStyle(doc.design));
         const QList<QImage> states = test::runActions(session, doc, c);
         const qsizetype n = states.size() - 1;
         for (qsizetype i = 1; i <= n; ++i)
@@ -34,31 +34,31 @@ TEST(EditHistory, EveryUndoDepthAndRedoGivesTheDesignOfThatStep)
         // Back one action at a time to the start, and no further.
         for (qsizetype i = n - 1; i >= 0; --i) {
             session.apply(op("undo"));
-            ASSERT_EQ(doc.bmp1, states[i]) << "undo to " << i;
+            ASSERT_EQ(doc.design.bitmap, states[i]) << "undo to " << i;
         }
         session.apply(op("undo"));
-        EXPECT_EQ(doc.bmp1, states[0]);
+        EXPECT_EQ(doc.design.bitmap, states[0]);
         // Forward again to the end, and no further.
         for (qsizetype i = 1; i <= n; ++i) {
             session.apply(op("redo"));
-            ASSERT_EQ(doc.bmp1, states[i]) << "redo to " << i;
+            ASSERT_EQ(doc.design.bitmap, states[i]) << "redo to " << i;
         }
         session.apply(op("redo"));
-        EXPECT_EQ(doc.bmp1, states[n]);
+        EXPECT_EQ(doc.design.bitmap, states[n]);
         // N undos then N redos, for every N, give back the last design byte for byte.
         for (qsizetype k = 1; k <= n; ++k) {
             for (qsizetype j = 0; j < k; ++j)
                 session.apply(op("undo"));
-            ASSERT_EQ(doc.bmp1, states[n - k]) << k << " undos";
+            ASSERT_EQ(doc.design.bitmap, states[n - k]) << k << " undos";
             for (qsizetype j = 0; j < k; ++j)
                 session.apply(op("redo"));
-            ASSERT_EQ(doc.bmp1, states[n]) << k << " undos and redos";
+            ASSERT_EQ(doc.design.bitmap, states[n]) << k << " undos and redos";
         }
         // The written file is the design of the step.
         session.apply(op("undo"));
         const QString out = path(QStringLiteral("out.png"));
-        writeImageAtomically(doc.bmp1, out);
-        EXPECT_EQ(test::readDesign(out).bmp1, states[n - 1]);
+        writeImageAtomically(doc.design.bitmap, out);
+        EXPECT_EQ(test::readDesign(out).design.bitmap, states[n - 1]);
     }
 }
 
@@ -66,20 +66,20 @@ TEST(EditHistory, UndoWhileASelectionFloatsCancelsOnlyThatSelection)
 {
     test::writeHistoryFiles(test::dataDir());
     SealDocument doc = test::readDesign(path(QStringLiteral("start.png")));
-    EditSession session(doc, offeredFrameStyle(doc));
+    EditSession session(doc, offeredFrameStyle(doc.design));
     session.apply(op("pen:2:60,60;190,60"));
-    const QImage stroked = doc.bmp1.copy();
+    const QImage stroked = doc.design.bitmap.copy();
     for (const char *text : {"select-rect:70,50,180,140", "move:4,0", "grow:1,1"})
         session.apply(op(text));
     ASSERT_TRUE(session.floating());
     session.apply(op("undo"));
     EXPECT_FALSE(session.floating()); // transform mode is left
-    EXPECT_EQ(doc.bmp1, stroked);     // the design from before the lift, the stroke kept
+    EXPECT_EQ(doc.design.bitmap, stroked);     // the design from before the lift, the stroke kept
     EXPECT_THROW(session.apply(op("ok")), HankoError);
     session.apply(op("undo"));
-    EXPECT_NE(doc.bmp1, stroked); // then the stroke
+    EXPECT_NE(doc.design.bitmap, stroked); // then the stroke
     session.apply(op("redo"));
-    EXPECT_EQ(doc.bmp1, stroked);
+    EXPECT_EQ(doc.design.bitmap, stroked);
     // Redo does not drop a floating selection.
     session.apply(op("undo"));
     session.apply(op("select-all"));

@@ -11,19 +11,19 @@ namespace hanko::fx {
 inline void blank(SealDocument &doc, int side = 40)
 {
     doc.reset();
-    doc.bmp1 = makeBitmap(side, kEmpty);
-    doc.bmp3 = makeBitmap(side);
-    doc.BmpAryInzai.fill(1, side, side);
-    doc.renderDesign();
+    doc.design.bitmap = makeBitmap(side, kEmpty);
+    doc.selection.overlay = makeBitmap(side);
+    doc.design.material.fill(1, side, side);
+    doc.design.render();
 }
 
-// Sets BmpAry1 over an inclusive rectangle and repaints bmp1.
+// Sets strokes over an inclusive rectangle and repaints the bitmap.
 inline void ink(SealDocument &doc, int x0, int y0, int x1, int y1, uint8_t v = 1)
 {
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-            doc.BmpAry1.at(x, y) = v;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = v;
+    doc.design.render();
 }
 
 // Draws a picture with '#' for ink at (ox, oy); other characters leave cells alone.
@@ -33,10 +33,10 @@ inline void draw(SealDocument &doc, int ox, int oy, std::initializer_list<const 
     for (const char *r : rows) {
         for (int x = 0; r[x]; ++x)
             if (r[x] == '#')
-                doc.BmpAry1.at(ox + x, y) = 1;
+                doc.design.strokes.at(ox + x, y) = 1;
         ++y;
     }
-    doc.renderDesign();
+    doc.design.render();
 }
 
 // A region of a plane as text: '#' for 1, '.' for 0, rows separated by '\n'.
@@ -68,26 +68,26 @@ inline int count(const BytePlane &p, int w, int h)
     return n;
 }
 
-// Cells where bmp1 differs from the design colour rule (0 when it holds everywhere).
+// Cells where the bitmap differs from the design colour rule (0 when it holds everywhere).
 inline int ruleMismatches(const SealDocument &doc)
 {
     int n = 0;
-    for (int y = 0; y < doc.bmp1.height(); ++y) {
-        const uint32_t *row = rowOf(doc.bmp1, y);
-        for (int x = 0; x < doc.bmp1.width(); ++x)
-            n += row[x] != doc.ruleColour(x, y);
+    for (int y = 0; y < doc.design.bitmap.height(); ++y) {
+        const uint32_t *row = rowOf(doc.design.bitmap, y);
+        for (int x = 0; x < doc.design.bitmap.width(); ++x)
+            n += row[x] != doc.design.ruleColour(x, y);
     }
     return n;
 }
 
-// Cells where bmp3 differs from BmpAry4 shown green on transparent.
+// Cells where the overlay differs from moved shown green on transparent.
 inline int overlayMismatches(const SealDocument &doc)
 {
     int n = 0;
-    for (int y = 0; y < doc.bmp1.height(); ++y) {
-        const uint32_t *row = rowOf(doc.bmp3, y);
-        for (int x = 0; x < doc.bmp1.width(); ++x)
-            n += row[x] != (doc.BmpAry4.at(x, y) ? kStroke : 0u);
+    for (int y = 0; y < doc.design.bitmap.height(); ++y) {
+        const uint32_t *row = rowOf(doc.selection.overlay, y);
+        for (int x = 0; x < doc.design.bitmap.width(); ++x)
+            n += row[x] != (doc.selection.moved.at(x, y) ? kStroke : 0u);
     }
     return n;
 }

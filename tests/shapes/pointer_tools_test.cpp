@@ -59,7 +59,7 @@ protected:
         int n = 0;
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y)
-                n += doc.BmpAry1.at(x, y);
+                n += doc.design.strokes.at(x, y);
         return n;
     }
 
@@ -75,7 +75,7 @@ TEST_F(PointerToolsTest, PenDrawsOnRelease)
     tools.penWidthIndex = 0; // width 1, through pixel centres
     stroke({{10, 20}, {40, 20}});
     // The end pixels are only half covered: design reading leaves them out.
-    EXPECT_EQ(fx::dump(doc.BmpAry1, 9, 19, 4, 3), fx::picture({"....", "..##", "...."}));
+    EXPECT_EQ(fx::dump(doc.design.strokes, 9, 19, 4, 3), fx::picture({"....", "..##", "...."}));
     EXPECT_EQ(inkIn(0, 20, 59, 20), 29);
     EXPECT_EQ(inkIn(0, 0, 59, 19) + inkIn(0, 21, 59, 59), 0);
     EXPECT_EQ(host.edits, 1);
@@ -105,10 +105,10 @@ TEST_F(PointerToolsTest, EraseByRightButtonCtrlOrTheCtrlBox)
 TEST_F(PointerToolsTest, AClickWithoutMovementEndsAStrokeAndDrawsNothing)
 {
     stroke({{10, 10}, {30, 10}});
-    const QImage after = doc.bmp1.copy();
+    const QImage after = doc.design.bitmap.copy();
     press(50, 50);
     release(50, 50);
-    EXPECT_EQ(doc.bmp1, after);
+    EXPECT_EQ(doc.design.bitmap, after);
 }
 
 TEST_F(PointerToolsTest, PanningByTheScrollToolShiftAndTheMiddleButton)
@@ -162,10 +162,10 @@ TEST_F(PointerToolsTest, StraightLineSnapsLocksAndErases)
         tools.setTool(ToolKind::Line);
         release(15, 20);
         EXPECT_EQ(tools.anchor(), QPoint(15, 20));
-        EXPECT_NE(rowOf(doc.bmp3, 20)[3], 0u); // the crosshair runs across the design
+        EXPECT_NE(rowOf(doc.selection.overlay, 20)[3], 0u); // the crosshair runs across the design
         release(r.second.x(), r.second.y(), Qt::LeftButton, r.mods);
         EXPECT_EQ(tools.anchor(), QPoint(-1, -1));
-        EXPECT_EQ(rowOf(doc.bmp3, 20)[3], 0u); // the crosshair is gone
+        EXPECT_EQ(rowOf(doc.selection.overlay, 20)[3], 0u); // the crosshair is gone
         // Width 1 through pixel centres: every cell strictly between the ends.
         const int length = std::abs(r.end.x() - 15) + std::abs(r.end.y() - 20);
         if (length == 0)
@@ -174,7 +174,7 @@ TEST_F(PointerToolsTest, StraightLineSnapsLocksAndErases)
             EXPECT_EQ(inkIn(0, 0, 59, 59), length - 1);
         if (length > 1) {
             const QPoint step((r.end.x() > 15) - (r.end.x() < 15), (r.end.y() > 20) - (r.end.y() < 20));
-            EXPECT_EQ(doc.BmpAry1.at(r.end.x() - step.x(), r.end.y() - step.y()), 1);
+            EXPECT_EQ(doc.design.strokes.at(r.end.x() - step.x(), r.end.y() - step.y()), 1);
         }
     }
     // The alternate click (right button) draws black.
@@ -191,14 +191,14 @@ TEST_F(PointerToolsTest, FillFromAnyToolWithAltAndBackToThePen)
     fx::draw(doc, 10, 10, {"#####", "#...#", "#...#", "#####"});
     tools.setTool(ToolKind::Fill);
     release(12, 11);
-    EXPECT_EQ(doc.BmpAry1.at(12, 11), 1);
+    EXPECT_EQ(doc.design.strokes.at(12, 11), 1);
     EXPECT_EQ(tools.tool(), ToolKind::Pen);
     EXPECT_EQ(host.toolChanges, QList<ToolKind>{ToolKind::Pen});
     EXPECT_EQ(host.edits, 1);
     // Alt-click with the pen fills instead of ending a stroke.
     release(40, 40, Qt::LeftButton, Qt::AltModifier);
-    EXPECT_EQ(doc.BmpAry1.at(40, 40), 1);
-    EXPECT_EQ(doc.BmpAry1.at(12, 11), 1);
+    EXPECT_EQ(doc.design.strokes.at(40, 40), 1);
+    EXPECT_EQ(doc.design.strokes.at(12, 11), 1);
 }
 
 TEST_F(PointerToolsTest, PolygonSelectionLiftsWhatItEncloses)
@@ -217,9 +217,9 @@ TEST_F(PointerToolsTest, PolygonSelectionLiftsWhatItEncloses)
     int selected = 0;
     for (int x = 0; x < 60; ++x)
         for (int y = 0; y < 60; ++y)
-            selected += doc.BmpAry4.at(x, y);
+            selected += doc.selection.moved.at(x, y);
     EXPECT_EQ(selected, 121);
-    EXPECT_EQ(doc.BmpAry1.at(51, 51), 1); // outside stays
+    EXPECT_EQ(doc.design.strokes.at(51, 51), 1); // outside stays
 }
 
 TEST_F(PointerToolsTest, PolygonClosesNearTheFirstVertex)
@@ -233,7 +233,7 @@ TEST_F(PointerToolsTest, PolygonClosesNearTheFirstVertex)
     EXPECT_EQ(host.lifted, 0);
     release(19, 12); // less than 10 from the first vertex in x and in y
     EXPECT_EQ(host.lifted, 1);
-    EXPECT_EQ(doc.BmpAry4.at(22, 22), 1);
+    EXPECT_EQ(doc.selection.moved.at(22, 22), 1);
 }
 
 TEST_F(PointerToolsTest, PolygonAlongTheDesignsEdgeLiftsOnlyWhatItEncloses)
@@ -247,10 +247,10 @@ TEST_F(PointerToolsTest, PolygonAlongTheDesignsEdgeLiftsOnlyWhatItEncloses)
     release(0, 0);
     release(0, 20, Qt::RightButton);
     EXPECT_EQ(host.lifted, 1);
-    EXPECT_EQ(doc.BmpAry4.at(8, 8), 1);
+    EXPECT_EQ(doc.selection.moved.at(8, 8), 1);
     EXPECT_EQ(inkIn(5, 5, 12, 12), 0);
-    EXPECT_EQ(doc.BmpAry1.at(42, 42), 1); // the rest of the design stays
-    EXPECT_EQ(doc.BmpAry4.at(42, 42), 0);
+    EXPECT_EQ(doc.design.strokes.at(42, 42), 1); // the rest of the design stays
+    EXPECT_EQ(doc.selection.moved.at(42, 42), 0);
 }
 
 TEST_F(PointerToolsTest, CtrlClickOfThePolygonSelectsTheStrokeUnderIt)
@@ -276,8 +276,8 @@ TEST_F(PointerToolsTest, RectangleAndCornerToolsTakeTwoClicks)
     EXPECT_EQ(host.lifted, 0);
     release(30, 30);
     EXPECT_EQ(host.lifted, 1);
-    EXPECT_EQ(doc.BmpAry1.at(25, 25), 0);
-    EXPECT_EQ(doc.BmpAry1.at(35, 35), 1);
+    EXPECT_EQ(doc.design.strokes.at(25, 25), 0);
+    EXPECT_EQ(doc.design.strokes.at(35, 35), 1);
 
     SetUp();
     fx::ink(doc, 20, 20, 40, 40);
@@ -286,7 +286,7 @@ TEST_F(PointerToolsTest, RectangleAndCornerToolsTakeTwoClicks)
     EXPECT_EQ(host.edits, 0);
     release(30, 30);
     EXPECT_EQ(host.edits, 1);
-    EXPECT_EQ(doc.BmpAry1.at(20, 20), 0); // the corner is rounded off
+    EXPECT_EQ(doc.design.strokes.at(20, 20), 0); // the corner is rounded off
     EXPECT_EQ(tools.anchor(), QPoint(-1, -1));
 }
 
@@ -297,6 +297,6 @@ TEST_F(PointerToolsTest, MoveDragAddsToTheOffset)
     drag(10, 10); // takes the anchor
     drag(15, 8);
     drag(18, 9);
-    EXPECT_EQ(doc.offx, 8);
-    EXPECT_EQ(doc.offy, -1);
+    EXPECT_EQ(doc.transform.offsetX, 8);
+    EXPECT_EQ(doc.transform.offsetY, -1);
 }

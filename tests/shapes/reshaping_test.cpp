@@ -19,11 +19,11 @@ void lift(SealDocument &doc, int x0, int y0, int x1, int y1)
 {
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-            doc.BmpAry3.at(x, y) = doc.BmpAry4.at(x, y) = 1;
+            doc.selection.lifted.at(x, y) = doc.selection.moved.at(x, y) = 1;
 }
 
 // The selection as a set of rectangles, as text over the whole design.
-std::string cells(const SealDocument &doc) { return fx::dump(doc.BmpAry4, 0, 0, doc.side(), doc.side()); }
+std::string cells(const SealDocument &doc) { return fx::dump(doc.selection.moved, 0, 0, doc.side(), doc.side()); }
 
 std::string rects(int side, std::initializer_list<std::array<int, 4>> rs)
 {
@@ -43,9 +43,9 @@ TEST(Reshaping, NoParametersShowsTheSelectionAsLifted)
     fx::blank(doc, 40);
     lift(doc, 0, 0, 3, 3); // even on the outermost cells
     lift(doc, 20, 10, 25, 12);
-    doc.BmpAry4.fill(0);
+    doc.selection.moved.fill(0);
     renderSelection(doc, false);
-    EXPECT_EQ(doc.BmpAry4, doc.BmpAry3);
+    EXPECT_EQ(doc.selection.moved, doc.selection.lifted);
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
 }
 
@@ -55,12 +55,12 @@ TEST(Reshaping, PureMoveDropsCellsLeavingTheInnerArea)
     fx::blank(doc, 40);
     lift(doc, 30, 10, 36, 12);
     lift(doc, 0, 20, 2, 20); // column 0 is never read
-    doc.offx = 5;
+    doc.transform.offsetX = 5;
     renderSelection(doc, false);
     EXPECT_EQ(cells(doc), rects(40, {{35, 10, 38, 12}, {6, 20, 7, 20}}));
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
-    doc.offx = 0;
-    doc.offy = -11; // up past row 1
+    doc.transform.offsetX = 0;
+    doc.transform.offsetY = -11; // up past row 1
     renderSelection(doc, false);
     EXPECT_EQ(cells(doc), rects(40, {{30, 1, 36, 1}, {1, 9, 2, 9}}));
 }
@@ -75,11 +75,11 @@ TEST(Reshaping, EveryArrowRecomputesFromTheLiftedSelection)
     arrowPress(doc, TransformChoice::Move, Arrow::Right, 20, false);
     for (int i = 0; i < 19; ++i)
         arrowPress(doc, TransformChoice::Move, Arrow::Left, 1, false);
-    once.offx = 1;
+    once.transform.offsetX = 1;
     renderSelection(once, false);
-    EXPECT_EQ(doc.offx, 1);
+    EXPECT_EQ(doc.transform.offsetX, 1);
     EXPECT_EQ(cells(doc), cells(once));
-    EXPECT_EQ(doc.BmpAry3, once.BmpAry3);
+    EXPECT_EQ(doc.selection.lifted, once.selection.lifted);
 }
 
 TEST(Reshaping, StretchedMoveJoinsTheSelectionToTheStroke)
@@ -91,14 +91,14 @@ TEST(Reshaping, StretchedMoveJoinsTheSelectionToTheStroke)
         fx::blank(doc, 40);
         fx::ink(doc, 5, 10, 15, 12);
         lift(doc, 16, 10, 20, 12);
-        doc.offx = 10;
+        doc.transform.offsetX = 10;
         renderSelection(doc, stretching);
         EXPECT_EQ(cells(doc), stretching ? rects(40, {{16, 10, 30, 12}}) : rects(40, {{26, 10, 30, 12}}));
         // The top end of a vertical stroke, moved up by 6.
         fx::blank(doc, 40);
         fx::ink(doc, 20, 20, 22, 35);
         lift(doc, 20, 15, 22, 19);
-        doc.offy = -6;
+        doc.transform.offsetY = -6;
         renderSelection(doc, stretching);
         EXPECT_EQ(cells(doc), stretching ? rects(40, {{20, 9, 22, 19}}) : rects(40, {{20, 9, 22, 13}}));
     }
@@ -108,22 +108,22 @@ TEST(Reshaping, GrowScalesAboutTheCentre)
 {
     SealDocument doc;
     struct Case {
-        int zmY;
+        int zoomY;
         int top, bottom;
     };
     for (const Case c : {Case{2, 14, 25}, Case{-4, 16, 23}}) {
         fx::blank(doc, 40);
         lift(doc, 18, 15, 21, 24);
-        doc.zmY = c.zmY;
+        doc.transform.zoomY = c.zoomY;
         renderSelection(doc, false);
-        EXPECT_EQ(cells(doc), rects(40, {{18, c.top, 21, c.bottom}})) << c.zmY;
+        EXPECT_EQ(cells(doc), rects(40, {{18, c.top, 21, c.bottom}})) << c.zoomY;
     }
 }
 
 TEST(Reshaping, LineWidthStepsAddOrRemoveOneCell)
 {
     struct Case {
-        int futoX, futoY;
+        int thickenX, thickenY;
         std::initializer_list<std::array<int, 4>> expected;
     };
     const Case cases[] = {
@@ -140,10 +140,10 @@ TEST(Reshaping, LineWidthStepsAddOrRemoveOneCell)
     for (const Case &c : cases) {
         fx::blank(doc, 40);
         lift(doc, 10, 10, 13, 13);
-        doc.futoX = c.futoX;
-        doc.futoY = c.futoY;
+        doc.transform.thickenX = c.thickenX;
+        doc.transform.thickenY = c.thickenY;
         renderSelection(doc, false);
-        EXPECT_EQ(cells(doc), rects(40, c.expected)) << c.futoX << "," << c.futoY;
+        EXPECT_EQ(cells(doc), rects(40, c.expected)) << c.thickenX << "," << c.thickenY;
         EXPECT_EQ(fx::overlayMismatches(doc), 0);
     }
 }
@@ -153,18 +153,18 @@ TEST(Reshaping, LineWidthIsClippedToTheDesign)
     SealDocument doc;
     fx::blank(doc, 40);
     lift(doc, 36, 1, 38, 5);
-    doc.BmpAry3.at(39, 0) = 1; // the corner cell itself
-    doc.futoX = 9;
-    doc.futoY = 9;
+    doc.selection.lifted.at(39, 0) = 1; // the corner cell itself
+    doc.transform.thickenX = 9;
+    doc.transform.thickenY = 9;
     renderSelection(doc, false);
-    EXPECT_EQ(doc.BmpAry4.at(39, 3), 1);
-    EXPECT_EQ(doc.BmpAry4.at(36, 0), 1);
+    EXPECT_EQ(doc.selection.moved.at(39, 3), 1);
+    EXPECT_EQ(doc.selection.moved.at(36, 0), 1);
     for (int y = 0; y < 45; ++y) // nothing beyond the design's last column
-        EXPECT_EQ(doc.BmpAry4.at(40, y), 0) << y;
+        EXPECT_EQ(doc.selection.moved.at(40, y), 0) << y;
     // Thinning counts cells beyond the design as unselected.
     fx::blank(doc, 40);
     lift(doc, 0, 0, 0, 5);
-    doc.futoY = -3;
+    doc.transform.thickenY = -3;
     renderSelection(doc, false);
     EXPECT_EQ(cells(doc), rects(40, {{0, 2, 0, 4}}));
 }
@@ -174,10 +174,10 @@ TEST(Reshaping, CentreBendLiftsTheMiddleAndKeepsTheEnds)
     SealDocument doc;
     fx::blank(doc, 40);
     lift(doc, 5, 20, 35, 21);
-    doc.wanpos = BendSide::Center;
-    doc.wanY = -10;
+    doc.transform.bendSide = BendSide::Center;
+    doc.transform.bendY = -10;
     renderSelection(doc, false);
-    const auto &p = doc.BmpAry4;
+    const auto &p = doc.selection.moved;
     EXPECT_EQ(p.at(20, 10), 1);
     EXPECT_EQ(p.at(20, 11), 1);
     EXPECT_EQ(p.at(20, 20), 0);
@@ -187,8 +187,8 @@ TEST(Reshaping, CentreBendLiftsTheMiddleAndKeepsTheEnds)
     // "left" moves the left end by n along an arc and keeps the right end.
     fx::blank(doc, 40);
     lift(doc, 5, 20, 35, 21);
-    doc.wanpos = BendSide::Left;
-    doc.wanY = 6;
+    doc.transform.bendSide = BendSide::Left;
+    doc.transform.bendY = 6;
     renderSelection(doc, false);
     EXPECT_EQ(p.at(5, 26), 1);
     EXPECT_EQ(p.at(5, 20), 0);
@@ -196,8 +196,8 @@ TEST(Reshaping, CentreBendLiftsTheMiddleAndKeepsTheEnds)
     // A horizontal bend of a vertical bar, anchored at the top ("buttom" moves the bottom).
     fx::blank(doc, 40);
     lift(doc, 10, 5, 11, 30);
-    doc.wanpos = BendSide::Bottom;
-    doc.wanX = 7;
+    doc.transform.bendSide = BendSide::Bottom;
+    doc.transform.bendX = 7;
     renderSelection(doc, false);
     EXPECT_EQ(p.at(10, 5), 1);
     EXPECT_EQ(p.at(17, 30), 1);
@@ -209,7 +209,7 @@ TEST(Reshaping, BendOfASingleColumnOrRowLeavesItUnchanged)
     SealDocument doc;
     struct Case {
         const char *pos;
-        int wanX, wanY;
+        int bendX, bendY;
         std::array<int, 4> bar;
     };
     const Case cases[] = {
@@ -219,11 +219,11 @@ TEST(Reshaping, BendOfASingleColumnOrRowLeavesItUnchanged)
     for (const Case &c : cases) {
         fx::blank(doc, 40);
         lift(doc, c.bar[0], c.bar[1], c.bar[2], c.bar[3]);
-        doc.wanpos = side(c.pos);
-        doc.wanX = c.wanX;
-        doc.wanY = c.wanY;
+        doc.transform.bendSide = side(c.pos);
+        doc.transform.bendX = c.bendX;
+        doc.transform.bendY = c.bendY;
         renderSelection(doc, true);
-        EXPECT_EQ(doc.BmpAry4, doc.BmpAry3) << c.pos;
+        EXPECT_EQ(doc.selection.moved, doc.selection.lifted) << c.pos;
     }
 }
 
@@ -231,9 +231,9 @@ TEST(Arrows, ChangeTheParameterOfTheChoice)
 {
     struct Case {
         TransformChoice choice;
-        const char *wanpos;
+        const char *bendSide;
         Arrow arrow;
-        int offx, offy, zmX, zmY, wanX, wanY, futoX, futoY;
+        int offsetX, offsetY, zoomX, zoomY, bendX, bendY, thickenX, thickenY;
     };
     using C = TransformChoice;
     using A = Arrow;
@@ -257,11 +257,11 @@ TEST(Arrows, ChangeTheParameterOfTheChoice)
     for (const Case &c : cases) {
         fx::blank(doc, 40);
         lift(doc, 10, 10, 20, 20);
-        rowOf(doc.bmp3, 0)[0] = 0xFFFFFFFFu; // stale overlay: every arrow re-renders
-        doc.wanpos = side(c.wanpos);
+        rowOf(doc.selection.overlay, 0)[0] = 0xFFFFFFFFu; // stale overlay: every arrow re-renders
+        doc.transform.bendSide = side(c.bendSide);
         arrowPress(doc, c.choice, c.arrow, 5, false);
-        const int got[] = {doc.offx, doc.offy, doc.zmX, doc.zmY, doc.wanX, doc.wanY, doc.futoX, doc.futoY};
-        const int want[] = {c.offx, c.offy, c.zmX, c.zmY, c.wanX, c.wanY, c.futoX, c.futoY};
+        const int got[] = {doc.transform.offsetX, doc.transform.offsetY, doc.transform.zoomX, doc.transform.zoomY, doc.transform.bendX, doc.transform.bendY, doc.transform.thickenX, doc.transform.thickenY};
+        const int want[] = {c.offsetX, c.offsetY, c.zoomX, c.zoomY, c.bendX, c.bendY, c.thickenX, c.thickenY};
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(got[i], want[i]) << "case " << (&c - cases) << " parameter " << i;
         EXPECT_EQ(fx::overlayMismatches(doc), 0);
@@ -275,23 +275,23 @@ TEST(Reshaping, StaleCellsBeyondTheDesignNeverJoinOrCount)
     fx::blank(doc, 220);
     for (int i = 0; i < kPlaneSide; ++i)
         for (int j = 220; j < kPlaneSide; ++j)
-            doc.BmpAry1.at(j, i) = doc.BmpAry1.at(i, j) = doc.BmpAry4.at(j, i) = doc.BmpAry4.at(i, j) = 1;
+            doc.design.strokes.at(j, i) = doc.design.strokes.at(i, j) = doc.selection.moved.at(j, i) = doc.selection.moved.at(i, j) = 1;
     lift(doc, 218, 50, 219, 60); // against the last column
-    doc.wanpos = BendSide::Center;
-    doc.wanX = -6;
+    doc.transform.bendSide = BendSide::Center;
+    doc.transform.bendX = -6;
     renderSelection(doc, true);
     // Every row moves left as a pair; the stale ink right of column 219 pulls nothing back.
-    EXPECT_EQ(fx::count(doc.BmpAry4, 220, 220), 22);
-    EXPECT_EQ(doc.BmpAry4.at(212, 55), 1);
-    EXPECT_EQ(doc.BmpAry4.at(213, 55), 1);
-    EXPECT_EQ(doc.BmpAry4.at(219, 55), 0);
+    EXPECT_EQ(fx::count(doc.selection.moved, 220, 220), 22);
+    EXPECT_EQ(doc.selection.moved.at(212, 55), 1);
+    EXPECT_EQ(doc.selection.moved.at(213, 55), 1);
+    EXPECT_EQ(doc.selection.moved.at(219, 55), 0);
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
 }
 
 TEST(Reshaping, ExtremeParametersOnTheLargestDesignStayInside)
 {
     struct Case {
-        int offx, offy, zmX, zmY, wanX, wanY, futoX, futoY;
+        int offsetX, offsetY, zoomX, zoomY, bendX, bendY, thickenX, thickenY;
         const char *pos;
         bool empty; // nothing of the selection can remain
     };
@@ -311,33 +311,33 @@ TEST(Reshaping, ExtremeParametersOnTheLargestDesignStayInside)
     };
     SealDocument doc;
     fx::blank(doc, 520);
-    const QImage design = doc.bmp1.copy();
+    const QImage design = doc.design.bitmap.copy();
     for (const Case &c : cases) {
         for (bool stretching : {false, true}) {
-            doc.BmpAry3.fill(0);
-            doc.BmpAry4.fill(0);
+            doc.selection.lifted.fill(0);
+            doc.selection.moved.fill(0);
             lift(doc, 0, 0, 519, 3);    // the top rows, outermost included
             lift(doc, 516, 0, 519, 519); // the right columns
             lift(doc, 200, 200, 260, 300);
             fx::ink(doc, 0, 100, 519, 101); // design ink for the stretch to join
-            doc.offx = c.offx, doc.offy = c.offy, doc.zmX = c.zmX, doc.zmY = c.zmY;
-            doc.wanX = c.wanX, doc.wanY = c.wanY, doc.futoX = c.futoX, doc.futoY = c.futoY;
-            doc.wanpos = side(c.pos);
-            const QImage before = doc.bmp1.copy();
+            doc.transform.offsetX = c.offsetX, doc.transform.offsetY = c.offsetY, doc.transform.zoomX = c.zoomX, doc.transform.zoomY = c.zoomY;
+            doc.transform.bendX = c.bendX, doc.transform.bendY = c.bendY, doc.transform.thickenX = c.thickenX, doc.transform.thickenY = c.thickenY;
+            doc.transform.bendSide = side(c.pos);
+            const QImage before = doc.design.bitmap.copy();
             renderSelection(doc, stretching);
-            SCOPED_TRACE(testing::Message() << c.offx << "," << c.offy << " zm " << c.zmX << " wan " << c.wanX << ","
-                                            << c.wanY << " futo " << c.futoX << " " << stretching);
+            SCOPED_TRACE(testing::Message() << c.offsetX << "," << c.offsetY << " zm " << c.zoomX << " wan " << c.bendX << ","
+                                            << c.bendY << " futo " << c.thickenX << " " << stretching);
             EXPECT_EQ(fx::overlayMismatches(doc), 0);
-            EXPECT_EQ(doc.bmp3.size(), doc.bmp1.size());
-            EXPECT_TRUE(doc.bmp1 == before); // the arrows never touch the design
+            EXPECT_EQ(doc.selection.overlay.size(), doc.design.bitmap.size());
+            EXPECT_TRUE(doc.design.bitmap == before); // the arrows never touch the design
             if (c.empty && !stretching) {
-                EXPECT_EQ(fx::count(doc.BmpAry4, 520, 520), 0);
+                EXPECT_EQ(fx::count(doc.selection.moved, 520, 520), 0);
             }
             for (int i = 0; i < kPlaneSide; ++i) // nothing written past the design
                 for (int j = 520; j < kPlaneSide; ++j)
-                    ASSERT_TRUE(doc.BmpAry4.at(i, j) == 0 && doc.BmpAry4.at(j, i) == 0) << i << "," << j;
+                    ASSERT_TRUE(doc.selection.moved.at(i, j) == 0 && doc.selection.moved.at(j, i) == 0) << i << "," << j;
             fx::ink(doc, 0, 100, 519, 101, 0);
         }
     }
-    EXPECT_TRUE(doc.bmp1 == design);
+    EXPECT_TRUE(doc.design.bitmap == design);
 }

@@ -13,7 +13,7 @@ namespace {
 void lift(SealDocument &doc, std::initializer_list<std::array<int, 2>> cs)
 {
     for (const auto &c : cs)
-        doc.BmpAry3.at(c[0], c[1]) = doc.BmpAry4.at(c[0], c[1]) = 1;
+        doc.selection.lifted.at(c[0], c[1]) = doc.selection.moved.at(c[0], c[1]) = 1;
 }
 
 } // namespace
@@ -28,22 +28,22 @@ TEST(Duplicate, CopyShiftsTenOrUpToTheLastColumn)
     for (const Case c : {Case{5, 8, 10}, Case{30, 35, 4}, Case{36, 39, 0}}) {
         SCOPED_TRACE(c.x1);
         fx::blank(doc, 40);
-        doc.BmpAryWaku.at(c.x0, 6) = 1;
+        doc.design.frame.at(c.x0, 6) = 1;
         for (int x = c.x0; x <= c.x1; ++x)
             lift(doc, {{{x, 5}}, {{x, 6}}});
-        doc.offx = 3; // parameters are kept for the next arrow
+        doc.transform.offsetX = 3; // parameters are kept for the next arrow
         fukusei(doc, false);
         for (int x = 0; x < 40; ++x)
             for (int y : {5, 6}) {
                 const bool source = x >= c.x0 && x <= c.x1;
                 const bool copy = x >= c.x0 + c.dx && x <= c.x1 + c.dx;
-                EXPECT_EQ(doc.BmpAry1.at(x, y), source ? 1 : 0) << x;
-                EXPECT_EQ(doc.BmpAry3.at(x, y), copy ? 1 : 0) << x;
-                EXPECT_EQ(doc.BmpAry4.at(x, y), copy ? 1 : 0) << x;
-                EXPECT_EQ(rowOf(doc.bmp3, y)[x], copy ? kStroke : 0u) << x;
+                EXPECT_EQ(doc.design.strokes.at(x, y), source ? 1 : 0) << x;
+                EXPECT_EQ(doc.selection.lifted.at(x, y), copy ? 1 : 0) << x;
+                EXPECT_EQ(doc.selection.moved.at(x, y), copy ? 1 : 0) << x;
+                EXPECT_EQ(rowOf(doc.selection.overlay, y)[x], copy ? kStroke : 0u) << x;
             }
         EXPECT_EQ(fx::ruleMismatches(doc), 0); // the source is back, tint included
-        EXPECT_EQ(doc.offx, 3);
+        EXPECT_EQ(doc.transform.offsetX, 3);
     }
 }
 
@@ -53,15 +53,15 @@ TEST(Duplicate, MirrorFlipsInPlace)
     fx::blank(doc, 20);
     lift(doc, {{{4, 4}}, {{5, 4}}, {{6, 4}}, {{4, 5}}, {{4, 6}}}); // an L opening right
     fukusei(doc, true);
-    EXPECT_EQ(fx::dump(doc.BmpAry3, 3, 4, 5, 3), fx::picture({".###.", "...#.", "...#."}));
-    EXPECT_EQ(fx::dump(doc.BmpAry1, 3, 4, 5, 3), fx::picture({".###.", ".#...", ".#..."}));
+    EXPECT_EQ(fx::dump(doc.selection.lifted, 3, 4, 5, 3), fx::picture({".###.", "...#.", "...#."}));
+    EXPECT_EQ(fx::dump(doc.design.strokes, 3, 4, 5, 3), fx::picture({".###.", ".#...", ".#..."}));
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
     // One column: the copy lies on its source.
     fx::blank(doc, 20);
     lift(doc, {{{9, 3}}, {{9, 4}}, {{9, 7}}});
     fukusei(doc, true);
-    EXPECT_EQ(fx::dump(doc.BmpAry3, 9, 0, 1, 10), fx::dump(doc.BmpAry1, 9, 0, 1, 10));
-    EXPECT_EQ(fx::count(doc.BmpAry3, 20, 20), 3);
+    EXPECT_EQ(fx::dump(doc.selection.lifted, 9, 0, 1, 10), fx::dump(doc.design.strokes, 9, 0, 1, 10));
+    EXPECT_EQ(fx::count(doc.selection.lifted, 20, 20), 3);
 }
 
 TEST(Decompose, CutsTheInkInsideAnOutline)
@@ -69,15 +69,15 @@ TEST(Decompose, CutsTheInkInsideAnOutline)
     SealDocument doc;
     fx::blank(doc, 30);
     fx::ink(doc, 2, 10, 27, 12); // a stroke crossing the rectangle
-    doc.BmpAryInzai.at(12, 11) = 0;
-    doc.renderDesign();
+    doc.design.material.at(12, 11) = 0;
+    doc.design.render();
     rectangleSelection(doc, 8, 5, 16, 20);
     // Ink on and inside the outline floats; outside it stays.
-    EXPECT_EQ(fx::dump(doc.BmpAry3, 0, 11, 30, 1), "........#########.............\n");
-    EXPECT_EQ(fx::dump(doc.BmpAry1, 0, 11, 30, 1), "..######.........###########..\n");
-    EXPECT_EQ(doc.BmpAry3, doc.BmpAry4);
+    EXPECT_EQ(fx::dump(doc.selection.lifted, 0, 11, 30, 1), "........#########.............\n");
+    EXPECT_EQ(fx::dump(doc.design.strokes, 0, 11, 30, 1), "..######.........###########..\n");
+    EXPECT_EQ(doc.selection.lifted, doc.selection.moved);
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
-    EXPECT_EQ(rowOf(doc.bmp1, 11)[12], 0xFF0000FFu);
+    EXPECT_EQ(rowOf(doc.design.bitmap, 11)[12], 0xFF0000FFu);
     EXPECT_EQ(fx::ruleMismatches(doc), 0);
 }
 
@@ -103,10 +103,10 @@ TEST(Decompose, RectangleAtTheCornerOrAcrossTheDesignCutsOnlyItsInside)
         fx::ink(doc, 30, 0, 35, 2);   // outside, on the top edge
         rectangleSelection(doc, c.x1, c.y1, c.x2, c.y2);
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
-        EXPECT_EQ(fx::count(doc.BmpAry3, 40, 40), 16);
-        EXPECT_EQ(fx::dump(doc.BmpAry3, 5, 5, 4, 4), fx::picture({"####", "####", "####", "####"}));
-        EXPECT_EQ(fx::count(doc.BmpAry1, 40, 40), 36 + 18);
-        EXPECT_EQ(doc.BmpAry3, doc.BmpAry4);
+        EXPECT_EQ(fx::count(doc.selection.lifted, 40, 40), 16);
+        EXPECT_EQ(fx::dump(doc.selection.lifted, 5, 5, 4, 4), fx::picture({"####", "####", "####", "####"}));
+        EXPECT_EQ(fx::count(doc.design.strokes, 40, 40), 36 + 18);
+        EXPECT_EQ(doc.selection.lifted, doc.selection.moved);
         EXPECT_EQ(fx::overlayMismatches(doc), 0);
         EXPECT_EQ(fx::ruleMismatches(doc), 0);
     }
@@ -118,16 +118,16 @@ TEST(Decompose, NothingInsideSelectsNothing)
     // The whole plane marked outside: no cell is cut, the design stays.
     fx::blank(doc, 20);
     fx::ink(doc, 3, 3, 8, 8);
-    MyFloodFill2(doc, 0, 0, true);
+    markRegion(doc.selection.lifted, doc.side(), doc.side(), 0, 0);
     bunkai(doc);
-    EXPECT_EQ(fx::count(doc.BmpAry3, 20, 20), 0);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 20, 20), 36);
+    EXPECT_EQ(fx::count(doc.selection.lifted, 20, 20), 0);
+    EXPECT_EQ(fx::count(doc.design.strokes, 20, 20), 36);
     // An outline across empty background: empty selection, inside repainted as background.
     fx::blank(doc, 20);
-    rowOf(doc.bmp1, 12)[12] = 0xFF123456u; // a stale pixel inside
+    rowOf(doc.design.bitmap, 12)[12] = 0xFF123456u; // a stale pixel inside
     rectangleSelection(doc, 10, 10, 15, 15);
-    EXPECT_EQ(fx::count(doc.BmpAry3, 20, 20), 0);
-    EXPECT_EQ(rowOf(doc.bmp1, 12)[12], 0xFF000000u);
+    EXPECT_EQ(fx::count(doc.selection.lifted, 20, 20), 0);
+    EXPECT_EQ(rowOf(doc.design.bitmap, 12)[12], 0xFF000000u);
 }
 
 TEST(Commit, MergesTheResultAndKeepsItForReselect)
@@ -137,32 +137,32 @@ TEST(Commit, MergesTheResultAndKeepsItForReselect)
     fx::ink(doc, 5, 5, 9, 5);
     fx::ink(doc, 20, 20, 22, 22);
     selectAll(doc);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 30, 30), 0);
-    EXPECT_EQ(fx::count(doc.BmpAry3, 30, 30), 14);
-    doc.offx = 4;
+    EXPECT_EQ(fx::count(doc.design.strokes, 30, 30), 0);
+    EXPECT_EQ(fx::count(doc.selection.lifted, 30, 30), 14);
+    doc.transform.offsetX = 4;
     renderSelection(doc, false);
     fx::ink(doc, 1, 1, 2, 2); // drawn meanwhile: stays
     fx::ink(doc, 26, 20, 26, 20); // under the moved selection: stays ink
     commitSelection(doc);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 30, 30), 4 + 14);
-    EXPECT_EQ(doc.BmpAry1.at(9, 5), 1);
-    EXPECT_EQ(doc.BmpAry1.at(26, 22), 1);
-    EXPECT_EQ(fx::count(doc.BmpAry3, 30, 30), 0);
-    EXPECT_EQ(fx::count(doc.BmpAry4, 30, 30), 14);
+    EXPECT_EQ(fx::count(doc.design.strokes, 30, 30), 4 + 14);
+    EXPECT_EQ(doc.design.strokes.at(9, 5), 1);
+    EXPECT_EQ(doc.design.strokes.at(26, 22), 1);
+    EXPECT_EQ(fx::count(doc.selection.lifted, 30, 30), 0);
+    EXPECT_EQ(fx::count(doc.selection.moved, 30, 30), 14);
     EXPECT_EQ(fx::ruleMismatches(doc), 0);
-    EXPECT_EQ(doc.offx, 0);
-    EXPECT_EQ(fx::count(doc.BmpAry4, 30, 30), 14);
+    EXPECT_EQ(doc.transform.offsetX, 0);
+    EXPECT_EQ(fx::count(doc.selection.moved, 30, 30), 14);
     // Reselect takes the design ink under the last result only.
     reselect(doc);
-    EXPECT_EQ(fx::count(doc.BmpAry3, 30, 30), 14);
-    EXPECT_EQ(doc.BmpAry3.at(1, 1), 0);
-    EXPECT_EQ(doc.BmpAry1.at(1, 1), 1);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 30, 30), 4);
+    EXPECT_EQ(fx::count(doc.selection.lifted, 30, 30), 14);
+    EXPECT_EQ(doc.selection.lifted.at(1, 1), 0);
+    EXPECT_EQ(doc.design.strokes.at(1, 1), 1);
+    EXPECT_EQ(fx::count(doc.design.strokes, 30, 30), 4);
     EXPECT_EQ(fx::ruleMismatches(doc), 0);
     // An empty result commits nothing.
-    doc.BmpAry4.fill(0);
+    doc.selection.moved.fill(0);
     commitSelection(doc);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 30, 30), 4);
+    EXPECT_EQ(fx::count(doc.design.strokes, 30, 30), 4);
 }
 
 TEST(Invert, SwapsTheLiftedCellsAndTheDesign)
@@ -171,16 +171,16 @@ TEST(Invert, SwapsTheLiftedCellsAndTheDesign)
     fx::blank(doc, 20);
     fx::ink(doc, 2, 2, 4, 4);
     fx::ink(doc, 10, 10, 11, 11);
-    doc.MyClearner2(); // empty overlay: no selection
+    doc.selection.readOverlay(); // empty overlay: no selection
     EXPECT_TRUE(pointSelection(doc, 3, 3));
-    doc.offx = 5;
+    doc.transform.offsetX = 5;
     renderSelection(doc, false); // discarded by the inversion
     invertSelection(doc);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 20, 20), 9);
-    EXPECT_EQ(doc.BmpAry1.at(2, 2), 1);
-    EXPECT_EQ(fx::count(doc.BmpAry3, 20, 20), 4);
-    EXPECT_EQ(doc.BmpAry3.at(10, 10), 1);
-    EXPECT_EQ(doc.BmpAry3, doc.BmpAry4);
+    EXPECT_EQ(fx::count(doc.design.strokes, 20, 20), 9);
+    EXPECT_EQ(doc.design.strokes.at(2, 2), 1);
+    EXPECT_EQ(fx::count(doc.selection.lifted, 20, 20), 4);
+    EXPECT_EQ(doc.selection.lifted.at(10, 10), 1);
+    EXPECT_EQ(doc.selection.lifted, doc.selection.moved);
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
     EXPECT_EQ(fx::ruleMismatches(doc), 0);
 }
@@ -192,12 +192,12 @@ TEST(Delete, DropsTheLiftedInk)
     fx::ink(doc, 2, 2, 4, 4);
     EXPECT_FALSE(pointSelection(doc, 8, 8)); // no stroke there
     ASSERT_TRUE(pointSelection(doc, 2, 2));
-    doc.zmX = 2;
+    doc.transform.zoomX = 2;
     deleteSelection(doc);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 20, 20), 0);
-    EXPECT_EQ(fx::count(doc.BmpAry4, 20, 20), 9);
-    EXPECT_EQ(doc.zmX, 0);
-    EXPECT_EQ(rowOf(doc.bmp3, 2)[2], 0u);
+    EXPECT_EQ(fx::count(doc.design.strokes, 20, 20), 0);
+    EXPECT_EQ(fx::count(doc.selection.moved, 20, 20), 9);
+    EXPECT_EQ(doc.transform.zoomX, 0);
+    EXPECT_EQ(rowOf(doc.selection.overlay, 2)[2], 0u);
 }
 
 TEST(Tools, FillAndCornerReleasesEditTheDesign)
@@ -206,7 +206,7 @@ TEST(Tools, FillAndCornerReleasesEditTheDesign)
     fx::blank(doc, 20);
     fx::ink(doc, 5, 5, 9, 9);
     fillRelease(doc, 7, 7);
-    EXPECT_EQ(fx::count(doc.BmpAry1, 20, 20), 0);
+    EXPECT_EQ(fx::count(doc.design.strokes, 20, 20), 0);
     fx::ink(doc, 5, 5, 19, 19);
     cornerRelease(doc, CornerShape::Square, 0, 0, 10, 10);
     EXPECT_EQ(fx::ruleMismatches(doc), 0); // design reading ran

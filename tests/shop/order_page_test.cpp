@@ -26,12 +26,12 @@ SealDocument letterDesign()
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10.5"));
-    doc.BmpAry1.at(126, 125) = 1; // g
-    doc.BmpAry1.at(1, 0) = 1;     // l
-    doc.BmpAryWaku.at(2, 0) = 1;  // a frame cell outside the material is still b
-    doc.BmpAryWaku.at(3, 0) = 1;
-    doc.BmpAry1.at(3, 0) = 1;     // and l
-    doc.renderDesign();
+    doc.design.strokes.at(126, 125) = 1; // g
+    doc.design.strokes.at(1, 0) = 1;     // l
+    doc.design.frame.at(2, 0) = 1;  // a frame cell outside the material is still b
+    doc.design.frame.at(3, 0) = 1;
+    doc.design.strokes.at(3, 0) = 1;     // and l
+    doc.design.render();
     return doc;
 }
 
@@ -164,7 +164,7 @@ TEST(OfferList, CodesAreUrlEncodedSoTheyCannotAddQueryKeys)
 TEST(OrderPage, BmptostrLettersAndShape)
 {
     const SealDocument doc = letterDesign();
-    const QByteArray text = bmptostr(doc);
+    const QByteArray text = designAsText(doc.design);
     ASSERT_EQ(text.size(), 250 * 252);
     const QList<QByteArray> lines = text.split('\n');
     ASSERT_EQ(lines.size(), 251); // the last line ends with CR LF too
@@ -183,23 +183,23 @@ TEST(OrderPage, BmptostrLettersAndShape)
     // The round frame crosses the top of the centre column.
     int frameRow = -1;
     for (int y = 0; y < 125 && frameRow < 0; ++y)
-        if (doc.BmpAryWaku.at(125, y) && doc.BmpAryInzai.at(125, y))
+        if (doc.design.frame.at(125, y) && doc.design.material.at(125, y))
             frameRow = y;
     ASSERT_GE(frameRow, 0);
     EXPECT_EQ(at(125, frameRow), 'r');
     SealDocument withStroke = doc;
-    withStroke.BmpAry1.at(125, frameRow) = 1;
-    EXPECT_EQ(bmptostr(withStroke).at(frameRow * 252 + 125), 'y');
+    withStroke.design.strokes.at(125, frameRow) = 1;
+    EXPECT_EQ(designAsText(withStroke.design).at(frameRow * 252 + 125), 'y');
     // Every letter is the colour the design bitmap shows, but for a frame
     // cell outside the material (which real frames never have).
     for (int y = 0; y < 250; ++y)
         for (int x = 0; x < 250; ++x) {
-            if (doc.BmpAryWaku.at(x, y) && !doc.BmpAryInzai.at(x, y))
+            if (doc.design.frame.at(x, y) && !doc.design.material.at(x, y))
                 continue;
             const char c = at(x, y);
             const uint32_t expected = c == 'k' ? 0xFF000000u : c == 'g' ? 0xFF00FF00u : c == 'r' ? 0xFFFF0000u
                                     : c == 'y' ? 0xFFFFFF00u : c == 'b' ? 0xFF0000FFu : 0xFF00FFFFu;
-            ASSERT_EQ(doc.ruleColour(x, y), expected) << x << "," << y;
+            ASSERT_EQ(doc.design.ruleColour(x, y), expected) << x << "," << y;
         }
 }
 
@@ -307,13 +307,13 @@ TEST_F(OrderToTheLocalShop, TheStoredOrderIsTheDesign)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10.5"));
-    doc.BmpAry1.at(1, 1) = 1; // outside the material
+    doc.design.strokes.at(1, 1) = 1; // outside the material
     for (int i = 60; i < 190; ++i)
-        doc.BmpAry1.at(i, i) = 1;
-    doc.renderDesign();
+        doc.design.strokes.at(i, i) = 1;
+    doc.design.render();
     QStringList received;
     QObject::connect(&server, &ShopServer::orderReceived, [&](const StoredOrder &o) { received << o.id; });
-    const OrderPage page = fetchOrderPage(doc, server.baseUrl(), QStringLiteral("tsuge"));
+    const OrderPage page = fetchOrderPage(doc.design, server.baseUrl(), QStringLiteral("tsuge"));
     EXPECT_EQ(page.sizeCode, QStringLiteral("10.5"));
     EXPECT_TRUE(page.formPart.contains(QStringLiteral("<option value=\"tsuge\" selected>"))) << page.formPart.toStdString();
     EXPECT_TRUE(page.html.contains("action=\"" + server.baseUrl().toLatin1() + "/upload/strtoimg2.php\""));
@@ -324,7 +324,7 @@ TEST_F(OrderToTheLocalShop, TheStoredOrderIsTheDesign)
     EXPECT_EQ(received, QStringList{QString::fromLatin1(answer.orderId)});
     const QImage stored = QImage(QDir(ordersDir()).filePath(QString::fromLatin1(answer.orderId) + QStringLiteral(".png")))
                               .convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(stored, doc.bmp1);
+    EXPECT_EQ(stored, doc.design.bitmap);
 }
 
 TEST_F(OrderToTheLocalShop, FailuresAreTheUsersMessages)

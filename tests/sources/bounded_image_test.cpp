@@ -102,15 +102,15 @@ TEST(BoundedImage, OpeningAHugeFileLeavesTheDesign)
 {
     Workspace ws;
     ws.loadStartupDesign();
-    const SealDesign before = ws.document().design();
+    const SealDesign before = ws.document().design;
     const int index = ws.materialIndex();
     test::writeBytes(pathOf("huge.png"), test::pngClaiming(30000, 30000));
     EXPECT_EQ(ws.openDesign(pathOf("huge.png")), Workspace::OpenResult::NotADesign);
     test::writeBytes(pathOf("text.png"), QByteArray("no"));
     EXPECT_EQ(ws.openDesign(pathOf("text.png")), Workspace::OpenResult::Unreadable);
-    EXPECT_TRUE(ws.document().BmpAry1 == before.BmpAry1);
-    EXPECT_TRUE(ws.document().BmpAryInzai == before.BmpAryInzai);
-    EXPECT_EQ(ws.document().bmp1, before.bmp1);
+    EXPECT_TRUE(ws.document().design.strokes == before.strokes);
+    EXPECT_TRUE(ws.document().design.material == before.material);
+    EXPECT_EQ(ws.document().design.bitmap, before.bitmap);
     EXPECT_EQ(ws.materialIndex(), index);
 }
 
@@ -292,5 +292,38 @@ TEST(BoundedImage, AProgressiveJpegIsHeldToThePixelLimit)
                 EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎます"))) << r.name << e.message().toStdString();
             }
         }
+    }
+}
+
+TEST(BoundedImage, AHeicPhotoOverThePixelLimitComesInScaledDownWithinTheBound)
+{
+    // 48 megapixels as a phone writes them (8-bit 4:2:0): left half black with
+    // a grey band across the middle third, right half white.
+    const QString path = QStringLiteral(HANKO_TEST_DATA "/halves-8000x6000.heic");
+    const QImage read = readPicture(path);
+    ASSERT_EQ(read.size(), QSize(kMaxPictureSide, 3072));
+    EXPECT_EQ(read.format(), QImage::Format_ARGB32);
+    const struct {
+        QPoint at;
+        int grey;
+    } spots[] = {{{500, 200}, 0}, {{500, 1536}, 128}, {{3500, 200}, 255}, {{3500, 2900}, 255}, {{1000, 2900}, 0}};
+    for (const auto &s : spots)
+        EXPECT_NEAR(qGray(read.pixel(s.at)), s.grey, 6) << s.at.x() << "," << s.at.y();
+    EXPECT_EQ(imageHeaderSize(path), QSize(8000, 6000));
+
+    // The same file claiming four times the pixels is refused before decoding.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray claims = f.readAll();
+    const qsizetype ispe = claims.indexOf("ispe");
+    ASSERT_GT(ispe, 0);
+    qToBigEndian(quint32(16000), claims.data() + ispe + 8);
+    qToBigEndian(quint32(12000), claims.data() + ispe + 12);
+    test::writeBytes(pathOf("claims-192mp.heic"), claims);
+    try {
+        readPicture(pathOf("claims-192mp.heic"));
+        ADD_FAILURE() << "read";
+    } catch (const HankoError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎます"))) << e.message().toStdString();
     }
 }

@@ -16,13 +16,13 @@ void drawStrokes(SealDocument &doc)
 {
     // A diagonal that crosses the frame and leaves the material.
     for (int i = 0; i < doc.side(); ++i)
-        rowOf(doc.bmp1, i)[i] = kStroke;
-    doc.MyClearner();
+        rowOf(doc.design.bitmap, i)[i] = kStroke;
+    doc.design.readBitmap();
 }
 
 bool samePlanes(const SealDocument &a, const SealDocument &b)
 {
-    return a.BmpAry1 == b.BmpAry1 && a.BmpAryInzai == b.BmpAryInzai && a.BmpAryWaku == b.BmpAryWaku;
+    return a.design.strokes == b.design.strokes && a.design.material == b.design.material && a.design.frame == b.design.frame;
 }
 } // namespace
 
@@ -33,16 +33,16 @@ TEST(DesignFile, EverySideRoundTripsItsPlanes)
         test::makeEmpty(saved, item);
         drawStrokes(saved);
         const QString path = QDir(test::dataDir()).filePath(QStringLiteral("d.png"));
-        writeImageAtomically(saved.bmp1, path);
+        writeImageAtomically(saved.design.bitmap, path);
 
         SealDocument read;
         const auto index = file_read(read, loadImageFile(path));
         ASSERT_TRUE(index) << item.toStdString();
         EXPECT_TRUE(samePlanes(saved, read)) << item.toStdString();
-        EXPECT_EQ(read.bmp1, saved.bmp1) << item.toStdString();
+        EXPECT_EQ(read.design.bitmap, saved.design.bitmap) << item.toStdString();
         // Squares of a round side come back under the round item, still square.
         EXPECT_EQ(materialFromItem(materialItems().at(*index))->side(), saved.side());
-        EXPECT_EQ(read.kakumaru_hanbetsu(), item.startsWith(QStringLiteral("角"))) << item.toStdString();
+        EXPECT_EQ(read.design.isSquare(), item.startsWith(QStringLiteral("角"))) << item.toStdString();
     }
 }
 
@@ -63,16 +63,16 @@ TEST(DesignFile, RefusedImagesLeaveTheDesign)
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("12"));
     drawStrokes(doc);
-    const auto before = doc.BmpAry1;
-    rowOf(doc.bmp3, 5)[5] = 0xFF00FF00u;
+    const auto before = doc.design.strokes;
+    rowOf(doc.selection.overlay, 5)[5] = 0xFF00FF00u;
     const QImage refused[] = {QImage(), makeBitmap(251, kEmpty), QImage(250, 280, QImage::Format_ARGB32),
                               makeBitmap(600, kEmpty)};
     for (const QImage &img : refused) {
         EXPECT_FALSE(file_read(doc, img));
         EXPECT_EQ(doc.side(), 280);
-        EXPECT_TRUE(doc.BmpAry1 == before);
-        EXPECT_EQ(doc.bmp3.width(), 280);
-        EXPECT_EQ(rowOf(doc.bmp3, 5)[5], 0u);
+        EXPECT_TRUE(doc.design.strokes == before);
+        EXPECT_EQ(doc.selection.overlay.width(), 280);
+        EXPECT_EQ(rowOf(doc.selection.overlay, 5)[5], 0u);
     }
 }
 
@@ -85,13 +85,13 @@ TEST(DesignFile, ForeignColoursReadByThresholds)
     rowOf(photo, 1)[3] = 0xFF00007Fu; // blue 127: on the material
     SealDocument doc;
     ASSERT_TRUE(file_read(doc, photo));
-    EXPECT_EQ(doc.BmpAry1.at(1, 1), 1);
-    EXPECT_EQ(doc.BmpAryWaku.at(1, 1), 1);
-    EXPECT_EQ(doc.BmpAryInzai.at(1, 1), 0);
-    EXPECT_EQ(doc.BmpAry1.at(2, 1), 0);
-    EXPECT_EQ(doc.BmpAryInzai.at(2, 1), 0);
-    EXPECT_EQ(doc.BmpAryWaku.at(2, 1), 0);
-    EXPECT_EQ(doc.BmpAryInzai.at(3, 1), 1);
+    EXPECT_EQ(doc.design.strokes.at(1, 1), 1);
+    EXPECT_EQ(doc.design.frame.at(1, 1), 1);
+    EXPECT_EQ(doc.design.material.at(1, 1), 0);
+    EXPECT_EQ(doc.design.strokes.at(2, 1), 0);
+    EXPECT_EQ(doc.design.material.at(2, 1), 0);
+    EXPECT_EQ(doc.design.frame.at(2, 1), 0);
+    EXPECT_EQ(doc.design.material.at(3, 1), 1);
 }
 
 TEST(DesignFile, TruncatedFileIsNotAnImage)
@@ -99,7 +99,7 @@ TEST(DesignFile, TruncatedFileIsNotAnImage)
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10.5"));
     const QString path = QDir(test::dataDir()).filePath(QStringLiteral("t.png"));
-    writeImageAtomically(doc.bmp1, path);
+    writeImageAtomically(doc.design.bitmap, path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     f.resize(f.size() / 2);
@@ -120,7 +120,7 @@ TEST(DesignFile, BmpKeepsTheChannels)
     test::makeEmpty(saved, QStringLiteral("15"));
     drawStrokes(saved);
     const QString path = QDir(test::dataDir()).filePath(QStringLiteral("d.bmp"));
-    writeImageAtomically(saved.bmp1, path);
+    writeImageAtomically(saved.design.bitmap, path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(2), QByteArray("BM"));
@@ -135,7 +135,7 @@ TEST(DesignFile, UnwritableFolderFailsWithTheReason)
     test::makeEmpty(doc, QStringLiteral("10.5"));
     const QString path = QDir(test::dataDir()).filePath(QStringLiteral("missing/folder/x.png"));
     try {
-        writeImageAtomically(doc.bmp1, path);
+        writeImageAtomically(doc.design.bitmap, path);
         FAIL() << "no error";
     } catch (const HankoError &e) {
         EXPECT_TRUE(e.message().contains(path));

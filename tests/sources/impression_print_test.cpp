@@ -72,6 +72,6 @@ TEST(ImpressionPrint, ImpressionFileDropsTheMargin)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10.5"));
-    preview(doc, false);
-    EXPECT_EQ(impressionImage(doc).size(), QSize(210, 210));
+    const QImage impression = renderImpression(doc.design);
+    EXPECT_EQ(impressionImage(impression).size(), QSize(210, 210));
 }

@@ -200,27 +200,27 @@ TEST(PictureImport, TakingTheDesignKeepsMaterialAndFrame)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("角12"));
-    const SealDesign before = doc.design();
-    doc.BmpAry3.at(5, 5) = 1;
+    const SealDesign before = doc.design;
+    doc.selection.lifted.at(5, 5) = 1;
     QImage two = solid(280, 280, 0xFF000000u);
     for (int y = 100; y < 180; ++y)
         for (int x = 120; x < 160; ++x)
             two.setPixel(x, y, 0xFF00FF00u);
     takeImportedDesign(doc, two);
-    EXPECT_TRUE(doc.BmpAryInzai == before.BmpAryInzai);
-    EXPECT_TRUE(doc.BmpAryWaku == before.BmpAryWaku);
-    EXPECT_TRUE(doc.kakumaru_hanbetsu());
-    EXPECT_EQ(doc.BmpAry1.at(120, 100), 1);
-    EXPECT_EQ(doc.BmpAry1.at(119, 100), 0);
-    EXPECT_EQ(doc.BmpAry1.at(159, 179), 1);
-    EXPECT_EQ(doc.BmpAry3.at(5, 5), 0);
-    // bmp1 follows the colour rule again: the frame shows red.
+    EXPECT_TRUE(doc.design.material == before.material);
+    EXPECT_TRUE(doc.design.frame == before.frame);
+    EXPECT_TRUE(doc.design.isSquare());
+    EXPECT_EQ(doc.design.strokes.at(120, 100), 1);
+    EXPECT_EQ(doc.design.strokes.at(119, 100), 0);
+    EXPECT_EQ(doc.design.strokes.at(159, 179), 1);
+    EXPECT_EQ(doc.selection.lifted.at(5, 5), 0);
+    // The bitmap follows the colour rule again: the frame shows red.
     for (int x = 0; x < 280; ++x)
-        EXPECT_EQ(rowOf(doc.bmp1, 140)[x], doc.ruleColour(x, 140));
+        EXPECT_EQ(rowOf(doc.design.bitmap, 140)[x], doc.design.ruleColour(x, 140));
 
-    const SealDesign kept = doc.design();
+    const SealDesign kept = doc.design;
     EXPECT_THROW(takeImportedDesign(doc, solid(250, 250, 0xFF00FF00u)), HankoError);
-    EXPECT_TRUE(doc.BmpAry1 == kept.BmpAry1);
+    EXPECT_TRUE(doc.design.strokes == kept.strokes);
     EXPECT_EQ(doc.side(), 280);
 }
 

@@ -180,15 +180,15 @@ TEST(NameDesign, BuiltFromTheShopsImage)
     SealDocument doc;
     NameRequest r{QStringLiteral("山田"), QStringLiteral("太郎"), 0, 0, QStringLiteral("13.5")};
     EXPECT_EQ(newNameDesign(doc, r, [&] { return server.base(); }, fetch), NameDesignOutcome::Built);
-    ASSERT_EQ(doc.bmp1.width(), 310);
-    EXPECT_EQ(doc.BmpAry1.at(150, 120), 1);
-    EXPECT_EQ(doc.BmpAry1.at(100, 120), 0);
-    EXPECT_EQ(doc.bmp1.pixel(150, 120), 0xFF00FF00u);
-    EXPECT_TRUE(doc.waku_hanbetsu());
-    EXPECT_FALSE(doc.kakumaru_hanbetsu());
-    EXPECT_EQ(doc.bmp1.pixel(0, 0), 0xFF0000FFu);
-    EXPECT_EQ(doc.bmp1.pixel(155, 20), 0xFFFF0000u);
-    EXPECT_EQ(doc.bmp3.size(), doc.bmp1.size());
+    ASSERT_EQ(doc.design.bitmap.width(), 310);
+    EXPECT_EQ(doc.design.strokes.at(150, 120), 1);
+    EXPECT_EQ(doc.design.strokes.at(100, 120), 0);
+    EXPECT_EQ(doc.design.bitmap.pixel(150, 120), 0xFF00FF00u);
+    EXPECT_TRUE(doc.design.hasFrame());
+    EXPECT_FALSE(doc.design.isSquare());
+    EXPECT_EQ(doc.design.bitmap.pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(doc.design.bitmap.pixel(155, 20), 0xFFFF0000u);
+    EXPECT_EQ(doc.selection.overlay.size(), doc.design.bitmap.size());
 }
 
 TEST(NameDesign, OddSizedImagesAreScaledToTheDesignSide)
@@ -198,10 +198,10 @@ TEST(NameDesign, OddSizedImagesAreScaledToTheDesignSide)
     SealDocument doc;
     NameRequest r{QStringLiteral("A"), QString(), 0, 0, QStringLiteral("10.5")};
     EXPECT_EQ(newNameDesign(doc, r, [&] { return server.base(); }, fetch), NameDesignOutcome::Built);
-    EXPECT_EQ(doc.bmp1.size(), QSize(250, 250));
-    EXPECT_EQ(doc.BmpAry1.at(60, 125), 1);
-    EXPECT_EQ(doc.BmpAry1.at(190, 125), 0);
-    EXPECT_EQ(doc.BmpAry1.at(300, 125), 0);
+    EXPECT_EQ(doc.design.bitmap.size(), QSize(250, 250));
+    EXPECT_EQ(doc.design.strokes.at(60, 125), 1);
+    EXPECT_EQ(doc.design.strokes.at(190, 125), 0);
+    EXPECT_EQ(doc.design.strokes.at(300, 125), 0);
 }
 
 TEST(NameDesign, FailedRequestGivesAnEmptyFramedDesignOfTheChosenSize)
@@ -210,12 +210,12 @@ TEST(NameDesign, FailedRequestGivesAnEmptyFramedDesignOfTheChosenSize)
     SealDocument doc; // 250 x 250 from window creation
     NameRequest r{QStringLiteral("山田"), QString(), 0, 0, QStringLiteral("角24")};
     EXPECT_EQ(newNameDesign(doc, r, [&] { return server.base(); }, fetch), NameDesignOutcome::ImageNotFound);
-    EXPECT_EQ(doc.bmp1.width(), 520);
-    EXPECT_TRUE(doc.kakumaru_hanbetsu());
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_EQ(doc.design.bitmap.width(), 520);
+    EXPECT_TRUE(doc.design.isSquare());
+    EXPECT_TRUE(doc.design.hasFrame());
     for (int x = 0; x < 520; x += 7)
         for (int y = 0; y < 520; y += 7)
-            ASSERT_EQ(doc.BmpAry1.at(x, y), 0);
+            ASSERT_EQ(doc.design.strokes.at(x, y), 0);
 }
 
 TEST(NameDesign, NotAnImageLeavesTheDesignAlone)
@@ -223,15 +223,15 @@ TEST(NameDesign, NotAnImageLeavesTheDesignAlone)
     CaptureServer server(200, "image/png", "<html>oops</html>");
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("12"));
-    doc.BmpAry1.at(100, 100) = 1;
-    doc.renderDesign();
-    const QImage before = doc.bmp1.copy();
-    const BytePlane inzai = doc.BmpAryInzai;
+    doc.design.strokes.at(100, 100) = 1;
+    doc.design.render();
+    const QImage before = doc.design.bitmap.copy();
+    const BytePlane inzai = doc.design.material;
     NameRequest r{QStringLiteral("山田"), QString(), 0, 0, QStringLiteral("角24")};
     EXPECT_THROW(newNameDesign(doc, r, [&] { return server.base(); }, fetch), HankoError);
-    EXPECT_EQ(doc.bmp1, before);
-    EXPECT_TRUE(doc.BmpAryInzai == inzai);
-    EXPECT_EQ(doc.BmpAry1.at(100, 100), 1);
+    EXPECT_EQ(doc.design.bitmap, before);
+    EXPECT_TRUE(doc.design.material == inzai);
+    EXPECT_EQ(doc.design.strokes.at(100, 100), 1);
 }
 
 TEST(NameDesign, NoSurnameMakesNoRequest)
@@ -251,8 +251,8 @@ TEST(NameDesign, NoSurnameMakesNoRequest)
         });
     EXPECT_EQ(outcome, NameDesignOutcome::Empty);
     EXPECT_FALSE(asked);
-    EXPECT_EQ(doc.bmp1.width(), 340);
-    EXPECT_TRUE(doc.waku_hanbetsu());
+    EXPECT_EQ(doc.design.bitmap.width(), 340);
+    EXPECT_TRUE(doc.design.hasFrame());
 }
 
 TEST(DecodeWebImage, StatusHeadersAndBody)

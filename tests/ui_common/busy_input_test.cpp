@@ -4,11 +4,16 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #include "base/hanko_error.h"
 #include "shop/shop_request.h"
+#include "ui_common/background_work.h"
 #include "ui_common/busy_input.h"
+#include "test_support.h"
 
 using namespace hanko::ui;
 
@@ -79,4 +84,38 @@ TEST(BusyInput, ALongWaitOffersCancel)
     EXPECT_EQ(failure, QStringLiteral("ショップとの通信を中止しました"));
     EXPECT_EQ(label, QStringLiteral("ショップの応答を待っています…"));
     EXPECT_EQ(elsewhereClicks, 0);
+}
+
+TEST(BusyInput, WorkBesideTheWindowLetsTheEventLoopRunAndCanBeLeft)
+{
+    // The work finishes only once the window's thread has run an event of its
+    // own: it cannot, unless the wait keeps the event loop going.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    bool busyMeanwhile = false;
+    QTimer::singleShot(0, [&, released] {
+        busyMeanwhile = BusyInput::active() && QApplication::overrideCursor() != nullptr;
+        *released = true;
+    });
+    EXPECT_TRUE(waitBeside(
+        [released] {
+            while (!*released)
+                QThread::msleep(1);
+        },
+        QStringLiteral("待っています")));
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_FALSE(BusyInput::active());
+
+    // キャンセル on the wait leaves the work to end by itself.
+    auto finish = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    QTimer::singleShot(0, [] { hanko::WaitCancel::current()->cancel(); });
+    EXPECT_FALSE(waitBeside(
+        [finish, ended] {
+            while (!*finish)
+                QThread::msleep(1);
+            *ended = true;
+        },
+        QStringLiteral("待っています")));
+    *finish = true;
+    EXPECT_TRUE(hanko::test::waitFor([&] { return ended->load(); }));
 }

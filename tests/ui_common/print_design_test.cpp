@@ -14,15 +14,8 @@
 using namespace hanko;
 using namespace hanko::ui;
 
-namespace {
-struct RestorePrintDialog {
-    ~RestorePrintDialog() { PrintDialog::restoreDefault(); }
-};
-} // namespace
-
 TEST(PrintDesign, PrintsTheImpressionAtTrueSizeWhereTheUserChose)
 {
-    RestorePrintDialog restore;
     test::RecordedMessages messages;
     Workspace workspace;
     workspace.loadStartupDesign(); // an empty 10.5 with its frame: S = 250
@@ -44,8 +37,8 @@ TEST(PrintDesign, PrintsTheImpressionAtTrueSizeWhereTheUserChose)
     const QImage page = test::renderPdfCorner(pdf);
     ASSERT_FALSE(page.isNull());
     SealDocument &doc = workspace.document();
-    preview(doc, false);
-    const QRect face = test::inkBox(doc.bmp5.convertToFormat(QImage::Format_RGB32));
+    const QImage impression = renderImpression(doc.design);
+    const QRect face = test::inkBox(impression.convertToFormat(QImage::Format_RGB32));
     const QRect printed = test::inkBox(page);
     const double scale = 295.0 / 250;
     EXPECT_NEAR(printed.left(), 472 + face.left() * scale, 2);
@@ -56,7 +49,6 @@ TEST(PrintDesign, PrintsTheImpressionAtTrueSizeWhereTheUserChose)
 
 TEST(PrintDesign, CancelledDialogPrintsNothing)
 {
-    RestorePrintDialog restore;
     test::RecordedMessages messages;
     Workspace workspace;
     workspace.loadStartupDesign();

@@ -49,9 +49,9 @@ TEST(Workspace, OpeningDesignFilesTellsTheWindowsWhatCameIn)
     // A picture of no design side is refused and changes nothing but the view.
     const QString other = QDir(test::dataDir()).filePath(QStringLiteral("other.png"));
     writeImageAtomically(makeBitmap(300, kEmpty), other);
-    const SealDesign before = ws.document().design();
+    const SealDesign before = ws.document().design;
     EXPECT_EQ(ws.openDesign(other), Workspace::OpenResult::NotADesign);
-    EXPECT_TRUE(ws.document().BmpAry1 == before.BmpAry1);
+    EXPECT_TRUE(ws.document().design.strokes == before.strokes);
     EXPECT_EQ(ws.materialIndex(), 3);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(changed, 2);
@@ -75,8 +75,8 @@ TEST(Workspace, TheDesignSavedAtExitIsTheOneReadAtTheNextStart)
     EXPECT_EQ(again.materialItem(), QStringLiteral("13.5"));
     Workspace reference;
     reference.openDesign(kFixture);
-    EXPECT_TRUE(again.document().BmpAry1 == reference.document().BmpAry1);
-    EXPECT_TRUE(again.document().BmpAryWaku == reference.document().BmpAryWaku);
+    EXPECT_TRUE(again.document().design.strokes == reference.document().design.strokes);
+    EXPECT_TRUE(again.document().design.frame == reference.document().design.frame);
 
     QFile junk(autosavePath());
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -103,7 +103,7 @@ TEST(Workspace, MakingTheProgramWritesItsFileAndHoldsIt)
     EXPECT_EQ(path, QDir(dataDir()).filePath(QStringLiteral("tyokokudata.nc")));
     SealDocument copy;
     file_read(copy, loadImageFile(kFixture));
-    const QStringList expected = buildNcProgram(copy, settings);
+    const QStringList expected = buildNcProgram(copy.design, settings);
     EXPECT_EQ(ws.program(), expected);
     EXPECT_EQ(readFile(path), ncFileBytes(expected));
     EXPECT_EQ(ws.programSettings(), settings);
@@ -131,11 +131,11 @@ TEST(Workspace, TheImpressionFollowsTheTransformMode)
     ws.openDesign(kFixture);
     SealDocument copy;
     file_read(copy, loadImageFile(kFixture));
-    preview(copy, false);
-    EXPECT_EQ(ws.impression(), impressionImage(copy));
+    QImage impression = renderImpression(copy.design);
+    EXPECT_EQ(ws.impression(), impressionImage(impression));
     ws.setTransformMode(true);
-    preview(copy, true);
-    EXPECT_EQ(ws.impression(), impressionImage(copy));
+    impression = renderImpression(copy.design, &copy.selection.moved);
+    EXPECT_EQ(ws.impression(), impressionImage(impression));
 }
 
 TEST(Workspace, AChangeMadeWithoutAStepStillUndoesAsOne)
@@ -144,28 +144,28 @@ TEST(Workspace, AChangeMadeWithoutAStepStillUndoesAsOne)
     w.loadStartupDesign();
     SealDocument &doc = w.document();
     EditorSession editor(doc, w.history());
-    const QImage start = doc.bmp1.copy();
+    const QImage start = doc.design.bitmap.copy();
     const int startIndex = w.materialIndex();
     // As the material window applies a size: straight to the document, then the news.
     w.setMaterialIndex(14);
     applyMaterialSize(doc, w.materialItem());
     w.designEdited();
-    const QImage resized = doc.bmp1.copy();
+    const QImage resized = doc.design.bitmap.copy();
     editor.press({QPoint(100, 300), Qt::LeftButton, Qt::LeftButton, {}});
     for (const QPoint p : {QPoint(100, 300), QPoint(300, 300)})
         editor.move({p, Qt::LeftButton, Qt::NoButton, {}});
     editor.release({QPoint(300, 300), Qt::NoButton, Qt::LeftButton, {}});
-    const QImage drawn = doc.bmp1.copy();
+    const QImage drawn = doc.design.bitmap.copy();
     ASSERT_NE(drawn, resized);
     editor.undo();
-    EXPECT_EQ(doc.bmp1, resized);
+    EXPECT_EQ(doc.design.bitmap, resized);
     editor.undo();
-    EXPECT_EQ(doc.bmp1, start);
+    EXPECT_EQ(doc.design.bitmap, start);
     EXPECT_EQ(w.materialIndex(), startIndex);
-    EXPECT_EQ(doc.BmpAryInzai.at(300, 300), 0); // the 10.5 mm material again, not the 角24 one
+    EXPECT_EQ(doc.design.material.at(300, 300), 0); // the 10.5 mm material again, not the 角24 one
     editor.redo();
     editor.redo();
-    EXPECT_EQ(doc.bmp1, drawn);
+    EXPECT_EQ(doc.design.bitmap, drawn);
     EXPECT_EQ(w.materialIndex(), 14);
 }
 

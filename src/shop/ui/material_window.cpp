@@ -83,12 +83,12 @@ void MaterialWindow::offerChanged(int index)
         showDescription();
 }
 
-bool MaterialWindow::showsShopOffers() const { return Button2->isHidden(); }
+bool MaterialWindow::showsShopOffers() const { return shopOffers_; }
 
 void MaterialWindow::selectOfferForDesign()
 {
     const SealDocument &doc = workspace_.document();
-    const QString code = offerSizeCode(doc.bmp1.width(), doc.kakumaru_hanbetsu());
+    const QString code = offerSizeCode(doc.design.bitmap.width(), doc.design.isSquare());
     selectOffer(offerOnActivation(offers_, selectedOffer(), code));
 }
 
@@ -130,6 +130,7 @@ void MaterialWindow::fetchOffers()
             keep = i;
     setOffers(fetched);
     selectOffer(std::max(keep, 0));
+    shopOffers_ = true;
     CheckBox1->show();
     Button2->hide();
 }
@@ -158,10 +159,10 @@ void MaterialWindow::applyAndClose()
     navigator_.showGuide(this);
     try {
         SealDocument &doc = workspace_.document();
-        const QString from = sizeLabel(doc.side(), doc.kakumaru_hanbetsu());
+        const QString from = sizeLabel(doc.side(), doc.design.isSquare());
         if (applyMaterialSize(doc, workspace_.materialItem()))
             inform(this, QStringLiteral("画像サイズを%1から%2に変更しました。")
-                             .arg(from, sizeLabel(doc.side(), doc.kakumaru_hanbetsu())));
+                             .arg(from, sizeLabel(doc.side(), doc.design.isSquare())));
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;

@@ -52,6 +52,7 @@ private:
     bool showsShopOffers() const;
 
     QList<MaterialOffer> offers_;
+    bool shopOffers_ = false; // the shop's priced offers replaced the plain sizes
 };
 
 } // namespace hanko::ui

@@ -80,7 +80,7 @@ void OrderBrowserWindow::showOrderedDesign()
     orderPicture_->setPixmap(QPixmap::fromImage(
         impression.scaled(kPictureSide - 8, kPictureSide - 8, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     const SealDocument &doc = workspace_.document();
-    orderSize_->setText(sizeLabel(doc.side(), doc.kakumaru_hanbetsu()));
+    orderSize_->setText(sizeLabel(doc.side(), doc.design.isSquare()));
     orderDesign_->show();
 }
 

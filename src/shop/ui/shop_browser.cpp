@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "shop/ui/browser_loader.h"
 #include "ui_common/named_widget.h"
@@ -157,6 +158,33 @@ bool ShopBrowser::ensurePage()
     return true;
 }
 
+void ShopBrowser::whenEngineReady(std::function<void()> go)
+{
+    if (page_) {
+        go();
+        return;
+    }
+    pendingStart_ = std::move(go); // a later request replaces one not yet started
+    problem_.clear();
+    problemHeading_->setText(QStringLiteral("<h2>ページを読み込んでいます…</h2>"));
+    problemText_->setText(requestedContent_ ? QStringLiteral("注文ページ") : requested_.toDisplayString());
+    retryButton_->hide();
+    problemPage_->show();
+    setCursor(Qt::BusyCursor);
+    if (startQueued_)
+        return;
+    startQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        startQueued_ = false;
+        if (isVisible())
+            repaint();
+        const bool started = ensurePage();
+        unsetCursor();
+        if (auto go = std::exchange(pendingStart_, {}); started && go)
+            go();
+    });
+}
+
 void ShopBrowser::showPage()
 {
     problem_.clear();
@@ -187,10 +215,10 @@ void ShopBrowser::load(const QUrl &url)
     requested_ = url;
     requestedContent_ = false;
     content_.clear();
-    if (!ensurePage())
-        return;
-    showLoading();
-    page_->load(url);
+    whenEngineReady([this, url] {
+        showLoading();
+        page_->load(url);
+    });
 }
 
 void ShopBrowser::showContent(const QByteArray &shiftJisHtml, const QUrl &origin)
@@ -202,11 +230,11 @@ void ShopBrowser::showContent(const QByteArray &shiftJisHtml, const QUrl &origin
     requested_ = origin;
     requestedContent_ = true;
     content_ = shiftJisHtml;
-    if (!ensurePage())
-        return;
-    showLoading();
-    contentPending_ = true;
-    page_->setContent(shiftJisHtml, QStringLiteral("text/html;charset=Shift_JIS"), origin);
+    whenEngineReady([this, shiftJisHtml, origin] {
+        showLoading();
+        contentPending_ = true;
+        page_->setContent(shiftJisHtml, QStringLiteral("text/html;charset=Shift_JIS"), origin);
+    });
 }
 
 void ShopBrowser::retry()

@@ -75,6 +75,10 @@ private:
     void loadFinished(bool ok, const PageFailure &failure) override;
 
     bool ensurePage();
+    // Runs go once the engine is there. The first time, the program's own
+    // loading page is shown and painted first: starting the engine holds
+    // the window for a second or more.
+    void whenEngineReady(std::function<void()> go);
     void showPage();
     void showLoading();
     void timedOut();
@@ -94,6 +98,8 @@ private:
     QString problem_;
     QByteArray content_;
     bool requestedContent_ = false;
+    std::function<void()> pendingStart_; // the request waiting for the engine
+    bool startQueued_ = false;
 };
 
 // The user's words for a page that did not load.

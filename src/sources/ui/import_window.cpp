@@ -7,12 +7,13 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "base/hanko_error.h"
 #include "base/bounded_image.h"
 #include "sources/picture_import.h"
 #include "sources/ui/import_view.h"
-#include "ui_common/busy_input.h"
+#include "ui_common/background_work.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
 #include "ui_common/navigator.h"
@@ -78,7 +79,9 @@ ImportWindow::ImportWindow(Workspace &workspace, Navigator &navigator) : TaskWin
     bottom->addWidget(Button3, 0, Qt::AlignRight);
     column->addLayout(bottom);
 
-    // Nothing is cut out yet: the bar and "ＯＫ" have nothing to work on.
+    // Nothing is placed or cut out yet: "範囲確定", the bar and "ＯＫ" have
+    // nothing to work on (the blank shown would become an empty design).
+    Button3->setEnabled(false);
     ScrollBar1->setEnabled(false);
     Button1->setEnabled(false);
 
@@ -97,7 +100,7 @@ ImportWindow::ImportWindow(Workspace &workspace, Navigator &navigator) : TaskWin
     Image1->setPicture(blank);
 }
 
-bool ImportWindow::positioning() const { return !Button3->isHidden(); }
+bool ImportWindow::positioning() const { return positioning_; }
 
 bool ImportWindow::openPicture()
 {
@@ -105,21 +108,36 @@ bool ImportWindow::openPicture()
     if (name.isEmpty())
         return false;
     lastPicture_ = name;
-    QImage picture;
-    try {
-        BusyInput busy;
-        picture = readPicture(name);
-    } catch (const HankoError &e) {
-        fail(this, e.message());
+    // A large photo takes a second or more to decode: it is read beside the
+    // window, which keeps repainting and shows the wait.
+    struct Read {
+        QImage picture;
+        QString error;
+    };
+    auto read = std::make_shared<Read>();
+    const bool finished = waitBeside(
+        [read, name] {
+            try {
+                read->picture = readPicture(name);
+            } catch (const HankoError &e) {
+                read->error = e.message();
+            }
+        },
+        QStringLiteral("画像を読み込んでいます…"));
+    if (!finished)
+        return false;
+    if (!read->error.isEmpty()) {
+        fail(this, read->error);
         return false;
     }
-    takePicture(picture);
+    takePicture(read->picture);
     return true;
 }
 
 void ImportWindow::takePicture(const QImage &picture)
 {
     Image1->setPicture(picture);
+    Button3->setEnabled(true);
     enterPositioning();
 }
 
@@ -128,12 +146,15 @@ void ImportWindow::enterPositioning()
     Label2->setText(kPlaceText);
     Image1->fitCover();
     Image1->setMaskShown(true);
+    positioning_ = true;
     Button3->show();
     Panel3->hide();
 }
 
 void ImportWindow::confirmRange()
 {
+    if (!Button3->isEnabled())
+        return;
     Label2->setText(kAdjustText);
     const int S = workspace_.document().side();
     bmp3_ = cutOut(Image1->picture(), Image1->placement(), Image1->size(), S);
@@ -143,6 +164,7 @@ void ImportWindow::confirmRange()
     applyThreshold(ScrollBar1->value());
     Image1->showOverCircle();
     Panel3->show();
+    positioning_ = false;
     Button3->hide();
 }
 

@@ -57,6 +57,8 @@ private:
     void enterPositioning();
 
     QImage bmp3_;
+    // A new window starts by placing its blank picture.
+    bool positioning_ = true;
     QString lastPicture_;
 };
 

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <pty.h>
 #include <unistd.h>
 
@@ -42,7 +43,6 @@ protected:
     {
         window.reset();
         workspace.reset();
-        Dialogs::restoreDefaults();
     }
     // The simulator entry, switched to instant answers so the test runs fast.
     void chooseInstantSimulator()
@@ -138,10 +138,10 @@ TEST_F(MachineWindowTest, HasItsControlsAndDefaults)
     EXPECT_FALSE(w->usbMode());
     EXPECT_EQ(test::findControl<QPushButton>(w, "Button15")->text(), QStringLiteral("USB通信"));
     // The view is square and, after a resize, black.
-    waitFor([&] { return test::findControl<PathImage>(w, "Image1")->width() > 0; }, 500);
-    test::spin(20);
-    EXPECT_EQ(test::findControl<PathImage>(w, "Image1")->width(), test::findControl<PathImage>(w, "Image1")->height());
-    EXPECT_EQ(w->pathBitmap().height(), test::findControl<PathImage>(w, "Image1")->height());
+    const auto *view = test::findControl<PathImage>(w, "Image1");
+    EXPECT_TRUE(waitFor([&] {
+        return view->width() > 0 && view->width() == view->height() && w->pathBitmap().height() == view->height();
+    })) << view->width() << " x " << view->height() << ", bitmap " << w->pathBitmap().height();
     EXPECT_EQ(w->pathBitmap().pixel(5, 5), 0xFF000000u);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
@@ -183,8 +183,7 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
 
     // A new window size starts a new, black view.
     w->resize(500, 560);
-    test::spin(30);
-    EXPECT_EQ(colouredPixels(0xFF00FF00), 0);
+    EXPECT_TRUE(waitFor([&] { return colouredPixels(0xFF00FF00) == 0; }));
     EXPECT_EQ(w->pathBitmap().pixel(3, 3), 0xFF000000u);
     // Coming back to the window starts with an empty queue.
     w->previewProgram();
@@ -494,10 +493,16 @@ TEST_F(MachineWindowTest, HoldFreezesTheTimesAndEndingTheLinkKeepsTheWindow)
     EXPECT_TRUE(test::findControl<QPushButton>(w, "ButtonHold")->isEnabled());
     w->holdOrResume();
     ASSERT_TRUE(waitFor([&] { return test::findControl<QLabel>(w, "Label5")->text().startsWith(QStringLiteral("一時停止中")); }));
-    test::spin(300); // a status report or two
+    int reports = 0;
+    QObject counting; // disconnects the count at the end of the test
+    QObject::connect(&w->session().streamer(), &Streamer::statusReceived, &counting, [&] { ++reports; });
+    ASSERT_TRUE(waitFor([&] { return reports >= 2; })); // the held state reported
     const QString held = test::findControl<QLabel>(w, "Label4")->text();
     ASSERT_TRUE(held.contains(QStringLiteral("彫刻時間："))) << held.toStdString();
-    test::spin(2200);
+    // Reports spanning more than two seconds: a running clock would have ticked at one of them.
+    reports = 0;
+    const int interval = std::max(w->session().streamer().statusIntervalMs, 1);
+    ASSERT_TRUE(waitFor([&] { return reports * interval > 2000; }, 30000));
     EXPECT_EQ(test::findControl<QLabel>(w, "Label4")->text(), held) << "the times moved on while held";
     w->holdOrResume();
 
@@ -559,8 +564,8 @@ TEST_F(MachineWindowTest, SimulatesTheProgramItHoldsWithItsTool)
     SealDocument &doc = workspace->document();
     for (int x = 100; x < 103; ++x)
         for (int y = 80; y < 160; ++y)
-            doc.BmpAry1.at(x, y) = 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = 1;
+    doc.design.render();
     NcSettings s;
     s.diameter = *diameterOfMaterial(workspace->materialItem());
     s.tool = {CutterKind::Flat, 0, 0.05};

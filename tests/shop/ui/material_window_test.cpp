@@ -124,16 +124,15 @@ TEST_F(MaterialWindowTest, CloseAppliesTheSizeAndTheTitleBarDoesNot)
     window->show();
     EXPECT_EQ(texts().at(window->selectedOffer()), QStringLiteral("10.5mm")); // back to the design's size
     control<QComboBox>("ComboBox1")->setCurrentIndex(texts().indexOf(QStringLiteral("角21mm")));
-    workspace().document().previewmode = false;
     control<QPushButton>("Button1")->click();
     EXPECT_EQ(navigator.calls.last(), QStringLiteral("showGuide"));
     EXPECT_TRUE(window->isHidden());
     EXPECT_EQ(workspace().materialItem(), QStringLiteral("角21"));
     EXPECT_EQ(workspace().document().side(), 460);
-    EXPECT_TRUE(workspace().document().kakumaru_hanbetsu());
+    EXPECT_TRUE(workspace().document().design.isSquare());
     // The user's sizes, not pixels.
     EXPECT_EQ(messages.texts, QStringList{QStringLiteral("画像サイズを10.5mmから角21mmに変更しました。")});
-    EXPECT_EQ(workspace().document().bmp5.size(), QSize(460, 460)); // the impression rendered
+    EXPECT_EQ(workspace().impressionShown().size(), QSize(460, 460)); // the impression rendered
 }
 
 TEST_F(MaterialWindowTest, EverySizeItemCanBeChosenAndFoundAgain)

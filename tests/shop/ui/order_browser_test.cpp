@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
@@ -102,10 +104,10 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     Workspace &ws = *shop.workspace;
     SealDocument &doc = ws.document();
     for (int i = 40; i < 210; ++i) {
-        doc.BmpAry1.at(i, 125) = 1;
-        doc.BmpAry1.at(125, i) = 1;
+        doc.design.strokes.at(i, 125) = 1;
+        doc.design.strokes.at(125, i) = 1;
     }
-    doc.renderDesign();
+    doc.design.render();
     QStringList received;
     QObject::connect(shop.server.get(), &ShopServer::orderReceived, [&](const StoredOrder &o) { received << o.id; });
 
@@ -115,7 +117,7 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     EXPECT_FALSE(page->engineStarted());
     window.show();
     const QString path = orderPagePath();
-    writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("kokutan")).html, path);
+    writeOrderPage(fetchOrderPage(doc.design, ws.shop().httpsBase(), QStringLiteral("kokutan")).html, path);
     ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); })) << page->problem().toStdString();
     ASSERT_TRUE(page->engineStarted());
     EXPECT_EQ(page->title(), QStringLiteral("版下データの転送"));
@@ -129,10 +131,10 @@ TEST(OrderBrowser, TheOrderPageSendsTheDesignAndTheCartShowsIt)
     ASSERT_EQ(received.size(), 1);
     const QImage stored = QImage(QDir(shop.ordersDir()).filePath(received.first() + QStringLiteral(".png")))
                               .convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(stored, doc.bmp1);
+    EXPECT_EQ(stored, doc.design.bitmap);
 
     // A second order from a new page goes into the same cart.
-    writeOrderPage(fetchOrderPage(doc, ws.shop().httpsBase(), QStringLiteral("aka")).html, path);
+    writeOrderPage(fetchOrderPage(doc.design, ws.shop().httpsBase(), QStringLiteral("aka")).html, path);
     ASSERT_TRUE(nextLoad(page, [&] { window.showOrderPage(path); }));
     ASSERT_TRUE(nextLoad(page, [&] {
         runScript(page, QStringLiteral("document.querySelector('input[type=submit]').click()"));
@@ -297,3 +299,28 @@ TEST(MaterialDescription, ShownForTheChosenMaterialWhenAsked)
 }
 
 #include "order_browser_test.moc"
+
+TEST(OrderBrowser, TheFirstPageShowsItsLoadingStateBeforeTheEngineStarts)
+{
+    // Starting the engine holds the window for a second or more: what the
+    // user sees meanwhile is the program's own loading page, already painted.
+    test::LocalShop shop;
+    test::keepBrowserStorageForTheRun();
+    ShopBrowser b(nullptr, "WebBrowser1");
+    b.setAllowed({shop.server->baseUrl()});
+    b.resize(480, 320);
+    b.show();
+    auto *ownPage = test::findControl<QWidget>(&b, "ProblemPage");
+    auto *status = test::findControl<QLabel>(&b, "BrowserStatus");
+    const QUrl url(shop.server->baseUrl() + QStringLiteral("/upload/inzai2.php"));
+    bool loadingShownFirst = false;
+    ASSERT_TRUE(nextLoad(&b, [&] {
+        b.load(url);
+        loadingShownFirst = !b.engineStarted() && ownPage->isVisible() && status->text() == url.toDisplayString() &&
+                            b.problem().isEmpty();
+    })) << b.problem().toStdString();
+    EXPECT_TRUE(loadingShownFirst);
+    EXPECT_TRUE(b.engineStarted());
+    EXPECT_FALSE(ownPage->isVisible());
+    EXPECT_TRUE(b.problem().isEmpty());
+}

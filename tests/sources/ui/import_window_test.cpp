@@ -52,7 +52,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        Dialogs::restoreDefaults();
     }
     void answerOpen(const QString &path)
     {
@@ -92,7 +91,7 @@ TEST_F(ImportWindowTest, PhotoBecomesTheDesignThroughTheWindow)
     EXPECT_TRUE(control<QToolButton>("SpeedButton2")->isHidden());
     EXPECT_FALSE(control<QPushButton>("Button1")->isEnabled()); // nothing cut out yet
 
-    const SealDesign before = workspace.document().design();
+    const SealDesign before = workspace.document().design;
     const QString photo = writeStampPhoto();
     answerOpen(photo);
     ASSERT_TRUE(window->openPicture());
@@ -128,7 +127,7 @@ TEST_F(ImportWindowTest, PhotoBecomesTheDesignThroughTheWindow)
     EXPECT_EQ(window->cutOutPicture(), cut);
     EXPECT_EQ(view()->picture(), thresholdPass(cut, 128));
     // Confirming the range does not touch the design yet.
-    EXPECT_EQ(workspace.document().bmp1, before.bmp1);
+    EXPECT_EQ(workspace.document().design.bitmap, before.bitmap);
 
     control<QScrollBar>("ScrollBar1")->setValue(60);
     EXPECT_EQ(view()->picture(), thresholdPass(cut, 60));
@@ -140,13 +139,13 @@ TEST_F(ImportWindowTest, PhotoBecomesTheDesignThroughTheWindow)
     EXPECT_EQ(navigator.calls, QStringList{QStringLiteral("showEditorForEditing")});
     EXPECT_FALSE(window->isVisible());
     const SealDocument &doc = workspace.document();
-    EXPECT_TRUE(doc.BmpAryInzai == before.BmpAryInzai);
-    EXPECT_TRUE(doc.BmpAryWaku == before.BmpAryWaku);
+    EXPECT_TRUE(doc.design.material == before.material);
+    EXPECT_TRUE(doc.design.frame == before.frame);
     int strokes = 0;
     for (int y = 0; y < 250; ++y)
         for (int x = 0; x < 250; ++x) {
             const int expected = result.pixel(x, y) == 0xFF00FF00u ? 1 : 0;
-            ASSERT_EQ(doc.BmpAry1.at(x, y), expected) << x << "," << y;
+            ASSERT_EQ(doc.design.strokes.at(x, y), expected) << x << "," << y;
             strokes += expected;
         }
     EXPECT_GT(strokes, 1000);
@@ -179,19 +178,44 @@ TEST_F(ImportWindowTest, RefusedAndCancelledPicturesChangeNothing)
     EXPECT_TRUE(navigator.calls.isEmpty());
 }
 
+TEST_F(ImportWindowTest, ARefusedFirstPictureLeavesNothingToConfirm)
+{
+    // The window opens on a blank: with the picture refused, "範囲確定" and
+    // then "ＯＫ" would make that blank the design.
+    workspace.document().BmpAry1.at(125, 125) = 1;
+    const auto before = workspace.document().BmpAry1;
+    const QString huge = QDir(test::dataDir()).filePath(QStringLiteral("huge.png"));
+    test::writeBytes(huge, test::pngClaiming(30000, 30000));
+    answerOpen(huge);
+    EXPECT_FALSE(window->openPicture());
+    auto *confirm = control<QPushButton>("Button3");
+    EXPECT_FALSE(confirm->isEnabled());
+    confirm->click();
+    window->confirmRange();
+    window->handOverDesign();
+    EXPECT_TRUE(window->cutOutPicture().isNull());
+    EXPECT_FALSE(control<QPushButton>("Button1")->isEnabled());
+    EXPECT_TRUE(workspace.document().BmpAry1 == before);
+    EXPECT_TRUE(navigator.calls.isEmpty());
+    // A picture that comes in can be confirmed.
+    answerOpen(writeStampPhoto());
+    ASSERT_TRUE(window->openPicture());
+    EXPECT_TRUE(confirm->isEnabled());
+}
+
 TEST_F(ImportWindowTest, MaterialChangedBeforeOkPlacesTheCutOutAgain)
 {
     answerOpen(writeStampPhoto());
     ASSERT_TRUE(window->openPicture());
     window->confirmRange();
     buildEmptyDesign(workspace.document(), QStringLiteral("12")); // the material changed meanwhile
-    const SealDesign before = workspace.document().design();
+    const SealDesign before = workspace.document().design;
     window->handOverDesign();
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("範囲確定")));
     EXPECT_TRUE(navigator.calls.isEmpty());
     EXPECT_TRUE(window->positioning());
-    EXPECT_TRUE(workspace.document().BmpAry1 == before.BmpAry1);
+    EXPECT_TRUE(workspace.document().design.strokes == before.strokes);
     // Cut again at the new side, the result goes in.
     window->confirmRange();
     EXPECT_EQ(window->cutOutPicture().size(), QSize(280, 280));
