@@ -25,8 +25,8 @@ SealDocument framedBars()
     for (int w = 2; x + w < 460; w = w % 12 + 2, x += w + 24)
         for (int i = x; i < x + w; ++i)
             for (int y = 80; y < 440; ++y)
-                doc.BmpAry1.at(i, y) = 1;
-    doc.renderDesign();
+                doc.design.strokes.at(i, y) = 1;
+    doc.design.render();
     return doc;
 }
 
@@ -37,7 +37,7 @@ void check(benchmark::State &state, SealDocument (*make)())
     s.diameter = QStringLiteral("24");
     const SealCheckOptions options{.registered = true, .cut = state.range(0) != 0};
     for (auto _ : state) {
-        const SealCheckResult r = checkSeal(doc.design(), s, options);
+        const SealCheckResult r = checkSeal(doc.design, s, options);
         benchmark::DoNotOptimize(r.findings.size());
     }
 }

@@ -167,7 +167,7 @@ void GuideWindow::showEvent(QShowEvent *e)
 void GuideWindow::refreshPicture()
 {
     workspace_.renderImpression();
-    static_cast<ImpressionPicture *>(Image1)->checkDesign(workspace_.document().design(), workspace_.materialItem());
+    static_cast<ImpressionPicture *>(Image1)->checkDesign(workspace_.document().design, workspace_.materialItem());
 }
 
 void GuideWindow::openDesignFile()

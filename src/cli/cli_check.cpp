@@ -81,10 +81,10 @@ int runCheck(const QStringList &args)
     SealDocument doc;
     if (!readDesignFile("check", design, doc))
         return 1;
-    settings.diameter = diameterOfSide(doc.bmp1.width()).value_or(settings.diameter);
+    settings.diameter = diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
     SealCheckResult result;
     try {
-        result = checkSeal(doc.design(), settings, options);
+        result = checkSeal(doc.design, settings, options);
     } catch (const HankoError &e) {
         err() << "hanko check: " << e.message() << '\n';
         return 1;

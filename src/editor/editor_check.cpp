@@ -51,7 +51,7 @@ void EditorWindow::buildCheckControls()
     });
     // After an edit the findings may be gone or moved: the marks go and the panel says so.
     connect(&workspace_, &Workspace::designChanged, this, [this] {
-        if (checkDock_->isVisible() && shownCheck_ && shownCheck_->design != doc_.bmp1) {
+        if (checkDock_->isVisible() && shownCheck_ && shownCheck_->design != doc_.design.bitmap) {
             PaintBox1->setMark({}, {});
             PanelSealCheck->showOutdated();
         }
@@ -69,7 +69,7 @@ std::optional<SealCheckResult> EditorWindow::runSealCheck(bool cut)
     const NcSettings settings = Panel26->settings();
     try {
         BusyInput busy(QStringLiteral("印影をチェックしています…"));
-        return hanko::checkSeal(doc_.design(), settings, {.registered = false, .cut = cut});
+        return hanko::checkSeal(doc_.design, settings, {.registered = false, .cut = cut});
     } catch (const HankoError &e) {
         warn(this, e.message());
         return std::nullopt;
@@ -87,9 +87,9 @@ void EditorWindow::checkSeal()
         return;
     }
     drawer()->hide();
-    if (!sealCheckJob_->start(doc_.design(), settings, {.registered = false, .cut = true}))
+    if (!sealCheckJob_->start(doc_.design, settings, {.registered = false, .cut = true}))
         return;
-    checking_ = ShownCheck{doc_.bmp1.copy(), settings};
+    checking_ = ShownCheck{doc_.design.bitmap.copy(), settings};
     PaintBox1->setMark({}, {});
     PanelSealCheck->showRunning();
     checkDock_->show();
@@ -103,7 +103,7 @@ void EditorWindow::showSealCheck(const SealCheckResult &result, const ShownCheck
     checkDock_->show();
     // What the user has seen need not be asked about again.
     shownCheck_ = checked;
-    if (checked.design != doc_.bmp1)
+    if (checked.design != doc_.design.bitmap)
         PanelSealCheck->showOutdated();
 }
 
@@ -112,7 +112,7 @@ bool EditorWindow::confirmSealCheck(bool forOrder)
     if (!workspace_.settings().value(setting::askSealCheck))
         return true;
     commitFloatingSelection();
-    if (shownCheck_ && checkDock_->isVisible() && shownCheck_->design == doc_.bmp1
+    if (shownCheck_ && checkDock_->isVisible() && shownCheck_->design == doc_.design.bitmap
         && (forOrder || shownCheck_->settings == Panel26->settings()))
         return true;
     // The shop cuts with its own tools: an order is checked for the impression only.
@@ -132,7 +132,7 @@ bool EditorWindow::confirmSealCheck(bool forOrder)
         return true;
     case 1:
         Panel26->hide();
-        showSealCheck(*result, {doc_.bmp1.copy(), Panel26->settings()});
+        showSealCheck(*result, {doc_.design.bitmap.copy(), Panel26->settings()});
         return false;
     default:
         return false;

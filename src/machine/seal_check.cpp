@@ -149,18 +149,17 @@ struct Face {
 
 Face readFace(const SealDesign &design, const NcSettings &s)
 {
-    SealDocument doc;
-    doc.design() = design;
     Face f;
-    f.W = std::min(doc.bmp1.width(), kPlaneSide);
-    f.H = std::min(doc.bmp1.height(), kPlaneSide);
+    f.W = std::min(design.bitmap.width(), kPlaneSide);
+    f.H = std::min(design.bitmap.height(), kPlaneSide);
     if (f.W != f.H || f.H <= 2 * carving::kMargin)
         throw HankoError(QStringLiteral("印影チェックができる図案ではありません。"));
-    f.framed = doc.waku_hanbetsu();
+    f.framed = design.hasFrame();
     NcSettings inForce = s;
     inForce.diameter = diameterInForce(s.diameter, f.framed, f.H);
     f.pixelMm = std::abs(carving::geometry(f.W, f.H, inForce).stpx);
-    preview(doc, false);
+    const BytePlane prints = printPlane(design);
+    const QImage impression = renderImpression(design);
     const size_t n = static_cast<size_t>(f.W) * f.H;
     f.design.assign(n, 0);
     f.material.assign(n, 0);
@@ -168,13 +167,13 @@ Face readFace(const SealDesign &design, const NcSettings &s)
     f.prints.assign(n, 0);
     f.impression.assign(n, 0);
     for (int y = 0; y < f.H; ++y) {
-        const uint32_t *row = rowOf(doc.bmp5, y);
+        const uint32_t *row = rowOf(impression, y);
         for (int x = 0; x < f.W; ++x) {
             const size_t p = f.at(x, y);
-            f.design[p] = doc.BmpAry1.at(x, y);
-            f.frame[p] = doc.BmpAryWaku.at(x, y);
-            f.material[p] = doc.BmpAryInzai.at(x, y) || f.frame[p];
-            f.prints[p] = doc.BmpAryHori.at(x, y);
+            f.design[p] = design.strokes.at(x, y);
+            f.frame[p] = design.frame.at(x, y);
+            f.material[p] = design.material.at(x, y) || f.frame[p];
+            f.prints[p] = prints.at(x, y);
             f.impression[p] = row[x] == kImpressionInk;
         }
     }
@@ -447,10 +446,7 @@ struct CutMarks {
 // the cut got right, so that the edges every groove wears off do not count.
 CutMarks cutMarks(const Face &f, const SealDesign &design, const NcSettings &s, const Mask &alreadyLost)
 {
-    SealDocument doc;
-    doc.design() = design;
-    const QStringList program = buildNcProgram(doc, s);
-    const CutSimulation sim = simulateCut(program, doc, s);
+    const CutSimulation sim = simulateCut(buildNcProgram(design, s), design, s);
     const int reach = static_cast<int>(std::ceil(s.tool.radiusAt(depthOf(s)) / f.pixelMm)) + 1;
     Mask standing(sim.predicted.size(), 0), open(sim.predicted.size(), 0);
     for (size_t p = 0; p < standing.size(); ++p) {
@@ -592,17 +588,17 @@ int smallestPrintingWidth()
     // Found with the impression's own rule: a bar each way on a framed face.
     static const int width = [] {
         for (int w = 1; w < 20; ++w) {
-            SealDocument doc;
-            doc.bmp1 = makeBitmap(100, kEmpty);
-            doc.BmpAryInzai.fill(1, 100, 100);
-            doc.BmpAryWaku.at(50, 25) = 1;
+            SealDesign d;
+            d.bitmap = makeBitmap(100, kEmpty);
+            d.material.fill(1, 100, 100);
+            d.frame.at(50, 25) = 1;
             for (int k = 30; k < 70; ++k)
                 for (int i = 0; i < w; ++i) {
-                    doc.BmpAry1.at(30 + i, k) = 1; // upright
-                    doc.BmpAry1.at(k, 60 + i) = 1; // across
+                    d.strokes.at(30 + i, k) = 1; // upright
+                    d.strokes.at(k, 60 + i) = 1; // across
                 }
-            preview(doc, false);
-            const auto ink = [&](int x, int y) { return rowOf(doc.bmp5, y)[x] == kImpressionInk; };
+            const QImage impression = renderImpression(d);
+            const auto ink = [&](int x, int y) { return rowOf(impression, y)[x] == kImpressionInk; };
             bool upright = false, across = false;
             for (int i = 0; i < w; ++i) {
                 upright = upright || ink(30 + i, 45);

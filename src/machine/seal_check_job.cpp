@@ -24,7 +24,7 @@ bool SealCheckJob::start(const SealDesign &design, const NcSettings &s, const Se
     error_.clear();
     // The worker owns deep copies; the results are read back only after it ended.
     SealDesign copy = design;
-    copy.bmp1 = design.bmp1.copy();
+    copy.bitmap = design.bitmap.copy();
     thread_ = QThread::create([this, copy = std::move(copy), s, options] {
         try {
             result_ = std::make_shared<SealCheckResult>(checkSeal(copy, s, options));

@@ -38,8 +38,8 @@ TEST(GuideCheck, ThePictureMarksADesignWithFindings)
     // A stroke too thin to print: marked, and the tip says why.
     SealDocument &doc = workspace.document();
     for (int y = 60; y < 180; ++y)
-        doc.BmpAry1.at(120, y) = doc.BmpAry1.at(121, y) = 1;
-    doc.renderDesign();
+        doc.design.strokes.at(120, y) = doc.design.strokes.at(121, y) = 1;
+    doc.design.render();
     workspace.designEdited();
     EXPECT_GT(orangePixels(picture), 50);
     EXPECT_TRUE(picture->toolTip().contains(QStringLiteral("この線は細すぎて印影に出ません（幅 0.10 mm）。")))
@@ -48,8 +48,8 @@ TEST(GuideCheck, ThePictureMarksADesignWithFindings)
     // Drawn wide enough, the mark goes.
     for (int y = 60; y < 180; ++y)
         for (int x = 118; x < 126; ++x)
-            doc.BmpAry1.at(x, y) = 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = 1;
+    doc.design.render();
     workspace.designEdited();
     EXPECT_EQ(orangePixels(picture), 0);
 }

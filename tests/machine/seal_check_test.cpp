@@ -15,8 +15,8 @@ void bar(SealDocument &doc, int x0, int y0, int w, int h)
 {
     for (int x = x0; x < x0 + w; ++x)
         for (int y = y0; y < y0 + h; ++y)
-            doc.BmpAry1.at(x, y) = 1;
-    doc.renderDesign();
+            doc.design.strokes.at(x, y) = 1;
+    doc.design.render();
 }
 
 NcSettings settingsFor(const SealDocument &doc)
@@ -62,7 +62,7 @@ TEST(SealCheck, StrokesTooThinToPrintAreFoundWhereTheyAre)
         SealDocument doc;
         test::makeEmpty(doc, QStringLiteral("15"));
         if (!c.framed)
-            toggleFrameStyle(doc, FrameStyle::White);
+            toggleFrameStyle(doc.design, FrameStyle::White);
         // An upright stroke of the width (or, white, two wide strokes that far apart) and a wide one elsewhere.
         if (c.framed) {
             bar(doc, 120, 100, c.width, 120);
@@ -71,7 +71,7 @@ TEST(SealCheck, StrokesTooThinToPrintAreFoundWhereTheyAre)
             bar(doc, 120 + c.width, 100, 10, 120);
         }
         bar(doc, 200, 100, 20, 120);
-        const SealCheckResult r = checkSeal(doc.design(), settingsFor(doc), impressionOnly());
+        const SealCheckResult r = checkSeal(doc.design, settingsFor(doc), impressionOnly());
         const auto found = ofKind(r, c.kind);
         ASSERT_EQ(found.size(), c.found ? 1u : 0u);
         if (!c.found)
@@ -104,7 +104,7 @@ TEST(SealCheck, AStrokeNarrowerThanTheGrooveIsFoundOnlyWithoutCompensation)
     bar(doc, 150, 100, 6, 140);
     NcSettings s = settingsFor(doc);
     ASSERT_LT(6 * 0.05, 2 * s.tool.radiusAt(0.65));
-    const SealCheckResult off = checkSeal(doc.design(), s);
+    const SealCheckResult off = checkSeal(doc.design, s);
     const auto eaten = ofKind(off, FindingKind::EatenStroke);
     ASSERT_EQ(eaten.size(), 1u);
     EXPECT_NEAR(eaten.front().cell.x(), 152.5, 2);
@@ -116,7 +116,7 @@ TEST(SealCheck, AStrokeNarrowerThanTheGrooveIsFoundOnlyWithoutCompensation)
     EXPECT_TRUE(ofKind(off, FindingKind::ThinStroke).empty());
 
     s.compensate = true;
-    const SealCheckResult on = checkSeal(doc.design(), s);
+    const SealCheckResult on = checkSeal(doc.design, s);
     EXPECT_TRUE(ofKind(on, FindingKind::EatenStroke).empty());
     EXPECT_TRUE(ofKind(on, FindingKind::ThinnedStroke).empty());
     EXPECT_FALSE(on.compensationSaves);
@@ -125,7 +125,7 @@ TEST(SealCheck, AStrokeNarrowerThanTheGrooveIsFoundOnlyWithoutCompensation)
     // A tool fine enough for it: nothing to say either.
     s.compensate = false;
     s.tool = parseTool(QStringLiteral("flat:0.05"));
-    EXPECT_EQ(checkSeal(doc.design(), s).count(), 0);
+    EXPECT_EQ(checkSeal(doc.design, s).count(), 0);
 }
 
 TEST(SealCheck, AGapTheToolCannotOpenIsFoundWithCompensation)
@@ -137,12 +137,12 @@ TEST(SealCheck, AGapTheToolCannotOpenIsFoundWithCompensation)
     bar(doc, 154, 100, 30, 140);
     NcSettings s = settingsFor(doc);
     s.compensate = true;
-    const auto gaps = ofKind(checkSeal(doc.design(), s), FindingKind::UnopenedGap);
+    const auto gaps = ofKind(checkSeal(doc.design, s), FindingKind::UnopenedGap);
     ASSERT_EQ(gaps.size(), 1u);
     EXPECT_NEAR(gaps.front().cell.x(), 151.5, 2);
     EXPECT_TRUE(gaps.front().sentence.contains(QStringLiteral("間 0.20 mm"))) << gaps.front().sentence.toStdString();
     s.compensate = false;
-    EXPECT_TRUE(ofKind(checkSeal(doc.design(), s), FindingKind::UnopenedGap).empty());
+    EXPECT_TRUE(ofKind(checkSeal(doc.design, s), FindingKind::UnopenedGap).empty());
 }
 
 TEST(SealCheck, ABrokenFrameIsFoundByHowMuchIsMissing)
@@ -169,11 +169,11 @@ TEST(SealCheck, ABrokenFrameIsFoundByHowMuchIsMissing)
                 if (a < 0)
                     a += 360;
                 if (a >= c.fromDeg && a < c.toDeg)
-                    doc.BmpAryWaku.at(x, y) = 0;
+                    doc.design.frame.at(x, y) = 0;
             }
-        doc.renderDesign();
-        ASSERT_TRUE(doc.waku_hanbetsu());
-        const SealCheckResult r = checkSeal(doc.design(), settingsFor(doc), impressionOnly());
+        doc.design.render();
+        ASSERT_TRUE(doc.design.hasFrame());
+        const SealCheckResult r = checkSeal(doc.design, settingsFor(doc), impressionOnly());
         const auto broken = ofKind(r, FindingKind::FrameBroken);
         ASSERT_EQ(broken.size(), c.found ? 1u : 0u);
         if (c.found) {
@@ -209,7 +209,7 @@ TEST(SealCheck, RegisteredSealSizeFollowsTheSquareRule)
         bar(doc, doc.side() / 2 - 20, doc.side() / 2 - 20, 40, 40);
         NcSettings s;
         s.diameter = QString::fromUtf8(c.diameter);
-        const SealCheckResult r = checkSeal(doc.design(), s, {.registered = true, .cut = false});
+        const SealCheckResult r = checkSeal(doc.design, s, {.registered = true, .cut = false});
         const auto size = ofKind(r, FindingKind::RegisteredSize);
         if (!c.says) {
             EXPECT_TRUE(size.empty()) << (size.empty() ? "" : size.front().sentence.toStdString());
@@ -224,20 +224,20 @@ TEST(SealCheck, RegisteredSealSizeFollowsTheSquareRule)
     // Without a frame a registered seal is told so; unregistered, nothing.
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("15"));
-    toggleFrameStyle(doc, FrameStyle::White);
+    toggleFrameStyle(doc.design, FrameStyle::White);
     bar(doc, 140, 140, 60, 60);
-    EXPECT_EQ(ofKind(checkSeal(doc.design(), settingsFor(doc), {.registered = true, .cut = false}),
+    EXPECT_EQ(ofKind(checkSeal(doc.design, settingsFor(doc), {.registered = true, .cut = false}),
                      FindingKind::RegisteredFrame)
                   .size(),
               1u);
-    EXPECT_EQ(checkSeal(doc.design(), settingsFor(doc), impressionOnly()).count(), 0);
+    EXPECT_EQ(checkSeal(doc.design, settingsFor(doc), impressionOnly()).count(), 0);
 }
 
 TEST(SealCheck, DesignOffTheMaterialTouchingTheFrameOrBlank)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("15"));
-    const SealCheckResult blank = checkSeal(doc.design(), settingsFor(doc));
+    const SealCheckResult blank = checkSeal(doc.design, settingsFor(doc));
     ASSERT_EQ(blank.findings.size(), 1u);
     EXPECT_EQ(blank.findings.front().kind, FindingKind::BlankFace);
     EXPECT_TRUE(blank.hasSerious());
@@ -245,7 +245,7 @@ TEST(SealCheck, DesignOffTheMaterialTouchingTheFrameOrBlank)
     // A stroke in the margin at the top left, another running into the frame on the right.
     bar(doc, 2, 2, 12, 12);
     bar(doc, 140, 150, 180, 40);
-    const SealCheckResult r = checkSeal(doc.design(), settingsFor(doc), impressionOnly());
+    const SealCheckResult r = checkSeal(doc.design, settingsFor(doc), impressionOnly());
     EXPECT_TRUE(ofKind(r, FindingKind::BlankFace).empty());
     const auto outside = ofKind(r, FindingKind::OutsideMaterial);
     ASSERT_EQ(outside.size(), 1u);
