@@ -7,7 +7,7 @@
 
 #include <QGuiApplication>
 
-#include "nc/cut_simulation.h"
+#include "machine/cut_simulation.h"
 #include "nc/nc_program.h"
 #include "shapes/frames.h"
 #include "bench_designs.h"

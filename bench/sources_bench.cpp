@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "shapes/frames.h"
-#include "sources/bounded_image.h"
-#include "sources/design_file.h"
+#include "base/bounded_image.h"
+#include "document/design_file.h"
 #include "sources/picture_import.h"
 
 using namespace hanko;

@@ -22,7 +22,7 @@
 #include "app/guide_window.h"
 #include "app/window_table.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 using namespace hanko;
 

@@ -13,7 +13,7 @@
 #include "document/seal_document.h"
 #include "shapes/edit_script.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 namespace hanko::test {
 

@@ -1,6 +1,7 @@
 #include "app/guide_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -9,8 +10,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/rounding.h"
+#include "machine/seal_check.h"
 #include "ui_common/design_files.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
@@ -43,10 +45,49 @@ protected:
         const QRect target(QPoint(0, roundToInt((h - w) / 2)), QPoint(roundToInt(w) - 1, roundToInt((h + w) / 2) - 1));
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(target, impression, impression.rect());
+        if (findings_ > 0) {
+            // A tag under the seal: the design has findings the editor's check explains.
+            const QString tag = QStringLiteral("印影チェック %1 件").arg(findings_);
+            QFont font = p.font();
+            font.setPixelSize(std::max(10, target.width() / 12));
+            p.setFont(font);
+            const QRect box = p.fontMetrics().boundingRect(tag).adjusted(-6, -3, 6, 3);
+            const QRect place(target.right() - box.width(), target.bottom() - box.height(), box.width(), box.height());
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 140, 0));
+            p.drawRoundedRect(place, 4, 4);
+            p.setPen(Qt::white);
+            p.drawText(place, Qt::AlignCenter, tag);
+        }
+    }
+
+public:
+    // What the impression-level check finds in the design (the tool is the editor's matter).
+    void checkDesign(const SealDesign &design, const QString &materialItem)
+    {
+        NcSettings s;
+        s.diameter = diameterOfMaterial(materialItem).value_or(s.diameter);
+        QStringList sentences;
+        try {
+            // A blank face shows as one: only what the picture does not show is marked.
+            findings_ = 0;
+            for (const SealFinding &f : checkSeal(design, s, {.registered = false, .cut = false}).findings)
+                if (f.severity != FindingSeverity::Note && f.kind != FindingKind::BlankFace) {
+                    sentences << f.sentence;
+                    ++findings_;
+                }
+        } catch (const HankoError &) {
+            findings_ = 0; // a design the check cannot read: nothing to mark
+        }
+        setToolTip(QStringLiteral("クリックで印影を保存、右クリックで印刷")
+                   + (sentences.isEmpty() ? QString() : QLatin1Char('\n') + sentences.join(QLatin1Char('\n'))));
+        update();
     }
 
 private:
     const Workspace &workspace_;
+    int findings_ = 0;
 };
 
 } // namespace
@@ -81,10 +122,8 @@ GuideWindow::GuideWindow(Workspace &workspace, Navigator &navigator)
     Image1->installEventFilter(this);
     // The picture follows the design while the guide is up.
     connect(&workspace_, &Workspace::designChanged, this, [this] {
-        if (isVisible()) {
-            workspace_.renderImpression();
-            Image1->update();
-        }
+        if (isVisible())
+            refreshPicture();
     });
     layOut();
 }
@@ -122,8 +161,13 @@ void GuideWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     // Whichever window handed back, the picture shows the design as it is now.
+    refreshPicture();
+}
+
+void GuideWindow::refreshPicture()
+{
     workspace_.renderImpression();
-    Image1->update();
+    static_cast<ImpressionPicture *>(Image1)->checkDesign(workspace_.document().design, workspace_.materialItem());
 }
 
 void GuideWindow::openDesignFile()

@@ -49,6 +49,8 @@ private:
     QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel4 = nullptr;
     // The impression picture: the last rendered impression on white.
     QWidget *Image1 = nullptr;
+    // The impression rendered anew, marked when the seal check finds something.
+    void refreshPicture();
     Workspace &workspace_;
     Navigator &navigator_;
 };

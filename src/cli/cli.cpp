@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "document/native_name.h"
+#include "base/native_name.h"
 
 #include "cli/cli_commands.h"
 
@@ -20,6 +20,7 @@ const std::vector<Command> &commands()
         {"nc", "write the engraving program of a design file", runNc},
         {"preview", "write the impression of a design file", runPreview},
         {"simulate", "cut an NC file into a design's material with the tool's shape", runSimulate},
+        {"check", "check a design for strokes that will not print or cannot be cut, the frame, seal rules", runCheck},
         {"estimate", "estimate the engraving time of an NC file", runEstimate},
         {"stream", "stream an NC file to an engraver", runStream},
         {"edit", "apply shape operations to a design file", runEdit},

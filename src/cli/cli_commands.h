@@ -10,6 +10,7 @@ int runNc(const QStringList &args);
 int runPreview(const QStringList &args);
 int runEstimate(const QStringList &args);
 int runSimulate(const QStringList &args);
+int runCheck(const QStringList &args);
 int runStream(const QStringList &args);
 int runEdit(const QStringList &args);
 int runImport(const QStringList &args);

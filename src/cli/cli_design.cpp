@@ -2,8 +2,8 @@
 
 
 #include "cli/cli.h"
-#include "document/native_name.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
+#include "base/native_name.h"
 
 namespace hanko::cli {
 

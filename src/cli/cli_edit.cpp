@@ -1,9 +1,9 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shapes/edit_script.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 namespace hanko::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
 #include "machine/program_lines.h"

@@ -3,11 +3,11 @@
 
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "shapes/frames.h"
-#include "sources/bounded_image.h"
-#include "sources/design_file.h"
+#include "base/bounded_image.h"
+#include "document/design_file.h"
 #include "sources/picture_import.h"
 
 namespace hanko::cli {

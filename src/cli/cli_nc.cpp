@@ -4,8 +4,8 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "cli/cli_tool.h"
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
 #include "nc/nc_program.h"
 
 namespace hanko::cli {

@@ -1,9 +1,9 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "shop/shop_endpoint.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "sources/name_design.h"
 
 namespace hanko::cli {

@@ -3,7 +3,7 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shop/offer_list.h"
 #include "shop/order_page.h"
 #include "shop/shop_endpoint.h"

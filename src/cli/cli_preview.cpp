@@ -1,9 +1,9 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/preview.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 namespace hanko::cli {
 

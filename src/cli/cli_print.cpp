@@ -4,9 +4,9 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
-#include "document/hanko_error.h"
-#include "document/native_name.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
+#include "base/native_name.h"
 #include "nc/preview.h"
 #include "sources/impression_print.h"
 

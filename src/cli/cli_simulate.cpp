@@ -2,10 +2,10 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "cli/cli_tool.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/program_lines.h"
-#include "nc/cut_simulation.h"
-#include "sources/design_file.h"
+#include "machine/cut_simulation.h"
+#include "document/design_file.h"
 
 namespace hanko::cli {
 

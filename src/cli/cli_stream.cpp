@@ -10,7 +10,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
@@ -18,7 +18,7 @@
 #include "machine/origin_file.h"
 #include "machine/program_lines.h"
 #include "machine/resume_program.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 namespace hanko::cli {
 

@@ -1,8 +1,8 @@
 #include "cli/cli_tool.h"
 
 #include "cli/cli.h"
-#include "document/hanko_error.h"
-#include "workspace/settings_store.h"
+#include "base/hanko_error.h"
+#include "base/settings_store.h"
 
 namespace hanko::cli {
 

@@ -49,6 +49,24 @@ void CanvasWidget::paintEvent(QPaintEvent *)
         p.setOpacity(0.5);
         p.drawImage(rect, doc_.selection.overlay, QRectF(doc_.selection.overlay.rect()));
     }
+    if (!mark_.isEmpty()) {
+        // Wide enough to see at any zoom, in a colour the design never has.
+        p.setOpacity(1);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const double w = 2.5 / scale_;
+        p.setPen(QPen(QColor(255, 140, 0), w));
+        p.setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(mark_).adjusted(-4, -4, 5, 5);
+        p.drawRect(box);
+        p.drawEllipse(QPointF(markAt_) + QPointF(0.5, 0.5), 6.0, 6.0);
+    }
+}
+
+void CanvasWidget::setMark(QRect area, QPoint at)
+{
+    mark_ = area;
+    markAt_ = at;
+    update();
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent *e) { emit pressed(toPixel(e->position()), e); }

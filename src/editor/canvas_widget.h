@@ -26,6 +26,10 @@ public:
     // Canvas units to viewport position.
     QPointF toViewport(QPointF units) const { return pos_ + units * scale_; }
 
+    // Marks design cells (a finding of the seal check) around a point; an empty area: none.
+    void setMark(QRect area, QPoint at);
+    QRect mark() const { return mark_; }
+
     // Decides whether the transform controls are hidden (preview painting needs it).
     std::function<bool()> transformPanelHidden = [] { return true; };
     // Whether the impression is shown instead of the design.
@@ -48,6 +52,8 @@ private:
     SealDocument &doc_;
     double scale_ = 1;
     QPointF pos_;
+    QRect mark_;
+    QPoint markAt_;
 };
 
 } // namespace hanko::ui

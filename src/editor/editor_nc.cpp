@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "editor/canvas_widget.h"
 #include "editor/editor_window.h"
 #include "editor/nc_settings_panel.h"
@@ -85,6 +85,8 @@ void EditorWindow::makeProgram()
         Panel26->focusDiameter();
         return;
     }
+    if (!confirmSealCheck(false))
+        return;
     Panel26->hide();
     workspace_.settings().setValue(setting::tool, toolText(settings.tool));
     QString path;

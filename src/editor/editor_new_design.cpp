@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "editor/canvas_widget.h"
 #include "editor/editor_window.h"
 #include "editor/name_panel.h"

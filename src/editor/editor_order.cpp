@@ -4,7 +4,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "editor/canvas_widget.h"
 #include "editor/editor_window.h"
 #include "shop/order_page.h"
@@ -57,6 +57,8 @@ void EditorWindow::placeOrder()
 void EditorWindow::buildOrderPage()
 {
     if (designIsEmpty(doc_.design) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
+        return;
+    if (!designIsEmpty(doc_) && !confirmSealCheck(true))
         return;
     const QString path = orderPagePath();
     try {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/rounding.h"
 #include "editor/canvas_widget.h"
 #include "editor/drawer.h"

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "document/rounding.h"
 #include "editor/canvas_widget.h"
@@ -174,6 +174,7 @@ void EditorWindow::buildControls()
     connect(Panel7, &NamePanel::okPressed, this, &EditorWindow::makeDesignFromName);
 
     buildOrderControls();
+    buildCheckControls();
     // The drawer lies over the canvas, under the tool bar.
     Panel14 = new Drawer(
         central, [this](const QString &name) { return action(name); }, [this] { return selectionFloating(); });

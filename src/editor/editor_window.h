@@ -3,9 +3,11 @@
 #include <QMimeData>
 #include <QPointer>
 #include <map>
+#include <optional>
 
 #include "document/seal_document.h"
 #include "editor/zoom.h"
+#include "machine/seal_check.h"
 #include "shapes/editor_session.h"
 #include "shapes/frames.h"
 #include "sources/name_request.h"
@@ -31,6 +33,7 @@ class NamePanel;
 class Navigator;
 class NcSettingsPanel;
 class CutSimulationDialog;
+class SealCheckPanel;
 class TransformPanel;
 
 // The editor ("Tesavo"): shows the workspace's design on the canvas and runs
@@ -112,6 +115,9 @@ public:
     // "切削シミュレーション": the program the settings panel would make, cut
     // with its tool, in the simulation dialog (computed in the background).
     void showCutSimulation();
+    // "印影チェック" (editor_check.cpp): the check of the design as the settings
+    // panel would engrave it, in the check panel.
+    void checkSeal();
 
     // Ordering (editor_order.cpp).
     void enterOrderMode(); // "彫刻依頼": the impression, the order button and its warning
@@ -158,6 +164,12 @@ private:
     QAction *addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
                        const QKeySequence &shortcut = {});
     void buildOrderControls();
+    void buildCheckControls();
+    // nullopt when the settings cannot make a program (the user was told).
+    std::optional<SealCheckResult> runSealCheck(bool cut);
+    // Before a program or an order: asks when the check finds something serious.
+    bool confirmSealCheck(bool forOrder);
+    void showSealCheck(const SealCheckResult &result);
     void fitToWindow();
     void centreCanvas();
     void applyZoom();
@@ -194,6 +206,14 @@ private:
     // What the last copy put on the clipboard (the clipboard owns and deletes it).
     QPointer<QMimeData> copied_;
     CutSimulationDialog *simulationDialog_ = nullptr; // made on first use
+    SealCheckPanel *PanelSealCheck = nullptr;
+    class QDockWidget *checkDock_ = nullptr;
+    // The design and settings of the check on show.
+    struct ShownCheck {
+        QImage design;
+        NcSettings settings;
+    };
+    std::optional<ShownCheck> shownCheck_;
 };
 
 } // namespace hanko::ui

@@ -138,4 +138,6 @@ void NcSettingsPanel::setMakeCaption(const QString &caption) { Button72->setText
 
 void NcSettingsPanel::focusDiameter() { Edit3->setFocus(); }
 
+void NcSettingsPanel::setCompensate(bool on) { CompensateBox->setChecked(on); }
+
 } // namespace hanko::ui

@@ -42,6 +42,8 @@ public:
 
     // Names the make button for what the program is for (makeCaption(), saveCaption()).
     void setMakeCaption(const QString &caption);
+    // "工具径補正" on or off, as the check offers it.
+    void setCompensate(bool on);
     // Puts the cursor in the diameter field, to correct a refused diameter.
     void focusDiameter();
 

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 
 namespace hanko {
 

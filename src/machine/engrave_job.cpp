@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/motion_planner.h"
 #include "machine/resume_program.h"
 

@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
-#include "sources/design_file.h"
+#include "base/data_folder.h"
 
 namespace hanko {
 

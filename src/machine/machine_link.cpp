@@ -1,12 +1,12 @@
 #include "machine/machine_link.h"
 
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/bluetooth_link.h"
 #include "machine/serial_link.h"
 #include "machine/simulator_link.h"
 #include "machine/tcp_link.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 namespace hanko {
 

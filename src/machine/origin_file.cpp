@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "document/hanko_error.h"
-#include "sources/design_file.h"
+#include "base/hanko_error.h"
+#include "base/data_folder.h"
 
 namespace hanko {
 

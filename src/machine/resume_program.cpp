@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
 #include "nc/nc_number.h"
 

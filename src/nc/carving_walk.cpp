@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/rounding.h"
 #include "nc/nc_number.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/carving_walk.h"
 
 namespace hanko {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/nc_number.h"
 
 namespace hanko {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/rounding.h"
 
 namespace hanko {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "document/hanko_error.h"
-#include "document/native_name.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
+#include "base/native_name.h"
 #include "nc/carving_plane.h"
 #include "nc/contour_pass.h"
 #include "nc/main_pass.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "nc/nc_number.h"
 

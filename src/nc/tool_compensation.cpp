@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/carving_walk.h"
 #include "nc/nc_number.h"
 #include "nc/preview.h"

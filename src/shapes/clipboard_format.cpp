@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shapes/raster_common.h"
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 
 namespace hanko {
 

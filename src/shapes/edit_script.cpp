@@ -1,13 +1,13 @@
 #include "shapes/edit_script.h"
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "shapes/clipboard_format.h"
 #include "shapes/decompose_duplicate.h"
 #include "shapes/frames.h"
 #include "shapes/selection.h"
 #include "shapes/tool_actions.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 namespace hanko {
 

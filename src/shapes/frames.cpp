@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "document/rounding.h"
 

@@ -4,12 +4,12 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include "document/hanko_error.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
 #include "shop/offer_list.h"
 #include "shop/shop_catalogue.h"
 #include "shop/shop_request.h"
-#include "sources/design_file.h"
+#include "base/data_folder.h"
 
 namespace hanko {
 

@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shop/shop_server.h"
-#include "sources/design_file.h"
-#include "workspace/settings_store.h"
+#include "base/data_folder.h"
+#include "base/settings_store.h"
 
 namespace hanko {
 

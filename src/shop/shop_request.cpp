@@ -6,8 +6,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-#include "document/hanko_error.h"
-#include "shop/http_fetch.h"
+#include "base/hanko_error.h"
+#include "net/http_fetch.h"
 #include "shop/shop_catalogue.h"
 
 namespace hanko {

@@ -6,7 +6,7 @@
 #include <QPair>
 #include <QString>
 
-#include "shop/http_request.h"
+#include "net/http_request.h"
 #include "shop/shop_catalogue.h"
 
 class QTcpServer;

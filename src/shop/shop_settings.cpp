@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "document/hanko_error.h"
-#include "workspace/settings_store.h"
+#include "base/hanko_error.h"
+#include "base/settings_store.h"
 
 namespace hanko {
 

@@ -4,7 +4,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/rounding.h"
 
 namespace hanko {

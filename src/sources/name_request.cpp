@@ -1,6 +1,6 @@
 #include "sources/name_request.h"
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 
 namespace hanko {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/no_coverage.h"
 #include "document/rounding.h"
 #include "document/seal_document.h"

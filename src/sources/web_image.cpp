@@ -7,8 +7,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include "shop/http_fetch.h"
-#include "sources/bounded_image.h"
+#include "net/http_fetch.h"
+#include "base/bounded_image.h"
 
 namespace hanko {
 

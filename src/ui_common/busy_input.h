@@ -5,7 +5,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "shop/http_fetch.h"
+#include "net/http_fetch.h"
 
 
 

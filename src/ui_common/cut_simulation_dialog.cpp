@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "nc/cut_simulation_job.h"
+#include "machine/cut_simulation_job.h"
 
 namespace hanko::ui {
 

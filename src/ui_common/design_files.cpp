@@ -1,7 +1,7 @@
 #include "ui_common/design_files.h"
 
-#include "document/hanko_error.h"
-#include "sources/design_file.h"
+#include "base/hanko_error.h"
+#include "document/design_file.h"
 #include "ui_common/dialogs.h"
 #include "workspace/workspace.h"
 

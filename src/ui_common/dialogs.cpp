@@ -6,8 +6,8 @@
 #include <QFileDialog>
 #include <QPushButton>
 
-#include "sources/bounded_image.h"
-#include "sources/design_file.h"
+#include "base/bounded_image.h"
+#include "base/data_folder.h"
 
 namespace hanko::ui {
 

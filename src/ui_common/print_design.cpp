@@ -3,7 +3,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "sources/impression_print.h"
 #include "ui_common/busy_input.h"
 #include "ui_common/dialogs.h"

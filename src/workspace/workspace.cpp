@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "sources/picture_import.h"
 
 namespace hanko {

@@ -9,7 +9,7 @@
 #include "nc/nc_settings.h"
 #include "shapes/design_history.h"
 #include "shop/shop_endpoint.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 namespace hanko {
 

@@ -27,6 +27,8 @@ TEST(EngraveRoad, CodeCommandThenMachineWindowEngravesEveryLine)
 {
     QStringList messages;
     Dialogs::message() = [&](QWidget *, QMessageBox::Icon, const QString &text) { messages << text; };
+    // The check's question before the program: go on.
+    Dialogs::choice() = [](QWidget *, const QString &, const QStringList &) { return 0; };
     {
         WindowTable t;
         t.terminate = [] {};

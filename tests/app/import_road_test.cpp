@@ -10,7 +10,7 @@
 #include "app/guide_window.h"
 #include "app/window_table.h"
 #include "editor/editor_window.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "sources/ui/import_window.h"
 #include "test_support.h"
 #include "ui_support.h"

@@ -46,6 +46,8 @@ protected:
             questions << text;
             return answer;
         };
+        // The check's question before a program or an order: go on.
+        Dialogs::choice() = [](QWidget *, const QString &, const QStringList &) { return 0; };
         table = std::make_unique<WindowTable>();
         table->terminate = [] {};
         test::keepBrowserStorageForTheRun();

@@ -20,7 +20,7 @@
 #include "machine/ui/machine_window.h"
 #include "shop/ui/material_window.h"
 #include "shop/ui/order_browser_window.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "sources/ui/camera_window.h"
 #include "sources/ui/import_window.h"
 #include "sources/ui/name_entry_window.h"

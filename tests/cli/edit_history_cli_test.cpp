@@ -4,7 +4,7 @@
 
 #include "history_cases.h"
 #include "shapes/edit_script.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;

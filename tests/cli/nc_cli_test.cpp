@@ -8,7 +8,7 @@
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;

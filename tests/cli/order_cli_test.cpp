@@ -8,7 +8,7 @@
 
 #include "shapes/frames.h"
 #include "shop/order_page.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;

@@ -13,9 +13,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "document/output_file.h"
+#include "base/output_file.h"
 #include "shop/order_page.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;

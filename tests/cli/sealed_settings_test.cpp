@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 using namespace hanko;
 

@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QSettings>
 
-#include "nc/cut_simulation.h"
+#include "machine/cut_simulation.h"
 #include "nc/nc_program.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 using namespace hanko;
 

@@ -10,8 +10,8 @@
 #include "nc/preview.h"
 #include "sources/pdf_render.h"
 #include "shapes/frames.h"
-#include "sources/bounded_image.h"
-#include "sources/design_file.h"
+#include "base/bounded_image.h"
+#include "document/design_file.h"
 #include "sources/picture_import.h"
 #include "test_support.h"
 

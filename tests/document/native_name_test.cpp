@@ -2,7 +2,7 @@
 
 #include "qt_print.h"
 
-#include "document/native_name.h"
+#include "base/native_name.h"
 
 using namespace hanko;
 

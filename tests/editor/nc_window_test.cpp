@@ -16,7 +16,7 @@
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 #include "ui_common/dialogs.h"
 #include "ui_support.h"
@@ -36,6 +36,8 @@ protected:
             messages << text;
             icons.push_back(icon);
         };
+        // The check's question before a program or an order: go on.
+        Dialogs::choice() = [](QWidget *, const QString &, const QStringList &) { return 0; };
         workspace = std::make_unique<Workspace>();
         editor = std::make_unique<EditorWindow>(*workspace, navigator);
         workspace->loadStartupDesign();

@@ -36,6 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen(0));
+        // The check's question before the order: go on.
+        Dialogs::choice() = [](QWidget *, const QString &, const QStringList &) { return 0; };
         workspace = std::make_unique<Workspace>(ShopAddresses{server.baseUrl(), server.baseUrl()});
         editor = std::make_unique<EditorWindow>(*workspace, navigator);
         workspace->loadStartupDesign();
@@ -45,6 +47,7 @@ protected:
     {
         editor.reset();
         workspace.reset();
+        Dialogs::restoreDefaults();
     }
     QByteArray page() const
     {

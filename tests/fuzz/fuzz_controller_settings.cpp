@@ -2,7 +2,7 @@
 // the controller answers at connect, and the planner timing a program with it.
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "fuzz_support.h"
 #include "machine/motion_planner.h"
 

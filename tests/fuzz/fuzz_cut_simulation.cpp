@@ -1,10 +1,10 @@
 // An NC program as the cut simulation reads it (hanko simulate, the
 // simulation dialogs): replayed into a small design's material with a V-bit
 // or an end mill, and the predicted impression drawn.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "fuzz_support.h"
 #include "machine/program_lines.h"
-#include "nc/cut_simulation.h"
+#include "machine/cut_simulation.h"
 #include "shapes/frames.h"
 
 using namespace hanko;

@@ -1,8 +1,8 @@
 // A design file as the editor, the start-up load and the command line open it.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/seal_document.h"
 #include "fuzz_support.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 using namespace hanko;
 

@@ -1,6 +1,6 @@
 // The operations of a batch edit, parsed and applied to a design as
 // `hanko edit` does. Pasting and copying name files, so they are parsed only.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/seal_document.h"
 #include "fuzz_support.h"
 #include "shapes/edit_script.h"

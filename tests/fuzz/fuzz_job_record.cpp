@@ -1,6 +1,6 @@
 // The record of the last engraving job, read back to resume it: its frame
 // becomes the mounting line sent to the controller.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "fuzz_support.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "fuzz_support.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"

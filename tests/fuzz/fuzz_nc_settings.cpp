@@ -2,7 +2,7 @@
 // them (one text a line: diameter, depths, feeds, spindle, angle, flags, the
 // tool's text and the compensation flag), and
 // the program made with them for a small design.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/seal_document.h"
 #include "fuzz_support.h"
 #include "nc/nc_program.h"

@@ -1,6 +1,6 @@
 // The shop's form part and pages: their controls, the fields an order posts,
 // and a page's title.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "fuzz_support.h"
 #include "shop/order_page.h"
 

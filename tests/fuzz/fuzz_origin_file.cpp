@@ -1,6 +1,6 @@
 // The saved engraving origin, read back at the next start and sent to the
 // controller in the mounting program.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "fuzz_support.h"
 #include "machine/line_interpreter.h"
 #include "machine/origin_file.h"

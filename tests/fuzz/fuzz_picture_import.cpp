@@ -1,10 +1,10 @@
 // A picture taken in by the import: the bounded reader, then the cut-out and
 // the threshold pass onto the smallest round design.
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/seal_document.h"
 #include "fuzz_support.h"
 #include "shapes/frames.h"
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 #include "sources/picture_import.h"
 
 using namespace hanko;

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "fuzz_support.h"
-#include "shop/http_request.h"
+#include "net/http_request.h"
 #include "shop/shop_server.h"
 
 using namespace hanko;

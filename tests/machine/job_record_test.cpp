@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/job_record.h"
 #include "machine/resume_program.h"
 #include "machine_test_util.h"

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
 #include "machine/program_lines.h"
 #include "machine_test_util.h"

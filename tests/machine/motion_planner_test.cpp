@@ -5,7 +5,7 @@
 #include <QFile>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/grbl_simulator.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"

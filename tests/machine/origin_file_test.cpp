@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/origin_file.h"
 #include "test_support.h"
 

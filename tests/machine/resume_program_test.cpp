@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/grbl_simulator.h"
 #include "machine/line_interpreter.h"

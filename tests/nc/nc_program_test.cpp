@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/carving_plane.h"
 #include "nc/main_pass.h"
 #include "nc/nc_program.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/contour_pass.h"
 #include "nc/main_pass.h"
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/carving_plane.h"
 #include "nc/carving_walk.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "nc/tool_compensation.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 using namespace hanko;
 

@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "history_cases.h"
 #include "shapes/edit_script.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;

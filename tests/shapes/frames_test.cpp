@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "shapes/frames.h"
 #include "test_support.h"

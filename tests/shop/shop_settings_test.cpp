@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shop/shop_endpoint.h"
 #include "shop/shop_settings.h"
 #include "test_support.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 #include <QSettings>
 

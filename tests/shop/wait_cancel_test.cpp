@@ -3,8 +3,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
-#include "document/hanko_error.h"
-#include "shop/http_fetch.h"
+#include "base/hanko_error.h"
+#include "net/http_fetch.h"
 #include "shop/shop_request.h"
 
 using namespace hanko;

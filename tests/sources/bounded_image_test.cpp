@@ -6,11 +6,11 @@
 
 #include <libheif/heif.h>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "image_files.h"
-#include "sources/bounded_image.h"
-#include "sources/design_file.h"
+#include "base/bounded_image.h"
+#include "document/design_file.h"
 #include "test_support.h"
 #include "workspace/workspace.h"
 

@@ -4,7 +4,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/preview.h"
 #include "pdf_render.h"
 #include "sources/impression_print.h"

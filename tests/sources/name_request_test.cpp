@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "sources/name_request.h"
 
 using namespace hanko;

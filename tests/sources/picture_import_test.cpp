@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shapes/frames.h"
 #include "sources/picture_import.h"
 #include "test_support.h"

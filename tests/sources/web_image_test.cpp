@@ -5,7 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "sources/name_design.h"
 #include "sources/web_image.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shop/shop_request.h"
 #include "ui_common/busy_input.h"
 

@@ -4,15 +4,15 @@
 #include <QFile>
 #include <QSettings>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/machine_link.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/editor_session.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 #include "workspace/workspace.h"
 
 using namespace hanko;

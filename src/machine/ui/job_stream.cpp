@@ -1,15 +1,15 @@
 #include "machine/ui/job_stream.h"
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/grbl_codes.h"
 #include "machine/job_record.h"
 #include "machine/result_wording.h"
 #include "machine/ui/job_controls.h"
 #include "machine/ui/job_view.h"
 #include "nc/nc_program.h"
-#include "sources/design_file.h"
+#include "base/data_folder.h"
 #include "ui_common/dialogs.h"
-#include "workspace/settings_store.h"
+#include "base/settings_store.h"
 
 namespace hanko::ui {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/grbl_codes.h"
 #include "machine/motion_planner.h"
 #include "machine/origin_file.h"

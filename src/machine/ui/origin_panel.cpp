@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "ui_common/dialogs.h"
 #include "ui_common/named_widget.h"
 

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shapes/frames.h"
 #include "shop/shop_request.h"
 #include "shop/ui/shop_browser.h"

@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "shop/offer_list.h"
 #include "shop/ui/shop_browser.h"
 #include "ui_common/dialogs.h"

@@ -8,8 +8,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "document/hanko_error.h"
-#include "sources/bounded_image.h"
+#include "base/hanko_error.h"
+#include "base/bounded_image.h"
 #include "sources/picture_import.h"
 #include "sources/ui/import_view.h"
 #include "ui_common/busy_input.h"

@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 
 #include "shapes/frames.h"
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 #include "sources/picture_import.h"
 #include "sources/ui/import_view.h"
 #include "sources/ui/import_window.h"

@@ -1,8 +1,8 @@
-#include "nc/cut_simulation_job.h"
+#include "machine/cut_simulation_job.h"
 
 #include <QThread>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "nc/nc_program.h"
 
 namespace hanko {

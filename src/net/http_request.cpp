@@ -1,4 +1,4 @@
-#include "shop/http_request.h"
+#include "net/http_request.h"
 
 #include <QList>
 #include <algorithm>

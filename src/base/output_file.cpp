@@ -1,4 +1,4 @@
-#include "document/output_file.h"
+#include "base/output_file.h"
 
 #include <QRandomGenerator>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "document/native_name.h"
+#include "base/native_name.h"
 
 namespace hanko {
 

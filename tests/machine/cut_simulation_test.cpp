@@ -8,13 +8,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/hanko_error.h"
-#include "nc/cut_simulation.h"
-#include "nc/cut_simulation_job.h"
+#include "base/hanko_error.h"
+#include "machine/cut_simulation.h"
+#include "machine/cut_simulation_job.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
-#include "sources/design_file.h"
+#include "document/design_file.h"
 #include "test_support.h"
 
 using namespace hanko;

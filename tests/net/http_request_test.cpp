@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shop/http_request.h"
+#include "net/http_request.h"
 
 using namespace hanko;
 

@@ -1,4 +1,4 @@
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,8 +9,8 @@
 #include <libheif/heif.h>
 #include <memory>
 
-#include "document/hanko_error.h"
-#include "document/native_name.h"
+#include "base/hanko_error.h"
+#include "base/native_name.h"
 
 namespace hanko {
 

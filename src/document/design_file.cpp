@@ -1,32 +1,18 @@
-#include "sources/design_file.h"
+#include "document/design_file.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QStandardPaths>
 
-#include "document/hanko_error.h"
-#include "document/native_name.h"
-#include "document/output_file.h"
+#include "base/hanko_error.h"
+#include "base/output_file.h"
+#include "base/native_name.h"
 #include "document/material_size.h"
 #include "document/no_coverage.h"
-#include "sources/bounded_image.h"
+#include "base/bounded_image.h"
 
 namespace hanko {
-
-QString dataDir()
-{
-    const QString env = qEnvironmentVariable("HANKO_DATA_DIR");
-    if (!env.isEmpty())
-        return env;
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    return dir;
-}
-
-QString autosavePath() { return QDir(dataDir()).filePath(QStringLiteral("morivel.png")); }
 
 DesignImage readDesignImage(const QString &path)
 {

@@ -3,15 +3,12 @@
 #include <QString>
 #include <optional>
 
+#include "base/data_folder.h"
 #include "document/seal_document.h"
 
 namespace hanko {
 
 inline QString notOurFileMessage() { return QStringLiteral("当アプリのファイルではありません"); }
-
-// The shared downloads folder: HANKO_DATA_DIR when set, else the user's downloads folder.
-QString dataDir();
-QString autosavePath(); // dataDir() + "/morivel.png"
 
 // Decodes a design file. An image whose header gives a size that no design
 // file has is not decoded at all (a few-KB file may claim 30000 x 30000):

@@ -1,11 +1,11 @@
-#include "nc/cut_simulation.h"
+#include "machine/cut_simulation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
-#include "document/hanko_error.h"
+#include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
 #include "nc/carving_walk.h"
 #include "nc/nc_number.h"

@@ -1,4 +1,4 @@
-#include "document/native_name.h"
+#include "base/native_name.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shop/http_fetch.h"
+#include "net/http_fetch.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "document/seal_document.h"
-#include "nc/cut_simulation.h"
+#include "machine/cut_simulation.h"
 
 class QThread;
 

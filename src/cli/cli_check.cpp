@@ -1,0 +1,114 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "cli/cli.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
+#include "cli/cli_tool.h"
+#include "base/hanko_error.h"
+#include "machine/seal_check.h"
+
+namespace hanko::cli {
+
+namespace {
+
+const char *const kUsage =
+    "usage: hanko check DESIGN.png [--tool v:ANGLE:TIP|flat:DIAMETER] [--depth-main T] [--compensate]\n"
+    "                   [--registered] [--json]\n"
+    "Checks a design before it is made: strokes that will not print, strokes the tool cuts away and gaps it\n"
+    "cannot open (at the main depth, with or without 工具径補正), a broken frame, strokes touching the frame\n"
+    "or off the material, a blank face; --registered adds the 実印 rules (the impression between an 8 mm\n"
+    "and a 25 mm square, a frame) and a reminder of what cannot be checked.\n"
+    "Prints one finding a line (kind, place in mm from the centre and design pixels, what is wrong and what\n"
+    "to do), --json as one JSON object. Exit status: 0 nothing found (reminders aside), 1 findings,\n"
+    "2 a malformed command.\n";
+
+int usageError(const QString &message)
+{
+    err() << "hanko check: " << message << '\n' << kUsage;
+    return 2;
+}
+
+} // namespace
+
+int runCheck(const QStringList &args)
+{
+    NcSettings settings;
+    SealCheckOptions options;
+    QString design, tool;
+    bool json = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+            out() << kUsage;
+            return 0;
+        }
+        if (arg == QStringLiteral("--compensate") || arg == QStringLiteral("--registered")
+            || arg == QStringLiteral("--json")) {
+            (arg == QStringLiteral("--compensate")   ? settings.compensate
+             : arg == QStringLiteral("--registered") ? options.registered
+                                                     : json) = true;
+            continue;
+        }
+        if (arg == QStringLiteral("--tool") || arg == QStringLiteral("--depth-main")) {
+            if (i + 1 >= args.size())
+                return usageError(arg + QStringLiteral(" needs a value"));
+            (arg == QStringLiteral("--tool") ? tool : settings.depthMain) = args[++i];
+            continue;
+        }
+        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+            return usageError(QStringLiteral("unknown option ") + arg);
+        if (!design.isEmpty())
+            return usageError(QStringLiteral("one design file only"));
+        design = arg;
+    }
+    if (design.isEmpty())
+        return usageError(QStringLiteral("no design file"));
+    if (!ncItems::depthMain().contains(settings.depthMain))
+        return usageError(notAnItemMessage(QStringLiteral("--depth-main"), settings.depthMain, ncItems::depthMain()));
+    if (!tool.isEmpty()) {
+        try {
+            parseTool(tool);
+        } catch (const HankoError &e) {
+            return usageError(QStringLiteral("--tool: ") + e.message());
+        }
+    }
+    const auto t = toolOf("check", tool);
+    if (!t)
+        return 1;
+    settings.tool = *t;
+
+    SealDocument doc;
+    if (!readDesignFile("check", design, doc))
+        return 1;
+    settings.diameter = diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
+    SealCheckResult result;
+    try {
+        result = checkSeal(doc.design, settings, options);
+    } catch (const HankoError &e) {
+        err() << "hanko check: " << e.message() << '\n';
+        return 1;
+    }
+    const QString offer = QStringLiteral("offer-compensation\t\t「工具径補正」（--compensate）を入れると削られる線が残ります（彫り残る間は %1 mm²）。")
+                              .arg(QString::number(result.compensatedLeftStandingMm2, 'f', 2));
+    if (json) {
+        QJsonArray findings;
+        for (const SealFinding &f : result.findings)
+            findings.append(findingJson(f));
+        QJsonObject o{{QStringLiteral("design"), design},
+                      {QStringLiteral("findings"), findings},
+                      {QStringLiteral("count"), result.count()},
+                      {QStringLiteral("compensation_saves"), result.compensationSaves}};
+        out() << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented));
+    } else {
+        for (const SealFinding &f : result.findings)
+            out() << findingLine(f) << '\n';
+        if (result.compensationSaves)
+            out() << offer << '\n';
+        if (result.count() == 0)
+            out() << "指摘はありません。\n";
+    }
+    return result.count() == 0 ? 0 : 1;
+}
+
+} // namespace hanko::cli

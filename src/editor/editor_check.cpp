@@ -1,0 +1,111 @@
+// The editor's seal check: "印影チェック", its panel and the question before
+// a program is made or an order sent.
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "base/hanko_error.h"
+#include "editor/canvas_widget.h"
+#include "editor/drawer.h"
+#include "editor/editor_window.h"
+#include "editor/nc_settings_panel.h"
+#include "editor/seal_check_panel.h"
+#include "ui_common/busy_input.h"
+#include "ui_common/dialogs.h"
+#include "workspace/workspace.h"
+
+namespace hanko::ui {
+
+void EditorWindow::buildCheckControls()
+{
+    QAction *check = addAction(nullptr, "actionSealCheck", QStringLiteral("印影チェック"), &EditorWindow::checkSeal);
+    for (QAction *a : menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("彫刻"))
+            a->menu()->addAction(check);
+
+    PanelSealCheck = new SealCheckPanel(this);
+    checkDock_ = new QDockWidget(QStringLiteral("印影チェック"), this);
+    checkDock_->setObjectName(QStringLiteral("SealCheckDock"));
+    checkDock_->setWidget(PanelSealCheck);
+    checkDock_->setFeatures(QDockWidget::DockWidgetClosable);
+    addDockWidget(Qt::RightDockWidgetArea, checkDock_);
+    checkDock_->hide();
+    connect(PanelSealCheck, &SealCheckPanel::findingChosen, this, [this](const std::optional<SealFinding> &f) {
+        PaintBox1->setMark(f ? f->area : QRect(), f ? f->cell : QPoint());
+    });
+    connect(PanelSealCheck, &SealCheckPanel::checkRequested, this, &EditorWindow::checkSeal);
+    connect(PanelSealCheck, &SealCheckPanel::closeRequested, checkDock_, &QWidget::hide);
+    connect(checkDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!visible)
+            PaintBox1->setMark({}, {});
+    });
+    connect(PanelSealCheck, &SealCheckPanel::compensationRequested, this, [this] {
+        Panel26->setCompensate(true);
+        checkSeal();
+    });
+}
+
+std::optional<SealCheckResult> EditorWindow::runSealCheck(bool cut)
+{
+    commitFloatingSelection();
+    const NcSettings settings = Panel26->settings();
+    try {
+        BusyInput busy(QStringLiteral("印影をチェックしています…"));
+        return hanko::checkSeal(doc_.design, settings, {.registered = false, .cut = cut});
+    } catch (const HankoError &e) {
+        warn(this, e.message());
+        return std::nullopt;
+    }
+}
+
+void EditorWindow::checkSeal()
+{
+    const auto result = runSealCheck(true);
+    if (!result)
+        return;
+    drawer()->hide();
+    showSealCheck(*result);
+}
+
+void EditorWindow::showSealCheck(const SealCheckResult &result)
+{
+    PanelSealCheck->showResult(result);
+    checkDock_->show();
+    // What the user has seen need not be asked about again.
+    shownCheck_ = {doc_.design.bitmap.copy(), Panel26->settings()};
+}
+
+bool EditorWindow::confirmSealCheck(bool forOrder)
+{
+    if (!workspace_.settings().value(setting::askSealCheck))
+        return true;
+    commitFloatingSelection();
+    if (shownCheck_ && checkDock_->isVisible() && shownCheck_->design == doc_.design.bitmap
+        && (forOrder || shownCheck_->settings == Panel26->settings()))
+        return true;
+    // The shop cuts with its own tools: an order is checked for the impression only.
+    const auto result = runSealCheck(!forOrder);
+    if (!result || !result->hasSerious())
+        return true;
+    const QString text = QStringLiteral("印影チェックで %1 件の指摘があります（%2 など）。このまま%3しますか？")
+                             .arg(result->count())
+                             .arg(findingKindLabel(result->findings.front().kind),
+                                  forOrder ? QStringLiteral("申込み") : QStringLiteral("コードを作成"));
+    switch (ask(this, text,
+                {QStringLiteral("このまま続ける"), QStringLiteral("チェックを見る"), QStringLiteral("今後は確かめずに続ける")})) {
+    case 0:
+        return true;
+    case 2:
+        workspace_.settings().setValue(setting::askSealCheck, false);
+        return true;
+    case 1:
+        Panel26->hide();
+        showSealCheck(*result);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace hanko::ui
