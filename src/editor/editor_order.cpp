@@ -58,7 +58,7 @@ void EditorWindow::buildOrderPage()
 {
     if (designIsEmpty(doc_.design) && !ask(this, QStringLiteral("図案が空です。このまま注文しますか？")))
         return;
-    if (!designIsEmpty(doc_) && !confirmSealCheck(true))
+    if (!designIsEmpty(doc_.design) && !confirmSealCheck(true))
         return;
     const QString path = orderPagePath();
     try {

@@ -62,7 +62,7 @@ TEST(SealCheck, StrokesTooThinToPrintAreFoundWhereTheyAre)
         SealDocument doc;
         test::makeEmpty(doc, QStringLiteral("15"));
         if (!c.framed)
-            toggleFrameStyle(doc, FrameStyle::White);
+            toggleFrameStyle(doc.design, FrameStyle::White);
         // An upright stroke of the width (or, white, two wide strokes that far apart) and a wide one elsewhere.
         if (c.framed) {
             bar(doc, 120, 100, c.width, 120);
@@ -224,7 +224,7 @@ TEST(SealCheck, RegisteredSealSizeFollowsTheSquareRule)
     // Without a frame a registered seal is told so; unregistered, nothing.
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("15"));
-    toggleFrameStyle(doc, FrameStyle::White);
+    toggleFrameStyle(doc.design, FrameStyle::White);
     bar(doc, 140, 140, 60, 60);
     EXPECT_EQ(ofKind(checkSeal(doc.design, settingsFor(doc), {.registered = true, .cut = false}),
                      FindingKind::RegisteredFrame)
