@@ -182,8 +182,8 @@ TEST_F(ImportWindowTest, ARefusedFirstPictureLeavesNothingToConfirm)
 {
     // The window opens on a blank: with the picture refused, "範囲確定" and
     // then "ＯＫ" would make that blank the design.
-    workspace.document().BmpAry1.at(125, 125) = 1;
-    const auto before = workspace.document().BmpAry1;
+    workspace.document().design.strokes.at(125, 125) = 1;
+    const auto before = workspace.document().design.strokes;
     const QString huge = QDir(test::dataDir()).filePath(QStringLiteral("huge.png"));
     test::writeBytes(huge, test::pngClaiming(30000, 30000));
     answerOpen(huge);
@@ -195,7 +195,7 @@ TEST_F(ImportWindowTest, ARefusedFirstPictureLeavesNothingToConfirm)
     window->handOverDesign();
     EXPECT_TRUE(window->cutOutPicture().isNull());
     EXPECT_FALSE(control<QPushButton>("Button1")->isEnabled());
-    EXPECT_TRUE(workspace.document().BmpAry1 == before);
+    EXPECT_TRUE(workspace.document().design.strokes == before);
     EXPECT_TRUE(navigator.calls.isEmpty());
     // A picture that comes in can be confirmed.
     answerOpen(writeStampPhoto());
