@@ -171,7 +171,7 @@ QList<StoredOrder> ordersOf(const QString &dir, const QByteArray &sid)
 } // namespace
 
 ShopServer::ShopServer(const QString &ordersDir, QObject *parent)
-    : QObject(parent), ordersDir_(ordersDir), http_(*this)
+    : QObject(parent), ordersDir_(ordersDir), http_(*this, this)
 {
 }
 

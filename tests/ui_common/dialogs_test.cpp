@@ -17,6 +17,8 @@ using namespace hanko::ui;
 TEST(Dialogs, EscapeOnAQuestionChoosesItsLastButtonTheOneThatChangesNothing)
 {
     const QStringList buttons{QStringLiteral("保存して終了"), QStringLiteral("保存せずに終了"), QStringLiteral("キャンセル")};
+    // The real box is what is under test; the test main seals the hooks again afterwards.
+    Dialogs::restoreDefaults();
     bool shown = false;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
