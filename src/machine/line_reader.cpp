@@ -31,8 +31,6 @@ std::optional<QString> LineReader::takeLine()
     return decodeReply(line);
 }
 
-QString LineReader::partial() const { return decodeReply(buffer_); }
-
 QString LineReader::takePartial()
 {
     const QString text = decodeReply(buffer_);

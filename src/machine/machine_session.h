@@ -28,8 +28,7 @@ public:
     MachineLink *link() const { return link_.get(); }
     bool isOpen() const { return link_ && link_->isOpen(); }
     bool connecting() const { return stage_ != Stage::Idle; }
-    // A stop's reset still to come counts: the machine is braking.
-    bool busy() const { return connecting() || streamer_.running() || streamer_.stopping(); }
+    bool busy() const { return connecting() || streamer_.running(); }
 
     // Opens the device and, once open, asks for the settings. Emits
     // connected() or connectFailed(); does nothing while busy.

@@ -37,7 +37,6 @@ void SimulatorLink::close()
 {
     if (!open_)
         return;
-    emit closing();
     open_ = false;
     emit closed();
 }

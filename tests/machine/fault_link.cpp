@@ -135,7 +135,6 @@ void FaultLink::close()
 {
     if (!open_)
         return;
-    emit closing();
     open_ = false;
     pending_.clear();
     pumpTimer_.stop();

@@ -61,7 +61,6 @@ public:
     {
         if (!open_)
             return;
-        emit closing();
         open_ = false;
         emit closed();
     }

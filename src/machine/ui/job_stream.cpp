@@ -88,8 +88,7 @@ bool JobStream::begin(const QStringList &lines, const QString &caption, JobOptio
         if (program) {
             options.record = true;
             options.programPath = dataDir() + QLatin1Char('/') + ncProgramFileName();
-            if (!options.frame)
-                options.frame = session_.frames().after(options.preamble);
+            options.frame = session_.frames().after(options.preamble);
             jobFrame_ = options.frame;
         }
         started = job_.start(lines, options);
