@@ -28,6 +28,9 @@ public:
     {
         at_.clear();
         from_.clear();
+        // meet() reads f by this step while the envelope is built.
+        f_ = &f;
+        step_ = step;
         for (int i = 0; i < int(f.size()); ++i) {
             if (f[size_t(i)] >= kFar)
                 continue;
@@ -42,8 +45,6 @@ public:
             from_.push_back(at_.empty() ? -std::numeric_limits<double>::infinity() : meet(at_.back(), q, f));
             at_.push_back(q);
         }
-        f_ = &f;
-        step_ = step;
         k_ = 0;
     }
     bool empty() const { return at_.empty(); }
