@@ -45,9 +45,12 @@ void EditorWindow::buildCheckControls()
     });
     connect(PanelSealCheck, &SealCheckPanel::checkRequested, this, &EditorWindow::checkSeal);
     connect(PanelSealCheck, &SealCheckPanel::closeRequested, checkDock_, &QWidget::hide);
-    connect(checkDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    // The canvas, not the window, receives this: the dock also hides while the window is
+    // being destroyed, when the window's own members are gone.
+    CanvasWidget *canvas = PaintBox1;
+    connect(checkDock_, &QDockWidget::visibilityChanged, canvas, [canvas](bool visible) {
         if (!visible)
-            PaintBox1->setMark({}, {});
+            canvas->setMark({}, {});
     });
     // After an edit the findings may be gone or moved: the marks go and the panel says so.
     connect(&workspace_, &Workspace::designChanged, this, [this] {

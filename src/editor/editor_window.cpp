@@ -64,7 +64,12 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
     connect(&history_, &DesignHistory::restored, this, &EditorWindow::designRestored);
 }
 
-EditorWindow::~EditorWindow() { history_.disconnect(this); }
+EditorWindow::~EditorWindow()
+{
+    history_.disconnect(this);
+    if (checkDock_)
+        checkDock_->disconnect(this);
+}
 
 void EditorWindow::showOfferedStyle(FrameStyle offered) { session_.setOfferedStyle(offered); }
 
