@@ -589,6 +589,7 @@ void Streamer::resetController(bool atOnce)
     link_->waitWritten(1000);
     stopping_ = true;
     stopPolls_ = polls_;
+    stopStarted_.start();
     const double speed = last && last->feed ? *last->feed / 60 : 0;
     const double brakeMs = stopAcceleration > 0 ? speed / stopAcceleration * 1000 : 0;
     stopDeadline_.start(int(std::min(brakeMs, 600000.0)) + qMax(0, stopMarginMs));
@@ -599,6 +600,17 @@ void Streamer::onStopDeadline()
 {
     if (!stopping_)
         return;
+    // The braking time is a guess from one report; while the controller still
+    // reports itself braking (or its first report since the hold is late, as on
+    // a busy computer) it is given more, never past stopPatienceMs in all. A
+    // controller that falls silent is the watchdog's matter.
+    const std::optional<StatusReport> &last = tracker_.last();
+    const bool braking = reports_ <= stopPolls_ ||
+                         (last && last->state == MachineState::Hold && last->subState != 0);
+    if (braking && stopStarted_.elapsed() < stopPatienceMs) {
+        stopDeadline_.start(qMax(50, stopMarginMs));
+        return;
+    }
     sendReset(false);
     pump();
 }

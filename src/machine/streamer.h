@@ -127,6 +127,8 @@ public:
     // A stop's reset waits at most the braking time from the last reported
     // speed at stopAcceleration (mm/s², the controller's least) plus this.
     int stopMarginMs = 1000;
+    // How long a stop waits in all while the controller still reports braking.
+    int stopPatienceMs = 10000;
     double stopAcceleration = 10;
 
     // The traffic log's form of a reply: "RX:" replies keep what follows the
@@ -225,6 +227,7 @@ private:
     bool stopping_ = false;
     int stopPolls_ = 0; // reports answering requests up to this one predate the hold
     QTimer stopDeadline_;
+    QElapsedTimer stopStarted_;
     std::deque<QString> idleLines_; // said while no stream ran, kept for readOne() and the next start
 };
 
