@@ -1,5 +1,6 @@
 #include "editor/editor_window.h"
 
+#include <QDockWidget>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
