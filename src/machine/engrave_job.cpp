@@ -231,8 +231,10 @@ void EngraveJob::onStatus(const StatusReport &report)
     if (!running_)
         return;
     // The offset the program runs with, once its own lines are in.
-    if (report.wco && answered_ > 0)
-        offset_ = *report.wco;
+    // GRBL reports a changed offset in its next report, so the last one
+    // known is current.
+    if (answered_ > 0 && streamer_.status().workOffset())
+        offset_ = *streamer_.status().workOffset();
     // While held, neither the elapsed nor the remaining time moves.
     const bool held = report.state == MachineState::Hold || streamer_.holding();
     if (held && !heldSince_.isValid()) {
@@ -320,7 +322,11 @@ void EngraveJob::onResetSent(bool atRest)
     const std::optional<StatusReport::Axes> machine = streamer_.status().machinePosition();
     if (!atRest || !machine)
         return;
-    // The controller keeps its position: the job may go on without homing.
+    // The controller keeps its position: the job may go on without homing,
+    // in the offset the controller had when it came to rest (a stop may come
+    // before any report of the job's own lines).
+    if (streamer_.status().workOffset())
+        offset_ = *streamer_.status().workOffset();
     writeRecord(resumeLine_, resumeLine_ + 1, *machine);
 }
 

@@ -542,10 +542,16 @@ QByteArray GrblSimulator::statusReport()
                    QByteArray::number(kRxBuffer - 1 - rxBytes()) + "|FS:" +
                    QByteArray::number(moves_.isEmpty() || rest ? 0 : feed) + "," +
                    QByteArray::number(parser_.spindleSpeed());
-    // Like GRBL, the work offset comes now and then, not in every report;
-    // the overrides when they changed.
-    if (reports_++ % 10 == 0)
+    // Like GRBL, the work offset comes now and then, not in every report, and
+    // in the first report after it changed; the overrides when they changed.
+    bool wcoChanged = false;
+    for (int a = 0; a < 3; ++a)
+        wcoChanged = wcoChanged || workOffset(a) != reportedWco_[a];
+    if (reports_++ % 10 == 0 || wcoChanged) {
+        for (int a = 0; a < 3; ++a)
+            reportedWco_[a] = workOffset(a);
         r += "|WCO:" + num(workOffset(0)) + "," + num(workOffset(1)) + "," + num(workOffset(2));
+    }
     else if (overridesChanged_) {
         overridesChanged_ = false;
         r += "|Ov:" + QByteArray::number(feedOverride_) + "," + QByteArray::number(rapidOverride_) + "," +

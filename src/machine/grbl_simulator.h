@@ -62,6 +62,7 @@ public:
     int resets() const { return resets_; }
     bool busy() const { return !moves_.isEmpty(); }
     bool held() const { return hold_; }
+    bool homing() const { return homing_; }
     // Stopped by "M0" until "~".
     bool programPaused() const { return programPaused_; }
     // Bytes lost because the receive buffer was full.
@@ -132,6 +133,7 @@ private:
     int rxOverflows_ = 0;
     int rxPeak_ = 0;
     int reports_ = 0;
+    double reportedWco_[3] = {0, 0, 0}; // the work offset the last WCO field gave
     double motionSeconds_ = 0;
     double headEntrySqr_ = 0; // the square of the speed the move in motion started at
     double headExitSqr_ = 0;  // and of the speed it is planned to leave at

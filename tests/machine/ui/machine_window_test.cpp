@@ -640,7 +640,9 @@ TEST_F(MachineWindowTest, TheCutStaysDrawnThroughStopHomingAndResume)
     ASSERT_TRUE(test::findControl<QWidget>(w, "Panel7")->isVisible());
     const int line = w->resumeLine();
     ASSERT_GT(line, 2);
-    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    // The machine brakes to rest and keeps its position: no alarm.
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !simulator().busy(); }, 30000));
+    EXPECT_FALSE(w->session().alarmed());
     test::spin(50); // the resume row and the status in place
     const QImage stopped = w->pathBitmap();
     EXPECT_GT(colouredPixels(0xFF00FF00), 50);
@@ -780,12 +782,20 @@ TEST_F(MachineWindowTest, EveryControlFollowsTheTableInEveryPhase)
     expectControlsOf(w, LinkPhase::Running, "running again");
 
     w->stopMachine();
-    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !simulator().busy(); }, 30000));
     ASSERT_GE(w->resumeLine(), 0);
-    expectControlsOf(w, LinkPhase::Alarm, "stopped: alarm, a resume point");
+    expectControlsOf(w, LinkPhase::Idle, "stopped at rest: idle, a resume point");
+    // A stop during homing loses the position: the controller is in alarm.
+    w->homeMachine();
+    expectControlsOf(w, LinkPhase::ShortCommand, "homing again");
+    ASSERT_TRUE(waitFor([&] { return simulator().homing(); }));
+    w->stopMachine();
+    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    expectControlsOf(w, LinkPhase::Alarm, "homing stopped: alarm");
     w->homeMachine();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
     expectControlsOf(w, LinkPhase::Idle, "homed, a resume point");
+    ASSERT_GE(w->resumeLine(), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
