@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/socket.h>
 #include <termios.h>
@@ -17,6 +18,7 @@
 #include "machine/machine_session.h"
 #include "machine/origin_file.h"
 #include "machine/program_lines.h"
+#include "machine/resume_check.h"
 #include "machine/resume_program.h"
 #include "base/settings_store.h"
 
@@ -43,8 +45,10 @@ void usage(QTextStream &to = err())
           "  --mount       runs the material mounting sequence with the origin of homeposition.dat first;\n"
           "                without it the program runs in the controller's current coordinates\n"
           "  --start-line N  resumes at line N (1-based) in the frame the broken-off job ran in\n"
-          "                (lastjob.txt): homes, mounts again if that job was mounted, lifts the tool,\n"
-          "                moves above the line's start, starts the spindle, waits for it and goes on\n"
+          "                (lastjob.txt): where the controller kept its position since the stop, the\n"
+          "                job's offset is laid over it again; otherwise it homes (not with --no-home)\n"
+          "                and mounts again if that job was mounted; then it lifts the tool, moves\n"
+          "                above the line's start, starts the spindle, waits for it and goes on\n"
           "  --accel A     acceleration for the remaining time (default: the controller's $120..$122)\n"
           "  --no-status   never asks the controller for status reports (\"?\")\n"
           "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C (or SIGTERM, SIGHUP)\n"
@@ -155,14 +159,14 @@ int runStream(const QStringList &args)
         usage();
         return 2;
     }
-    if (startLineGiven && (mount || !home)) {
-        // The frame comes from the broken-off job's record, and only homing makes it again.
-        err() << "hanko stream: --start-line homes and makes the broken-off job's frame again itself; "
-                 "leave out --mount and --no-home\n";
+    if (startLineGiven && mount) {
+        // The frame comes from the broken-off job's record.
+        err() << "hanko stream: --start-line makes the broken-off job's frame again itself; leave out --mount\n";
         return 2;
     }
 
     QStringList program, setup;
+    std::optional<JobRecord> record;
     try {
         program = readProgramLines(file);
         estimateProgram(program); // a line that does not read stops us before connecting
@@ -175,15 +179,14 @@ int runStream(const QStringList &args)
         job.startLine = startLine - 1;
         if (startLineGiven) {
             // Resumed in the frame the job ran in, or not at all: a guess could cut elsewhere.
-            const std::optional<JobRecord> record = loadJobRecord();
+            record = loadJobRecord();
             if (!record)
                 throw HankoError(QStringLiteral("中断した彫刻の記録（%1）がないため、どの座標で彫っていたか分からず再開できません").arg(jobRecordPath()));
             if (record->digest != programDigest(program))
                 throw HankoError(QStringLiteral("中断した彫刻の記録（%1）は別のプログラム（%2）のものです。同じプログラムでなければ再開できません")
                                      .arg(jobRecordPath(), record->program));
-            if (!record->frame)
-                throw HankoError(QStringLiteral("中断した彫刻は原点復帰も印材取り付けもせずに動いていたため、同じ座標に戻せず再開できません"));
-            job.preamble = resumePreamble(program, job.startLine, record->frame->mounted, false);
+            // How it goes on depends on what the controller says once connected.
+            setup.clear();
         }
     } catch (const HankoError &e) {
         err() << "hanko stream: " << e.message() << '\n';
@@ -257,7 +260,8 @@ int runStream(const QStringList &args)
             end(1);
             return;
         }
-        job.frame = session.frames().after(job.preamble);
+        if (!job.frame)
+            job.frame = session.frames().after(job.preamble);
         try {
             if (!engraving.start(program, job)) {
                 say(QStringLiteral("hanko stream: 接続が切れました"));
@@ -289,10 +293,42 @@ int runStream(const QStringList &args)
         }
         startProgram();
     });
-    QObject::connect(&session, &MachineSession::connected, [&] {
+    // A resume: the one rule, with what the controller says of itself now.
+    auto planResumed = [&]() -> bool {
+        ControllerNow now;
+        now.alarmed = session.alarmed();
+        now.machine = streamer.status().machinePosition();
+        try {
+            const ResumeStart start = planResume(program, job.startLine, *record, now, home);
+            job.preamble = start.preamble;
+            if (start.homes) {
+                // Homing runs as the set-up, so that the alarm it clears does not refuse the rest.
+                setup = {job.preamble.takeFirst()};
+            } else {
+                job.frame = record->frame; // laid again over the kept position
+            }
+            return true;
+        } catch (const HankoError &e) {
+            say(QStringLiteral("hanko stream: ") + e.message());
+            end(1);
+            return false;
+        }
+    };
+    QMetaObject::Connection firstReport;
+    std::function<void()> onConnected = [&] {
         // The remaining time plans with the controller's own settings.
         job.controller = session.controllerTiming().value_or(ControllerSettings{});
         job.acceleration = accel.value_or(0);
+        if (record && streamer.statusIntervalMs > 0 && !streamer.status().last()) {
+            // Where the controller stands comes with its first status report.
+            firstReport = QObject::connect(&streamer, &Streamer::statusReceived, [&] {
+                QObject::disconnect(firstReport);
+                onConnected();
+            });
+            return;
+        }
+        if (record && !planResumed())
+            return;
         if (setup.isEmpty()) {
             startProgram();
             return;
@@ -304,7 +340,8 @@ int runStream(const QStringList &args)
             say(QStringLiteral("hanko stream: 接続が切れました"));
             end(1);
         }
-    });
+    };
+    QObject::connect(&session, &MachineSession::connected, [&] { onConnected(); });
 
     // "!" and "~" from the keyboard hold and resume the machine.
     RawKeys keys;
@@ -357,6 +394,14 @@ int runStream(const QStringList &args)
     try {
         session.connectTo(parseDevice(device));
         rc = ended ? *ended : loop.exec();
+        // A stop's reset goes once the machine has braked to rest: the link stays until then.
+        if (streamer.stopping()) {
+            QEventLoop settle;
+            QObject::connect(&streamer, &Streamer::resetSent, &settle, &QEventLoop::quit);
+            QObject::connect(&session, &MachineSession::linkClosed, &settle, &QEventLoop::quit);
+            if (streamer.stopping())
+                settle.exec();
+        }
     } catch (const HankoError &e) {
         say(QStringLiteral("hanko stream: ") + e.message());
         rc = 2;

@@ -50,6 +50,7 @@ void BluetoothLink::close()
     if (socket_.state() == QBluetoothSocket::SocketState::UnconnectedState)
         return;
     if (wasOpen_) {
+        emit closing();
         waitWritten(1000);
         socket_.disconnectFromService();
     }

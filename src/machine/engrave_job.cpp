@@ -16,6 +16,7 @@ EngraveJob::EngraveJob(Streamer &streamer, QObject *parent) : QObject(parent), s
     connect(&streamer_, &Streamer::replyReceived, this, &EngraveJob::onReply);
     connect(&streamer_, &Streamer::statusReceived, this, &EngraveJob::onStatus);
     connect(&streamer_, &Streamer::finished, this, &EngraveJob::onFinished);
+    connect(&streamer_, &Streamer::resetSent, this, &EngraveJob::onResetSent);
 }
 
 bool EngraveJob::start(const QStringList &program, int pauseMs, bool mirror)
@@ -85,6 +86,8 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     answeredAtReport_ = 0;
     options_ = options;
     preambleFailed_ = false;
+    offset_.reset();
+    stopRecord_ = false;
     heldSince_.invalidate();
     heldMs_ = 0;
     clock_.start();
@@ -210,7 +213,9 @@ void EngraveJob::onReply(int streamIndex, const QString &reply)
 void EngraveJob::onStatus(const StatusReport &report)
 {
     if (report.plannerFree) {
-        plannerSize_ = qMax(plannerSize_, *report.plannerFree);
+        // The first report of a job may already show the planner full: its
+        // size is at least what GRBL's common boards have.
+        plannerSize_ = std::max({plannerSize_, *report.plannerFree, kGrblPlannerBlocks});
         plannerUsed_ = plannerSize_ - *report.plannerFree;
         answeredAtReport_ = answered_;
         if (running_ && motionClock_.isValid()) {
@@ -225,6 +230,11 @@ void EngraveJob::onStatus(const StatusReport &report)
     }
     if (!running_)
         return;
+    // The offset the program runs with, once its own lines are in.
+    // GRBL reports a changed offset in its next report, so the last one
+    // known is current.
+    if (answered_ > 0 && streamer_.status().workOffset())
+        offset_ = *streamer_.status().workOffset();
     // While held, neither the elapsed nor the remaining time moves.
     const bool held = report.state == MachineState::Hold || streamer_.holding();
     if (held && !heldSince_.isValid()) {
@@ -257,7 +267,7 @@ int EngraveJob::safeLine() const
     return line;
 }
 
-void EngraveJob::writeRecord(int done, int cutting)
+void EngraveJob::writeRecord(int done, int cutting, std::optional<StatusReport::Axes> keptAt)
 {
     recorded_.start();
     JobRecord r;
@@ -267,6 +277,9 @@ void EngraveJob::writeRecord(int done, int cutting)
     r.frame = options_.frame;
     r.done = done;
     r.cutting = cutting;
+    r.positionKept = keptAt.has_value();
+    r.machine = keptAt;
+    r.offset = offset_;
     try {
         saveJobRecord(r);
     } catch (const HankoError &e) {
@@ -296,7 +309,25 @@ void EngraveJob::onFinished(const StreamResult &result)
         else
             writeRecord(int(program_.size()), 0);
     }
+    // A stop's reset follows once the machine is at rest.
+    stopRecord_ = options_.record && resumeLine_ >= 0 && streamer_.stopping();
     emit finished(r);
+}
+
+void EngraveJob::onResetSent(bool atRest)
+{
+    if (!stopRecord_ || running_)
+        return;
+    stopRecord_ = false;
+    const std::optional<StatusReport::Axes> machine = streamer_.status().machinePosition();
+    if (!atRest || !machine)
+        return;
+    // The controller keeps its position: the job may go on without homing,
+    // in the offset the controller had when it came to rest (a stop may come
+    // before any report of the job's own lines).
+    if (streamer_.status().workOffset())
+        offset_ = *streamer_.status().workOffset();
+    writeRecord(resumeLine_, resumeLine_ + 1, *machine);
 }
 
 } // namespace hanko

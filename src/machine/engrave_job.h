@@ -96,7 +96,9 @@ private:
     double elapsedSeconds() const;
     // The motion clock's milliseconds, the time held left out.
     double motionMs() const;
-    void writeRecord(int done, int cutting);
+    void onResetSent(bool atRest);
+    // keptAt: the machine position the controller stopped at and kept.
+    void writeRecord(int done, int cutting, std::optional<StatusReport::Axes> keptAt = std::nullopt);
 
     Streamer &streamer_;
     LineInterpreter in_;
@@ -137,6 +139,8 @@ private:
     double doneFloorMs_ = 0;
     mutable double doneShown_ = 0;
     bool completed_ = false;
+    std::optional<StatusReport::Axes> offset_; // the work offset reported while the program ran
+    bool stopRecord_ = false; // the record waits for the stop's reset
 };
 
 } // namespace hanko

@@ -73,10 +73,21 @@ void GrblSimulator::holdMotion()
 {
     if (hold_)
         return;
+    const double now = double(clock_.nsecsElapsed()) / 1e6;
     hold_ = true;
-    heldAtMs_ = double(clock_.nsecsElapsed()) / 1e6;
+    heldAtMs_ = holdDoneMs_ = now;
     moveTimer_.stop();
+    if (moves_.isEmpty() || !moves_.first().block)
+        return; // at rest: the hold is complete at once, as GRBL's is when idle
+    // The tool brakes from its speed at the move's acceleration; at that
+    // speed it would have covered the braking distance in half the time.
+    const PlannerBlock &b = *moves_.first().block;
+    const double brakeMs = b.accel > 0 ? b.nominal / b.accel * 1000 : 0;
+    heldAtMs_ = std::min(now + brakeMs / 2, moveStartMs_ + moves_.first().seconds * 1000);
+    holdDoneMs_ = now + brakeMs;
 }
+
+bool GrblSimulator::holdComplete() const { return hold_ && double(clock_.nsecsElapsed()) / 1e6 >= holdDoneMs_; }
 
 void GrblSimulator::realtime(unsigned char c)
 {
@@ -90,10 +101,14 @@ void GrblSimulator::realtime(unsigned char c)
         softReset();
         return;
     case '?':
-        say(statusReport());
+        // GRBL's homing loop runs no real-time commands: the report comes when the cycle ends.
+        if (homing_)
+            reportOwed_ = true;
+        else
+            say(statusReport());
         return;
     case '!':
-        if (!moves_.isEmpty() && !homing_)
+        if (realTime_ && !homing_ && !alarm_)
             holdMotion();
         return;
     case '~':
@@ -106,7 +121,7 @@ void GrblSimulator::realtime(unsigned char c)
         if (hold_) {
             hold_ = false;
             door_ = false;
-            moveStartMs_ += double(clock_.nsecsElapsed()) / 1e6 - heldAtMs_;
+            moveStartMs_ += std::max(0.0, double(clock_.nsecsElapsed()) / 1e6 - heldAtMs_);
             scheduleMove();
         }
         door_ = false;
@@ -430,6 +445,10 @@ void GrblSimulator::moveDone()
             homing_ = false;
             alarm_ = false;
             say("ok");
+            if (reportOwed_) {
+                reportOwed_ = false;
+                say(statusReport());
+            }
         }
     }
     scheduleMove();
@@ -444,16 +463,30 @@ void GrblSimulator::position(double out[3]) const
     if (moves_.isEmpty() || !realTime_)
         return;
     const Move &m = moves_.first();
-    const double at = hold_ ? heldAtMs_ : double(clock_.nsecsElapsed()) / 1e6;
+    const double now = double(clock_.nsecsElapsed()) / 1e6;
+    const double at = hold_ ? std::min(now, heldAtMs_) : now;
     const double share = m.seconds > 0 ? std::clamp((at - moveStartMs_) / (m.seconds * 1000), 0.0, 1.0) : 1.0;
     for (int a = 0; a < 3; ++a)
         out[a] += (m.target[a] - mpos_[a]) * share;
 }
 
+void GrblSimulator::stepPosition(double out[3]) const
+{
+    // GRBL counts the position in whole steps.
+    position(out);
+    for (int a = 0; a < 3; ++a) {
+        const double steps = settings_.value(100 + a).toDouble();
+        if (steps > 0)
+            out[a] = std::round(out[a] * steps) / steps;
+    }
+}
+
 void GrblSimulator::softReset()
 {
-    const bool moving = !moves_.isEmpty() || homing_;
+    // A hold that has come to rest keeps the position, as in GRBL.
+    const bool moving = (!moves_.isEmpty() && !holdComplete()) || homing_;
     const bool wasHoming = homing_;
+    stepPosition(mpos_); // where the tool stands, part of a move included
     input_.clear();
     lines_.clear();
     waiting_.reset();
@@ -462,6 +495,7 @@ void GrblSimulator::softReset()
     moveTimer_.stop();
     homing_ = false;
     hold_ = false;
+    reportOwed_ = false;
     programPaused_ = false;
     door_ = false;
     coolantToggled_ = false;
@@ -471,6 +505,7 @@ void GrblSimulator::softReset()
     for (int a = 0; a < 3; ++a)
         target_[a] = mpos_[a];
     parser_.reset(mpos_);
+    reports_ = 0; // the first report after a reset carries the work offset
     ++resets_;
     if (moving) {
         // Position lost: GRBL insists on homing again.
@@ -492,24 +527,31 @@ QByteArray GrblSimulator::settingsText() const
 
 QByteArray GrblSimulator::statusReport()
 {
+    const bool rest = holdComplete();
     const char *state = alarm_            ? "Alarm"
                         : homing_         ? "Home"
                         : door_           ? "Door:0"
-                        : hold_           ? "Hold:0"
+                        : hold_           ? (rest ? "Hold:0" : "Hold:1")
                         : moves_.isEmpty() ? "Idle"
                                           : "Run";
     double at[3];
-    position(at);
+    stepPosition(at);
     const double feed = parser_.feed();
     QByteArray r = "<" + QByteArray(state) + "|MPos:" + num(at[0]) + "," + num(at[1]) + "," + num(at[2]) + "|Bf:" +
                    QByteArray::number(qMax(0, int(kPlannerBlocks - moves_.size()))) + "," +
                    QByteArray::number(kRxBuffer - 1 - rxBytes()) + "|FS:" +
-                   QByteArray::number(moves_.isEmpty() || hold_ ? 0 : feed) + "," +
+                   QByteArray::number(moves_.isEmpty() || rest ? 0 : feed) + "," +
                    QByteArray::number(parser_.spindleSpeed());
-    // Like GRBL, the work offset comes now and then, not in every report;
-    // the overrides when they changed.
-    if (reports_++ % 10 == 0)
+    // Like GRBL, the work offset comes now and then, not in every report, and
+    // in the first report after it changed; the overrides when they changed.
+    bool wcoChanged = false;
+    for (int a = 0; a < 3; ++a)
+        wcoChanged = wcoChanged || workOffset(a) != reportedWco_[a];
+    if (reports_++ % 10 == 0 || wcoChanged) {
+        for (int a = 0; a < 3; ++a)
+            reportedWco_[a] = workOffset(a);
         r += "|WCO:" + num(workOffset(0)) + "," + num(workOffset(1)) + "," + num(workOffset(2));
+    }
     else if (overridesChanged_) {
         overridesChanged_ = false;
         r += "|Ov:" + QByteArray::number(feedOverride_) + "," + QByteArray::number(rapidOverride_) + "," +

@@ -62,6 +62,7 @@ public:
     int resets() const { return resets_; }
     bool busy() const { return !moves_.isEmpty(); }
     bool held() const { return hold_; }
+    bool homing() const { return homing_; }
     // Stopped by "M0" until "~".
     bool programPaused() const { return programPaused_; }
     // Bytes lost because the receive buffer was full.
@@ -87,6 +88,8 @@ private:
         std::optional<PlannerBlock> block; // a planned move (not homing or a dwell)
     };
     void softReset();
+    // Whether a hold has braked to rest ("Hold:0"; "Hold:1" while braking).
+    bool holdComplete() const;
     void pump();
     // Returns false when the line must wait for the planner (nothing answered yet).
     bool executeLine(const QByteArray &raw);
@@ -110,6 +113,7 @@ private:
     void scheduleMove();
     int rxBytes() const;
     void position(double out[3]) const;
+    void stepPosition(double out[3]) const;
     void say(const QByteArray &text) { emit reply(text + "\r\n"); }
     QByteArray settingsText() const;
     QByteArray statusReport();
@@ -122,11 +126,14 @@ private:
     QTimer moveTimer_;
     QElapsedTimer clock_;
     double moveStartMs_ = 0; // when the first move of moves_ started (clock_ ms)
-    double heldAtMs_ = 0;
+    double heldAtMs_ = 0;   // the motion's clock stands still from here on while held
+    double holdDoneMs_ = 0; // when a hold's braking ends
     bool hold_ = false;
+    bool reportOwed_ = false; // "?" during homing
     int rxOverflows_ = 0;
     int rxPeak_ = 0;
     int reports_ = 0;
+    double reportedWco_[3] = {0, 0, 0}; // the work offset the last WCO field gave
     double motionSeconds_ = 0;
     double headEntrySqr_ = 0; // the square of the speed the move in motion started at
     double headExitSqr_ = 0;  // and of the speed it is planned to leave at

@@ -41,6 +41,10 @@ public:
     const std::optional<StatusReport> &last() const { return last_; }
     // The tool's work position, when the reports allow it.
     std::optional<StatusReport::Axes> workPosition() const;
+    // The machine position of the last report, when it gave one.
+    std::optional<StatusReport::Axes> machinePosition() const { return last_ ? last_->mpos : std::nullopt; }
+    // The last work coordinate offset reported (it may predate the last report).
+    const std::optional<StatusReport::Axes> &workOffset() const { return wco_; }
     void clear() { *this = StatusTracker{}; }
 
 private:

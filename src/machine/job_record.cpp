@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cmath>
 
 #include "base/data_folder.h"
 #include "base/hanko_error.h"
@@ -85,6 +86,15 @@ void saveJobRecord(const JobRecord &r)
         text += QStringLiteral("frame=mounted ") + origin.x + QLatin1Char(' ') + origin.y + QLatin1Char(' ') + origin.z +
                 QLatin1Char('\n');
     text += QStringLiteral("done=%1\ncutting=%2\n").arg(r.done).arg(r.cutting);
+    text += r.positionKept ? QStringLiteral("position=kept\n") : QStringLiteral("position=lost\n");
+    auto axes = [](const std::array<double, 3> &a) {
+        return QString::number(a[0], 'f', 3) + QLatin1Char(' ') + QString::number(a[1], 'f', 3) + QLatin1Char(' ') +
+               QString::number(a[2], 'f', 3);
+    };
+    if (r.machine)
+        text += QStringLiteral("machine=") + axes(*r.machine) + QLatin1Char('\n');
+    if (r.offset)
+        text += QStringLiteral("offset=") + axes(*r.offset) + QLatin1Char('\n');
     QSaveFile file(dataFilePath(QStringLiteral("lastjob.txt")));
     if (!file.open(QIODevice::WriteOnly))
         throw HankoError(QStringLiteral("%1 を書き込めません: %2").arg(jobRecordPath(), file.errorString()));
@@ -124,6 +134,18 @@ std::optional<JobRecord> loadJobRecord()
         } else if (key == QLatin1String("cutting")) {
             r.cutting = value.toInt(&ok);
             haveCutting = ok;
+        } else if (key == QLatin1String("position")) {
+            ok = value == QLatin1String("kept") || value == QLatin1String("lost");
+            r.positionKept = value == QLatin1String("kept");
+        } else if (key == QLatin1String("machine") || key == QLatin1String("offset")) {
+            const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            std::array<double, 3> a{};
+            ok = parts.size() == 3;
+            for (int i = 0; ok && i < 3; ++i) {
+                a[size_t(i)] = parts[i].toDouble(&ok);
+                ok = ok && std::isfinite(a[size_t(i)]) && std::abs(a[size_t(i)]) < 1e6;
+            }
+            (key == QLatin1String("machine") ? r.machine : r.offset) = a;
         } else if (key == QLatin1String("frame")) {
             haveFrame = true;
             const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);

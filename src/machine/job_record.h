@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 
 #include "machine/origin_file.h"
@@ -24,6 +25,12 @@ struct JobRecord {
     std::optional<JobFrame> frame;  // nullopt: the job ran in coordinates that cannot be made again
     int done = 0;                   // last line surely finished (1-based; 0: none)
     int cutting = 0;                // line being cut, where to go on (1-based; 0: the job completed)
+    // The job was stopped with the motion at rest before the reset: the
+    // controller kept its position (unless it lost it since: an alarm, a
+    // power cycle). Otherwise the position counts as lost.
+    bool positionKept = false;
+    std::optional<std::array<double, 3>> machine; // machine position where it stopped
+    std::optional<std::array<double, 3>> offset;  // the job's work offset (machine minus work position)
 };
 
 // dataDir() + "/lastjob.txt"

@@ -31,6 +31,8 @@ std::optional<QString> LineReader::takeLine()
     return decodeReply(line);
 }
 
+QString LineReader::partial() const { return decodeReply(buffer_); }
+
 QString LineReader::takePartial()
 {
     const QString text = decodeReply(buffer_);

@@ -18,6 +18,8 @@ public:
     std::optional<QString> takeLine();
     // Everything buffered without an LF yet (a reply that never completed), trimmed.
     QString takePartial();
+    // The same, left in place: the rest of the line may still come.
+    QString partial() const;
     bool hasLine() const;
     void clear() { buffer_.clear(); }
 

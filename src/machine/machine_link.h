@@ -40,6 +40,8 @@ public:
 signals:
     void opened();
     void failed(const QString &message);
+    // close() was called on the open link: the last moment to write to it.
+    void closing();
     // The link went away (closed by us, by the peer, or by an error).
     void closed();
     void lineReady();

@@ -1,6 +1,32 @@
 #include "machine/machine_session.h"
 
+#include <algorithm>
+
 namespace hanko {
+
+namespace {
+double settingOf(const QMap<int, QString> &settings, int key, double fallback)
+{
+    bool ok = false;
+    const double v = settings.value(key).toDouble(&ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// The longest GRBL 1.1's homing may take with these settings: Z, then X and Y
+// together, each a search over 1.5 times the travel at the seek rate ($25),
+// a locate back and forth over five pull-offs at the feed rate ($24) and the
+// pull-off at the seek rate; twice that and some seconds to spare, as the
+// controller answers nothing until it is done.
+int homingLimitMs(const QMap<int, QString> &settings)
+{
+    const double feed = settingOf(settings, 24, 25), seek = settingOf(settings, 25, 500);
+    const double pulloff = settingOf(settings, 27, 1);
+    const double travel[3] = {settingOf(settings, 130, 200), settingOf(settings, 131, 200), settingOf(settings, 132, 200)};
+    auto cycleMinutes = [&](double longest) { return 1.5 * longest / seek + 10 * pulloff / feed + pulloff / seek; };
+    const double minutes = cycleMinutes(travel[2]) + cycleMinutes(std::max(travel[0], travel[1]));
+    return int(std::min(2 * minutes * 60000 + 10000, 3600000.0));
+}
+} // namespace
 
 MachineSession::MachineSession(QObject *parent) : QObject(parent)
 {
@@ -176,6 +202,11 @@ void MachineSession::onStreamFinished(const StreamResult &result)
         disconnectLink();
         emit connectFailed(message);
         return;
+    }
+    // What stopping and homing may take follows from the controller's own settings.
+    if (!settings_.isEmpty()) {
+        streamer_.homingTimeoutMs = homingLimitMs(settings_);
+        streamer_.stopAcceleration = acceleration().value_or(streamer_.stopAcceleration);
     }
     for (; settingsLogged_ < 3; ++settingsLogged_) {
         emit log(QStringLiteral("CR -> "));

@@ -28,7 +28,8 @@ public:
     MachineLink *link() const { return link_.get(); }
     bool isOpen() const { return link_ && link_->isOpen(); }
     bool connecting() const { return stage_ != Stage::Idle; }
-    bool busy() const { return connecting() || streamer_.running(); }
+    // A stop's reset still to come counts: the machine is braking.
+    bool busy() const { return connecting() || streamer_.running() || streamer_.stopping(); }
 
     // Opens the device and, once open, asks for the settings. Emits
     // connected() or connectFailed(); does nothing while busy.

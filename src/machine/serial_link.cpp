@@ -44,6 +44,7 @@ void SerialLink::close()
 {
     if (!port_.isOpen())
         return;
+    emit closing();
     waitWritten(1000);
     port_.close();
     emit closed();

@@ -37,6 +37,7 @@ void SimulatorLink::close()
 {
     if (!open_)
         return;
+    emit closing();
     open_ = false;
     emit closed();
 }

@@ -4,6 +4,7 @@
 #include "machine/machine_link.h"
 #include "machine/program_lines.h"
 
+#include <algorithm>
 
 namespace hanko {
 
@@ -38,6 +39,8 @@ Streamer::Streamer(QObject *parent) : QObject(parent)
     connect(&pauseTimer_, &QTimer::timeout, this, &Streamer::onPauseDone);
     connect(&silence_, &QTimer::timeout, this, &Streamer::onSilence);
     connect(&poll_, &QTimer::timeout, this, &Streamer::poll);
+    stopDeadline_.setSingleShot(true);
+    connect(&stopDeadline_, &QTimer::timeout, this, &Streamer::onStopDeadline);
     resetWait_.setSingleShot(true);
     connect(&resetWait_, &QTimer::timeout, this, &Streamer::pump);
     clock_.start();
@@ -49,8 +52,17 @@ Streamer::Streamer(QObject *parent) : QObject(parent)
     });
 }
 
+Streamer::~Streamer()
+{
+    // Nothing may be left held with the spindle turning.
+    if (stopping_)
+        sendReset(false);
+}
+
 void Streamer::setLink(MachineLink *link)
 {
+    if (stopping_ && link != link_)
+        sendReset(false);
     if (link_)
         disconnect(link_, nullptr, this, nullptr);
     if (running())
@@ -69,6 +81,10 @@ void Streamer::setLink(MachineLink *link)
     if (link) {
         connect(link, &MachineLink::lineReady, this, &Streamer::onLinesReady);
         connect(link, &MachineLink::closed, this, &Streamer::onLinkClosed);
+        connect(link, &MachineLink::closing, this, [this] {
+            if (stopping_)
+                sendReset(false);
+        });
         connect(link, &MachineLink::opened, this, [this] {
             if (statusIntervalMs > 0)
                 poll_.start(statusIntervalMs);
@@ -144,7 +160,9 @@ void Streamer::pump()
     if (phase_ != Sending || !link_)
         return;
     // Lines sent while the controller restarts after our reset may be lost
-    // with its buffers: wait for its banner (or a while).
+    // with its buffers: wait for the reset and its banner (or a while).
+    if (stopping_)
+        return;
     if (resetSent_.isValid()) {
         const qint64 left = kResetAnswerMs - resetSent_.elapsed();
         if (left > 0) {
@@ -256,8 +274,10 @@ void Streamer::handleLine(const QString &line, bool stale)
             alarmed_ = report->state == MachineState::Alarm;
         if (report->state != MachineState::Hold && report->state != MachineState::Door)
             holding_ = false;
-        // A report nobody asked for (or a repeated one) cannot run ahead of the requests.
-        reports_ = qMin(reports_ + 1, polls_);
+        // A report nobody asked for (or a repeated one) cannot run ahead of the
+        // requests; the requests made while homing got one report at its end.
+        reports_ = afterHoming_ ? polls_ : qMin(reports_ + 1, polls_);
+        afterHoming_ = false;
         emit statusReceived(*report);
         if (stale)
             return;
@@ -267,8 +287,18 @@ void Streamer::handleLine(const QString &line, bool stale)
             plannerSize_ = qMax(plannerSize_, *report->plannerFree);
         feedWatchdog(true);
         checkLostReplies(*report);
+        // A stop's hold has come to rest when the controller says so ("Hold:0"
+        // comes only after the hold), or a report asked for after it is at rest.
+        if (stopping_ && ((report->state == MachineState::Hold && report->subState == 0) ||
+                          (reports_ > stopPolls_ && atRest(report->state)))) {
+            sendReset(true);
+            pump();
+        }
         if (phase_ == Idle)
             return;
+        // A controller that reports its homing is still at it.
+        if (report->state == MachineState::Home && waitingReply_ && !inFlight_.empty() && inFlight_.back().homing)
+            replyTimer_.start(qMax(replyTimeoutMs, homingTimeoutMs));
         if (phase_ == AwaitingRest && atRest(report->state))
             finish(StreamResult::Completed);
         return;
@@ -325,6 +355,8 @@ void Streamer::onReply(const QString &line)
         --result_.lost; // late, not lost: its bytes were given back already
     else
         bytesInFlight_ -= f.bytes;
+    if (f.homing)
+        afterHoming_ = true;
     if (line == QLatin1String("ok") && f.index >= 0) {
         const QString sent = lines_.value(f.index).trimmed().toUpper();
         if (sent == QLatin1String("$H") || sent == QLatin1String("$X"))
@@ -346,7 +378,7 @@ void Streamer::onReply(const QString &line)
         if (error && options_.mode == StreamMode::Fast) {
             // Lines behind it are already in the controller: stop them too.
             result_.errorLine = f.index;
-            resetController();
+            resetController(false);
             forgetInFlight();
             finish(StreamResult::Error, QStringLiteral("%1行目「%2」でエラー（%3）が返ったため停止しました")
                                             .arg(f.index + 1).arg(quotedLine(lines_.value(f.index)), quotedLine(line)));
@@ -391,8 +423,9 @@ void Streamer::onReplyTimeout()
         return;
     // No (complete) reply in time: log what came and go on, as the line may
     // still be answered later; the buffer count keeps the controller safe.
+    // What came stays for the reader: the rest of the reply may be on its way.
     ++result_.timeouts;
-    emit traffic(replyLogText(link_ ? link_->reader().takePartial() : QString()));
+    emit traffic(replyLogText(link_ ? link_->reader().partial() : QString()));
     waitingReply_ = false;
     pausedLine_ = next_ - 1;
     pauseTimer_.start(options_.pauseMs);
@@ -425,8 +458,9 @@ void Streamer::onSilence()
         return;
     }
     const int seconds = (silence_.interval() + 999) / 1000;
-    // Whatever the controller still does, it is told to stop before we leave it.
-    resetController();
+    // Whatever the controller still does, it is told to stop before we leave
+    // it; a silent one cannot say when it is at rest.
+    resetController(true);
     forgetInFlight();
     finish(StreamResult::Silent,
            QStringLiteral("機械から%1秒間応答がないため中止しました（%2/%3行応答済み）").arg(seconds).arg(result_.answered).arg(result_.lines));
@@ -513,7 +547,7 @@ void Streamer::replyLost()
     }
     // Fast mode: the lost reply may have been an error, and the lines behind
     // it are already in the controller: stop as for an error.
-    resetController();
+    resetController(false);
     forgetInFlight();
     finish(StreamResult::NoReply, QStringLiteral("機械からの応答が届かなかったため中止しました（%1/%2行応答済み）")
                                       .arg(result_.answered).arg(result_.lines));
@@ -521,7 +555,7 @@ void Streamer::replyLost()
 
 void Streamer::stop()
 {
-    resetController();
+    resetController(stopping_);
     // After a reset the controller forgets what it had; nothing more will be answered.
     forgetInFlight();
     holding_ = false;
@@ -529,16 +563,70 @@ void Streamer::stop()
         finish(StreamResult::Stopped, QStringLiteral("停止しました"));
 }
 
-void Streamer::resetController()
+void Streamer::resetController(bool atOnce)
 {
     if (!link_ || !link_->isOpen())
         return;
-    // Hold first so that the reset finds the tool decelerating, then reset;
-    // both must be on the wire before anyone closes the link.
-    link_->sendRealtime(QByteArray("!\x18", 2));
+    if (stopping_ && !atOnce)
+        return; // under way
+    bool homing = false;
+    for (const InFlight &f : inFlight_)
+        homing = homing || f.homing;
+    const std::optional<StatusReport> &last = tracker_.last();
+    if (last && last->state == MachineState::Home)
+        homing = true;
+    // Without status reports nothing says when the motion is at rest; a
+    // homing cycle ignores the hold and is lost by any reset.
+    if (atOnce || homing || !statusSeen_ || statusIntervalMs <= 0) {
+        if (!stopping_)
+            link_->sendRealtime(QByteArray(1, '!'));
+        sendReset(false);
+        return;
+    }
+    // A reset in motion loses the position (GRBL's alarm 3): hold, and reset
+    // once the tool has braked to a stop.
+    link_->sendRealtime(QByteArray(1, '!'));
+    link_->waitWritten(1000);
+    stopping_ = true;
+    stopPolls_ = polls_;
+    stopStarted_.start();
+    const double speed = last && last->feed ? *last->feed / 60 : 0;
+    const double brakeMs = stopAcceleration > 0 ? speed / stopAcceleration * 1000 : 0;
+    stopDeadline_.start(int(std::min(brakeMs, 600000.0)) + qMax(0, stopMarginMs));
+    poll();
+}
+
+void Streamer::onStopDeadline()
+{
+    if (!stopping_)
+        return;
+    // The braking time is a guess from one report; while the controller still
+    // reports itself braking (or its first report since the hold is late, as on
+    // a busy computer) it is given more, never past stopPatienceMs in all. A
+    // controller that falls silent is the watchdog's matter.
+    const std::optional<StatusReport> &last = tracker_.last();
+    const bool braking = reports_ <= stopPolls_ ||
+                         (last && last->state == MachineState::Hold && last->subState != 0);
+    if (braking && stopStarted_.elapsed() < stopPatienceMs) {
+        stopDeadline_.start(qMax(50, stopMarginMs));
+        return;
+    }
+    sendReset(false);
+    pump();
+}
+
+void Streamer::sendReset(bool atRest)
+{
+    stopping_ = false;
+    stopDeadline_.stop();
+    if (!link_ || !link_->isOpen())
+        return;
+    // On the wire before anyone closes the link.
+    link_->sendRealtime(QByteArray(1, '\x18'));
     link_->waitWritten(1000);
     resetSent_.start();
     emit controllerReset();
+    emit resetSent(atRest);
 }
 
 bool Streamer::answersOurReset(const QString &line)
@@ -624,6 +712,8 @@ void Streamer::forgetInFlight()
 
 void Streamer::onLinkClosed()
 {
+    stopping_ = false;
+    stopDeadline_.stop();
     forgetInFlight();
     if (link_)
         link_->reader().clear();

@@ -79,6 +79,7 @@ class Streamer : public QObject {
     Q_OBJECT
 public:
     explicit Streamer(QObject *parent = nullptr);
+    ~Streamer() override;
 
     void setLink(MachineLink *link);
     MachineLink *link() const { return link_; }
@@ -88,9 +89,16 @@ public:
     // holds a byte that must not reach the controller (linesAsSent).
     bool start(const QStringList &lines, const StreamOptions &options);
     bool start(const QStringList &lines, int pauseMs);
-    // Feed hold and soft reset at once, written out before this returns, and
-    // an end to the stream in progress.
+    // Ends the stream in progress and stops the machine as GRBL intends: a
+    // feed hold, and once the controller reports the motion at rest (or the
+    // braking time from the last reported speed plus stopMarginMs has gone
+    // by) the soft reset, so that the controller keeps its position. A
+    // controller that does not answer status requests, one that is homing, or
+    // a second stop() while the first waits, gets the reset at once. Lines of
+    // a stream started meanwhile wait for the reset's answer.
     void stop();
+    // The hold of a stop() was sent and its reset is still to come.
+    bool stopping() const { return stopping_; }
     // Feed hold ("!") and resume ("~"); the stream goes on after a resume.
     void hold();
     void resume();
@@ -112,8 +120,16 @@ public:
     bool alarmed() const { return alarmed_; }
 
     int replyTimeoutMs = 1000;  // line mode
-    int homingTimeoutMs = 30000; // "$H": GRBL is silent until the cycle ends
+    // "$H": GRBL answers nothing, status requests included, until the cycle
+    // ends; the session sets it from the controller's homing settings.
+    int homingTimeoutMs = 30000;
     int statusIntervalMs = 200;  // 0: never ask
+    // A stop's reset waits at most the braking time from the last reported
+    // speed at stopAcceleration (mm/s², the controller's least) plus this.
+    int stopMarginMs = 1000;
+    // How long a stop waits in all while the controller still reports braking.
+    int stopPatienceMs = 10000;
+    double stopAcceleration = 10;
 
     // The traffic log's form of a reply: "RX:" replies keep what follows the
     // marker less its last character ("0" if that is empty), others get ">>".
@@ -131,6 +147,9 @@ signals:
     void finished(const StreamResult &result);
     // The controller was reset (by us, or it restarted): its G92 offset is gone.
     void controllerReset();
+    // A stop's (or a fault's) reset went out; atRest: the controller had
+    // reported the motion at rest first, so it keeps its position.
+    void resetSent(bool atRest);
 
 private:
     enum Phase { Idle, Sending, Draining, AwaitingRest };
@@ -159,7 +178,11 @@ private:
     void allAnswered();
     void forgetInFlight();
     void finish(StreamResult::Status status, const QString &message = {});
-    void resetController(); // feed hold and soft reset, on the wire before this returns
+    // Stops the machine: hold, then the reset once at rest (see stop()), or
+    // both at once; what goes at once is on the wire before this returns.
+    void resetController(bool atOnce);
+    void sendReset(bool atRest);
+    void onStopDeadline();
     void noteAlarm(const QString &line);
     bool answersOurReset(const QString &line);
     // Line mode: every line still unanswered was given up for lost.
@@ -187,6 +210,7 @@ private:
     // answers the n-th request, which came after the lines sent before it.
     int polls_ = 0;
     int reports_ = 0;
+    bool afterHoming_ = false; // the next report ends a homing cycle
     int rxSize_ = 0;      // the most receive-buffer bytes reported free
     int plannerSize_ = 0; // the most planner blocks reported free
     // Reports in a row that show unanswered lines the controller no longer has.
@@ -200,6 +224,10 @@ private:
     QTimer silence_;
     QTimer poll_;
     bool readingOne_ = false;
+    bool stopping_ = false;
+    int stopPolls_ = 0; // reports answering requests up to this one predate the hold
+    QTimer stopDeadline_;
+    QElapsedTimer stopStarted_;
     std::deque<QString> idleLines_; // said while no stream ran, kept for readOne() and the next start
 };
 

@@ -33,6 +33,7 @@ void TcpLink::close()
 {
     if (socket_.state() == QAbstractSocket::UnconnectedState)
         return;
+    emit closing();
     waitWritten(1000);
     socket_.disconnectFromHost();
 }

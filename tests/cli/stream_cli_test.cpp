@@ -180,7 +180,7 @@ TEST(CliStream, TermAndHangUpStopTheMachineAsCtrlCDoes)
         // Hold and reset were on the wire before the port closed: the machine stands.
         ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().resets() >= 1; }, 5000));
         EXPECT_FALSE(run.pty.simulator().busy());
-        EXPECT_TRUE(run.pty.simulator().alarmed()); // a reset during motion, as GRBL does
+        EXPECT_FALSE(run.pty.simulator().alarmed()); // held to rest first: GRBL keeps its position
     }
 }
 
@@ -255,8 +255,48 @@ TEST(CliStream, ResumeGoesOnInTheFrameOfTheBrokenOffJob)
     QFile::remove(jobRecordPath());
     EXPECT_EQ(test::runHanko({"stream", path, "--device", "sim", "--start-line", "2"}, &out, &err), 1);
     EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("再開できません"))) << err.constData();
-    for (const char *bad : {"--mount", "--no-home"})
-        EXPECT_EQ(test::runHanko({"stream", path, "--device", "sim", "--start-line", "2", bad}, &out, &err), 2) << bad;
+    EXPECT_EQ(test::runHanko({"stream", path, "--device", "sim", "--start-line", "2", "--mount"}, &out, &err), 2);
+}
+
+TEST(CliStream, AStoppedJobGoesOnWithoutHomingWhileTheControllerKeepsItsPosition)
+{
+    const QStringList lines = test::sampleProgram(40, 0.5, 0.05);
+    const QString path = writeProgram("kept.nc", lines);
+    saveOrigin({QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("1")});
+    CliRun run(true);
+    run.start({path, "--mount", "--mode", "fast"});
+    ASSERT_TRUE(test::waitFor([&] { return run.pty.simulator().linesExecuted() > 30 && run.pty.simulator().busy(); }, 60000));
+    const Frame during = offsetOf(run.pty.simulator());
+    ::kill(pid_t(run.p.processId()), SIGTERM);
+    ASSERT_TRUE(run.wait());
+    const int hint = resumeHint(run.log);
+    ASSERT_GT(hint, 1) << run.log.toStdString();
+    const double cutZ = run.pty.simulator().lowestMachineZ();
+    EXPECT_FALSE(run.pty.simulator().alarmed());
+    QFile recordFile(jobRecordPath());
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(loadJobRecord() && loadJobRecord()->positionKept) << recordFile.readAll().constData() << run.log.toStdString();
+    // The same controller, never reset since: no homing (there may be no switches), the job's offset again.
+    run.start({path, "--start-line", QString::number(hint), "--no-home"});
+    ASSERT_TRUE(run.wait());
+    EXPECT_EQ(run.p.exitCode(), 0) << run.log.toStdString();
+    const Frame after = offsetOf(run.pty.simulator());
+    EXPECT_NEAR(after.dx, during.dx, 1e-9);
+    EXPECT_NEAR(after.dy, during.dy, 1e-9);
+    EXPECT_NEAR(after.dz, during.dz, 1e-9);
+    EXPECT_DOUBLE_EQ(run.pty.simulator().lowestMachineZ(), cutZ);
+    EXPECT_FALSE(run.pty.simulator().spindleOn());
+    // A controller that lost its position (here: powered up afresh) cannot go on without homing.
+    JobRecord r = *loadJobRecord();
+    r.cutting = hint;
+    r.positionKept = true;
+    saveJobRecord(r);
+    CliRun fresh(false);
+    fresh.start({path, "--start-line", QString::number(hint), "--no-home"});
+    ASSERT_TRUE(fresh.wait());
+    EXPECT_EQ(fresh.p.exitCode(), 1);
+    EXPECT_TRUE(fresh.log.contains(QStringLiteral("原点復帰しなければ再開できません"))) << fresh.log.toStdString();
+    EXPECT_EQ(fresh.pty.simulator().linesExecuted(), 1); // "$$" only
 }
 
 TEST(CliStream, AControllerInAlarmGetsNoGCode)

@@ -135,6 +135,7 @@ void FaultLink::close()
 {
     if (!open_)
         return;
+    emit closing();
     open_ = false;
     pending_.clear();
     pumpTimer_.stop();

@@ -171,11 +171,13 @@ TEST(GrblSimulator, TheReceiveBufferOverflowsAndHoldFreezesTheMotion)
     EXPECT_TRUE(report[0].startsWith("<Run|MPos:")) << report[0].constData();
     EXPECT_TRUE(report[0].contains("|Bf:0,0|")) << report[0].constData();
     EXPECT_TRUE(report[0].contains("|WCO:0.000,0.000,0.000")) << report[0].constData();
-    // Feed hold: the tool stops where it is until "~".
+    // Feed hold: the tool brakes ("Hold:1"), comes to rest ("Hold:0") and stays there until "~".
     c.sim.receive("!");
     EXPECT_TRUE(c.sim.held());
     report = c.send("?");
-    EXPECT_TRUE(report.value(0).startsWith("<Hold:0|")) << report.value(0).constData();
+    EXPECT_TRUE(report.value(0).startsWith("<Hold:1|")) << report.value(0).constData();
+    ASSERT_TRUE(test::waitFor([&] { return c.send("?").value(0).startsWith("<Hold:0|"); }, 3000));
+    report = c.send("?");
     const QByteArray at = report.value(0).mid(report.value(0).indexOf("MPos:"), 24);
     test::spin(150);
     EXPECT_TRUE(c.send("?").value(0).contains(at));

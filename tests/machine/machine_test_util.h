@@ -61,6 +61,7 @@ public:
     {
         if (!open_)
             return;
+        emit closing();
         open_ = false;
         emit closed();
     }

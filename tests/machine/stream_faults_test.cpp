@@ -10,6 +10,7 @@
 #include "machine/engrave_job.h"
 #include "machine/machine_session.h"
 #include "machine/motion_planner.h"
+#include "machine/simulator_link.h"
 #include "machine/tcp_link.h"
 #include "machine_test_util.h"
 
@@ -227,11 +228,20 @@ TEST(StreamFaults, AStoppedJobOffersToResumeBeforeTheMovesThePlannerLost)
     o.stream.mode = StreamMode::Fast;
     bool done = false;
     QObject::connect(&job, &EngraveJob::finished, [&](const StreamResult &) { done = true; });
+    // Stopped at a report that shows moves in the planner, however fast this
+    // machine happens to keep up with the controller.
+    int executedBefore = -1;
+    auto stopper = QObject::connect(&rig.streamer, &Streamer::statusReceived, [&](const StatusReport &r) {
+        if (executedBefore >= 0 || job.linesAnswered() <= 30 || !r.plannerFree || *r.plannerFree > GrblSimulator::kPlannerBlocks - 2)
+            return;
+        executedBefore = rig.pty.simulator().linesExecuted();
+        rig.streamer.stop();
+    });
     ASSERT_TRUE(job.start(program, o));
-    ASSERT_TRUE(waitFor([&] { return job.linesAnswered() > 30; }));
-    const int executedBefore = rig.pty.simulator().linesExecuted();
-    rig.streamer.stop();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000));
+    QObject::disconnect(stopper);
+    ASSERT_EQ(rig.result.status, StreamResult::Stopped);
+    ASSERT_TRUE(waitFor([&] { return !rig.streamer.stopping(); }, 60000));
     const int answered = rig.result.answered;
     EXPECT_GE(answered, 30);
     // Lines the controller had answered but still held in its planner are run again.
@@ -321,4 +331,124 @@ TEST(StreamFaults, TheControllersAccelerationTimesTheJob)
     ASSERT_TRUE(job.start(program, o));
     EXPECT_DOUBLE_EQ(job.totalSeconds(), plannedTotal(program, ControllerSettings{}.withAcceleration(10)));
     session.streamer().stop();
+}
+
+TEST(StreamFaults, AStopBrakesToRestBeforeTheResetAndTheMachineKeepsItsPosition)
+{
+    PtyRig rig(true);
+    ASSERT_TRUE(rig.run({QStringLiteral("$H")}, 0, 10000));
+    rig.streamer.stopMarginMs = 60000; // the controller's own "Hold:0" decides, however busy this machine is
+    std::optional<StatusReport> atRest;
+    QObject::connect(&rig.streamer, &Streamer::statusReceived, [&](const StatusReport &r) {
+        if (r.state == MachineState::Hold && r.subState == 0 && rig.pty.simulator().resets() == 0)
+            atRest = r;
+    });
+    bool resetAtRest = false;
+    QObject::connect(&rig.streamer, &Streamer::resetSent, [&](bool rest) { resetAtRest = rest; });
+    StreamOptions o;
+    o.mode = StreamMode::Fast;
+    ASSERT_TRUE(rig.streamer.start(shortMoves(400, QStringLiteral("F1000")), o));
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<StatusReport> &last = rig.streamer.status().last();
+        return last && last->state == MachineState::Run && last->feed && *last->feed > 0;
+    }));
+    rig.streamer.stop();
+    EXPECT_FALSE(rig.streamer.running());
+    ASSERT_TRUE(waitFor([&] { return rig.pty.simulator().resets() == 1; }, 60000));
+    EXPECT_TRUE(resetAtRest);
+    ASSERT_TRUE(atRest && atRest->mpos);
+    // No alarm: GRBL's reset after a completed hold keeps the position it stopped at.
+    ASSERT_TRUE(waitFor([&] {
+        const std::optional<StatusReport> &last = rig.streamer.status().last();
+        return last && last->state == MachineState::Idle;
+    }));
+    EXPECT_FALSE(rig.pty.simulator().alarmed());
+    EXPECT_FALSE(rig.streamer.alarmed());
+    EXPECT_EQ(rig.streamer.status().last()->mpos, atRest->mpos);
+    // And the link goes on without homing.
+    ASSERT_TRUE(rig.run({QStringLiteral("G0 X0 Y0")}));
+    EXPECT_TRUE(rig.result.allOk()) << rig.result.message.toStdString();
+}
+
+TEST(StreamFaults, WhenAStopResetsWithoutWaitingForRest)
+{
+    // A controller played by the test; "Run" at 600 mm/min unless it says otherwise.
+    struct Row {
+        const char *name;
+        const char *report; // the answer to "?"; none: it answers no status requests
+        bool secondStop;
+        bool closeLink;
+        int resetsAtOnce;   // right after stop() returned
+        int resetsLater;    // once the stop is over
+    };
+    const Row rows[] = {
+        {"no status reports: at once", nullptr, false, false, 1, 1},
+        {"at rest after the hold: once it says so", "<Hold:0|MPos:1.000,0.000,0.000|FS:0,0>", false, false, 0, 1},
+        {"never at rest: when the braking time is over", "<Run|MPos:1.000,0.000,0.000|FS:600,0>", false, false, 0, 1},
+        {"homing: at once", "<Home|MPos:1.000,0.000,0.000|FS:600,0>", false, false, 1, 1},
+        {"a second stop: at once", "<Run|MPos:1.000,0.000,0.000|FS:600,0>", true, false, 1, 1},
+        {"the link closes: at once", "<Run|MPos:1.000,0.000,0.000|FS:600,0>", false, true, 1, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedLink link;
+        link.open();
+        QByteArray report = "<Run|MPos:1.000,0.000,0.000|FS:600,0>";
+        if (row.report)
+            link.status = [&] { return report + "\r\n"; };
+        Streamer s;
+        s.statusIntervalMs = 20;
+        s.stopAcceleration = 1e6; // braking takes no time: the margin alone
+        s.stopMarginMs = row.report && QByteArray(row.report).startsWith("<Run") && !row.secondStop && !row.closeLink ? 100 : 60000;
+        s.setLink(&link);
+        ASSERT_TRUE(s.start(shortMoves(5), 0));
+        ASSERT_TRUE(waitFor([&] { return !row.report || s.answersStatus(); }));
+        if (row.report) {
+            report = row.report;
+            const std::optional<StatusReport> expected = parseStatusReport(QString::fromLatin1(report));
+            ASSERT_TRUE(waitFor([&] { return s.status().last() && s.status().last()->state == expected->state; }));
+        }
+        s.stop();
+        if (row.secondStop)
+            s.stop();
+        if (row.closeLink)
+            link.close();
+        EXPECT_EQ(link.holds, 1);
+        EXPECT_EQ(link.resets, row.resetsAtOnce);
+        ASSERT_TRUE(waitFor([&] { return link.resets == row.resetsLater && !s.stopping(); }, 10000));
+        test::spin(50);
+        EXPECT_EQ(link.resets, row.resetsLater);
+    }
+}
+
+TEST(StreamFaults, HomingMayTakeAsLongAsTheControllersHomingSettingsAllow)
+{
+    // GRBL answers nothing while it homes, status requests included.
+    MachineSession session;
+    session.settleMs = 10;
+    bool connected = false;
+    QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
+    session.connectTo(parseDevice(QStringLiteral("sim:realtime")));
+    // A machine 195 mm from its switches at GRBL's default homing rates: 36 s to home.
+    auto &sim = static_cast<SimulatorLink *>(session.link())->simulator();
+    for (int key : {130, 131})
+        sim.setSetting(key, "195.000");
+    ASSERT_TRUE(waitFor([&] { return connected; }));
+    Streamer &s = session.streamer();
+    EXPECT_GT(s.homingTimeoutMs, 36000);
+    // The simulator's homing outlasts these silence limits: only the homing bound applies to it.
+    ASSERT_GT(1000 * GrblSimulator::kHomingSeconds, 300);
+    s.replyTimeoutMs = 100;
+    StreamOptions o;
+    o.silenceMs = 300;
+    StreamResult result;
+    bool finished = false;
+    QObject::connect(&s, &Streamer::finished, [&](const StreamResult &r) {
+        result = r;
+        finished = true;
+    });
+    ASSERT_TRUE(s.start({QStringLiteral("$H"), QStringLiteral("G0 X1")}, o));
+    ASSERT_TRUE(waitFor([&] { return finished; }, 60000));
+    EXPECT_TRUE(result.allOk()) << result.message.toStdString();
+    EXPECT_FALSE(session.alarmed());
 }

@@ -88,7 +88,8 @@ bool JobStream::begin(const QStringList &lines, const QString &caption, JobOptio
         if (program) {
             options.record = true;
             options.programPath = dataDir() + QLatin1Char('/') + ncProgramFileName();
-            options.frame = session_.frames().after(options.preamble);
+            if (!options.frame)
+                options.frame = session_.frames().after(options.preamble);
             jobFrame_ = options.frame;
         }
         started = job_.start(lines, options);

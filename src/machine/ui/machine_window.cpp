@@ -10,6 +10,8 @@
 #include "machine/motion_planner.h"
 #include "machine/origin_file.h"
 #include "machine/result_wording.h"
+#include "machine/job_record.h"
+#include "machine/resume_check.h"
 #include "machine/resume_program.h"
 #include "machine/ui/device_picker.h"
 #include "machine/ui/job_controls.h"
@@ -80,6 +82,8 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     // An alarm or a hold shows in the status reports first.
     connect(&session_.streamer(), &Streamer::statusReceived, this, &MachineWindow::updateControls);
     connect(&session_.streamer(), &Streamer::controllerReset, this, &MachineWindow::updateControls);
+    // A stop ends with the reset once the machine is at rest.
+    connect(&session_.streamer(), &Streamer::resetSent, this, &MachineWindow::updateControls);
     connect(&workspace_, &Workspace::programChanged, this, &MachineWindow::onProgramChanged);
 
     // Creation: the origin as last saved, then the devices.
@@ -321,25 +325,37 @@ void MachineWindow::resumeFromLine()
         stream_->begin(program, QString(), stream_->options(workspace_.settings()), true); // says why not
         return;
     }
-    // The frame the job ran in, made again; a guess could cut elsewhere.
-    std::optional<Origin> mount;
-    if (stream_->resumeFrame()) {
-        mount = stream_->resumeFrame()->mounted;
-    } else {
-        mount = origin_->origin();
+    JobOptions options = stream_->options(workspace_.settings());
+    options.startLine = controls_->chosenResumeLine();
+    // The job's record says in which frame it ran and whether the controller
+    // kept its position; without one, only the frame this window knows.
+    JobRecord record;
+    try {
+        if (const std::optional<JobRecord> r = loadJobRecord(); r && r->digest == programDigest(program))
+            record = *r;
+        else
+            record.frame = stream_->resumeFrame();
+    } catch (const HankoError &) {
+        record.frame = stream_->resumeFrame();
+    }
+    const ControllerNow now{session_.alarmed(), session_.streamer().status().machinePosition()};
+    try {
+        const ResumeStart start = planResume(program, options.startLine, record, now, true);
+        options.preamble = start.preamble;
+        if (!start.homes)
+            options.frame = record.frame; // laid again over the kept position
+    } catch (const HankoError &e) {
+        if (record.frame) {
+            fail(this, e.message());
+            return;
+        }
+        // A guess could cut elsewhere: the user says which origin the job had.
+        const std::optional<Origin> mount = origin_->origin();
         if (!mount || !ask(this, QStringLiteral("中断した彫刻がどの座標で彫っていたか（印材取り付けをしたかどうか）分かりません。\n"
                                                 "彫刻原点 X%1 Y%2 Z%3 に印材を取り付けた座標で再開しますか？")
                                      .arg(mount->x, mount->y, mount->z)))
             return;
-    }
-    JobOptions options = stream_->options(workspace_.settings());
-    options.startLine = controls_->chosenResumeLine();
-    try {
-        // Homing first: after a reset the controller's position and origin are gone.
         options.preamble = resumePreamble(program, options.startLine, mount, true);
-    } catch (const HankoError &e) {
-        fail(this, e.message());
-        return;
     }
     setBladeStep(BladeStep::Mount);
     view_->showPath();

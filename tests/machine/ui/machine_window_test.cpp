@@ -383,7 +383,11 @@ TEST_F(MachineWindowTest, HoldStopAndResumeFromTheOfferedLine)
     const int line = w->resumeLine();
     ASSERT_GE(line, 0);
     EXPECT_EQ(test::findControl<QSpinBox>(w, "resume_line")->value(), line + 1);
-    ASSERT_TRUE(waitFor([&] { return simulator().alarmed(); })); // reset in motion: position lost
+    // Held to rest before the reset: the controller keeps its position, no alarm.
+    ASSERT_TRUE(waitFor([&] { return simulator().resets() == 1 && !w->session().busy(); }, 30000));
+    EXPECT_FALSE(simulator().alarmed());
+    // The controller restarts (a power cycle): now the position is lost.
+    simulator().powerOn();
     ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
 
     // "彫刻" sends nothing to a controller in alarm, says to home it and keeps the resume point.
@@ -435,12 +439,16 @@ TEST_F(MachineWindowTest, AMountedJobResumesWithItsOwnOriginAndAnUnknownFrameAsk
     const double cutDepth = simulator().lowestMachineZ();
     w->stopMachine();
     ASSERT_GE(w->resumeLine(), 0);
-    // Another origin typed since: the job's own one is made again.
+    // The machine brakes to rest before the reset: it keeps its position.
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    EXPECT_FALSE(simulator().alarmed());
+    // Another origin typed since: the job's own offset is laid again, without homing.
     test::findControl<QLineEdit>(w, "Edit1")->setText(QStringLiteral("30"));
+    const qsizetype sentBefore = traffic().size();
     w->resumeFromLine();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 60000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    EXPECT_TRUE(traffic().contains(QStringLiteral("G92 X-12 Y-14Z1")));
+    EXPECT_FALSE(traffic().mid(sentBefore).contains(QStringLiteral("$H")));
     EXPECT_DOUBLE_EQ(simulator().machineX() - simulator().workX(), 12);
     EXPECT_DOUBLE_EQ(simulator().machineY() - simulator().workY(), 14);
     EXPECT_DOUBLE_EQ(simulator().lowestMachineZ(), std::min(cutDepth, -0.65 - 1));
@@ -632,7 +640,9 @@ TEST_F(MachineWindowTest, TheCutStaysDrawnThroughStopHomingAndResume)
     ASSERT_TRUE(test::findControl<QWidget>(w, "Panel7")->isVisible());
     const int line = w->resumeLine();
     ASSERT_GT(line, 2);
-    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    // The machine brakes to rest and keeps its position: no alarm.
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !simulator().busy(); }, 30000));
+    EXPECT_FALSE(w->session().alarmed());
     test::spin(50); // the resume row and the status in place
     const QImage stopped = w->pathBitmap();
     EXPECT_GT(colouredPixels(0xFF00FF00), 50);
@@ -772,12 +782,20 @@ TEST_F(MachineWindowTest, EveryControlFollowsTheTableInEveryPhase)
     expectControlsOf(w, LinkPhase::Running, "running again");
 
     w->stopMachine();
-    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !simulator().busy(); }, 30000));
     ASSERT_GE(w->resumeLine(), 0);
-    expectControlsOf(w, LinkPhase::Alarm, "stopped: alarm, a resume point");
+    expectControlsOf(w, LinkPhase::Idle, "stopped at rest: idle, a resume point");
+    // A stop during homing loses the position: the controller is in alarm.
+    w->homeMachine();
+    expectControlsOf(w, LinkPhase::ShortCommand, "homing again");
+    ASSERT_TRUE(waitFor([&] { return simulator().homing(); }));
+    w->stopMachine();
+    ASSERT_TRUE(waitFor([&] { return w->session().alarmed(); }));
+    expectControlsOf(w, LinkPhase::Alarm, "homing stopped: alarm");
     w->homeMachine();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
     expectControlsOf(w, LinkPhase::Idle, "homed, a resume point");
+    ASSERT_GE(w->resumeLine(), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
