@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
