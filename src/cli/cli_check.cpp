@@ -4,7 +4,6 @@
 #include "cli/cli.h"
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_design.h"
 #include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "machine/seal_check.h"
@@ -42,17 +41,14 @@ int runCheck(const QStringList &args)
         return *status;
     if (design.isEmpty())
         return usageError("check", usage, QStringLiteral("no design file"));
-    if (!engraving.takeTool("check"))
-        return 1;
 
     SealDocument doc;
-    if (!readDesignFile("check", design, doc))
+    const std::optional<NcSettings> settings = engraving.settingsFor("check", design, doc, true);
+    if (!settings)
         return 1;
-    engraving.fitDiameter(doc.design);
-    const NcSettings &settings = engraving.nc;
     SealCheckResult result;
     try {
-        result = checkSeal(doc.design, settings, options);
+        result = checkSeal(doc.design, *settings, options);
     } catch (const HankoError &e) {
         err() << "hanko check: " << e.message() << '\n';
         return 1;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "cli/cli.h"
+#include "cli/cli_design.h"
 #include "base/hanko_error.h"
 #include "base/settings_store.h"
-#include "document/seal_document.h"
 
 namespace hanko::cli {
 
@@ -52,22 +52,25 @@ template <typename Parse> QString refusal(const char *option, Parse parse)
 
 } // namespace
 
-bool EngravingOptions::takeTool(const char *command)
+std::optional<NcSettings> EngravingOptions::settingsFor(const char *command, const QString &path, SealDocument &doc,
+                                                        bool withTool) const
 {
-    try {
-        nc.tool = parseTool(tool.isEmpty() ? SettingsStore().value(setting::tool) : tool);
-        return true;
-    } catch (const HankoError &e) {
-        err() << "hanko " << command << ": " << (tool.isEmpty() ? QStringLiteral("nc/tool: ") : QStringLiteral("--tool: "))
-              << e.message() << '\n';
-        return false;
+    NcSettings settings = nc;
+    if (withTool) {
+        try {
+            settings.tool = parseTool(tool.isEmpty() ? SettingsStore().value(setting::tool) : tool);
+        } catch (const HankoError &e) {
+            err() << "hanko " << command << ": " << (tool.isEmpty() ? QStringLiteral("nc/tool: ") : QStringLiteral("--tool: "))
+                  << e.message() << '\n';
+            return std::nullopt;
+        }
     }
-}
-
-void EngravingOptions::fitDiameter(const SealDesign &design)
-{
+    if (!readDesignFile(command, path, doc))
+        return std::nullopt;
+    // Without --diameter the design is engraved at its material's size.
     if (!diameterGiven)
-        nc.diameter = diameterOfSide(design.bitmap.width()).value_or(nc.diameter);
+        settings.diameter = diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
+    return settings;
 }
 
 void addEngravingOptions(ArgumentParser &parser, EngravingOptions &options, std::initializer_list<EngravingOption> which)

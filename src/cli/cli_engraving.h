@@ -4,11 +4,8 @@
 #include <optional>
 
 #include "cli/cli_arguments.h"
+#include "document/seal_document.h"
 #include "nc/nc_settings.h"
-
-namespace hanko {
-struct SealDesign;
-}
 
 namespace hanko::cli {
 
@@ -44,11 +41,11 @@ struct EngravingOptions {
     EstimateModel model = EstimateModel::Simple;
     QString controllerListing; // --settings: a "$$" listing
 
-    // The tool of --tool, or without it the setting nc/tool, into nc.tool; false
-    // after printing "hanko COMMAND: nc/tool: …" to stderr.
-    bool takeTool(const char *command);
-    // Without --diameter the design is engraved at its material's size.
-    void fitDiameter(const SealDesign &design);
+    // The settings for the design file at PATH, read into DOC: with WITH_TOOL the tool of
+    // --tool or else of the setting nc/tool, and without --diameter the design's material
+    // size. nullopt after printing "hanko COMMAND: …" to stderr.
+    std::optional<NcSettings> settingsFor(const char *command, const QString &path, SealDocument &doc,
+                                          bool withTool) const;
 };
 
 // Adds the options of WHICH to the parser, each value checked as it is read into OPTIONS.

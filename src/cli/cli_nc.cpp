@@ -3,7 +3,6 @@
 #include "cli/cli.h"
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_design.h"
 #include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "base/output_file.h"
@@ -37,17 +36,14 @@ int runNc(const QStringList &args)
         return *status;
     if (design.isEmpty())
         return usageError("nc", usage, QStringLiteral("no design file"));
-    // The tool only shapes the program when compensating.
-    if (engraving.nc.compensate && !engraving.takeTool("nc"))
-        return 1;
 
     SealDocument doc;
-    if (!readDesignFile("nc", design, doc))
+    // The tool only shapes the program when compensating.
+    const std::optional<NcSettings> settings = engraving.settingsFor("nc", design, doc, engraving.nc.compensate);
+    if (!settings)
         return 1;
-    engraving.fitDiameter(doc.design);
-    const NcSettings &settings = engraving.nc;
     try {
-        const QStringList program = buildNcProgram(doc.design, settings);
+        const QStringList program = buildNcProgram(doc.design, *settings);
         if (output.isEmpty()) {
             out().flush();
             QString error;

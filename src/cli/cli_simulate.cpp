@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_design.h"
 #include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "machine/program_lines.h"
@@ -42,16 +41,13 @@ int runSimulate(const QStringList &args)
         return usageError("simulate", usage, QStringLiteral("no NC file"));
     if (design.isEmpty())
         return usageError("simulate", usage, QStringLiteral("no design file (--design)"));
-    if (!engraving.takeTool("simulate"))
-        return 1;
 
     SealDocument doc;
-    if (!readDesignFile("simulate", design, doc))
+    const std::optional<NcSettings> settings = engraving.settingsFor("simulate", design, doc, true);
+    if (!settings)
         return 1;
-    engraving.fitDiameter(doc.design);
-    const NcSettings &settings = engraving.nc;
     try {
-        const CutSimulation sim = simulateCut(readProgramLines(program), doc.design, settings);
+        const CutSimulation sim = simulateCut(readProgramLines(program), doc.design, *settings);
         if (!predicted.isEmpty())
             writeImageAtomically(predictedImpression(sim), predicted);
         if (!relief.isEmpty())
