@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "base/hanko_error.h"
 #include "base/native_name.h"
 
 namespace hanko {
@@ -230,6 +231,13 @@ bool writeOutputBytes(const QString &path, const QByteArray &bytes, QString *err
         file.cancelWriting();
     }
     return ok;
+}
+
+void writeOutput(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!writeOutputBytes(path, bytes, &error))
+        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(path), error));
 }
 
 } // namespace hanko

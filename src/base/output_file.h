@@ -45,5 +45,7 @@ private:
 
 // The whole of BYTES to PATH as above; false with the reason in *error on failure.
 bool writeOutputBytes(const QString &path, const QByteArray &bytes, QString *error);
+// The same; a failure throws HankoError "ファイルを書き込めません: PATH" with the reason.
+void writeOutput(const QString &path, const QByteArray &bytes);
 
 } // namespace hanko

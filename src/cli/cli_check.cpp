@@ -2,9 +2,9 @@
 #include <QJsonDocument>
 
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_design.h"
-#include "cli/cli_tool.h"
+#include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "machine/seal_check.h"
 
@@ -23,68 +23,32 @@ const char *const kUsage =
     "to do), --json as one JSON object. Exit status: 0 nothing found (reminders aside), 1 findings,\n"
     "2 a malformed command.\n";
 
-int usageError(const QString &message)
-{
-    err() << "hanko check: " << message << '\n' << kUsage;
-    return 2;
-}
-
 } // namespace
 
 int runCheck(const QStringList &args)
 {
-    NcSettings settings;
+    EngravingOptions engraving;
     SealCheckOptions options;
-    QString design, tool;
+    QString design;
     bool json = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-            out() << kUsage;
-            return 0;
-        }
-        if (arg == QStringLiteral("--compensate") || arg == QStringLiteral("--registered")
-            || arg == QStringLiteral("--json")) {
-            (arg == QStringLiteral("--compensate")   ? settings.compensate
-             : arg == QStringLiteral("--registered") ? options.registered
-                                                     : json) = true;
-            continue;
-        }
-        if (arg == QStringLiteral("--tool") || arg == QStringLiteral("--depth-main")) {
-            if (i + 1 >= args.size())
-                return usageError(arg + QStringLiteral(" needs a value"));
-            (arg == QStringLiteral("--tool") ? tool : settings.depthMain) = args[++i];
-            continue;
-        }
-        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
-            return usageError(QStringLiteral("unknown option ") + arg);
-        if (!design.isEmpty())
-            return usageError(QStringLiteral("one design file only"));
-        design = arg;
-    }
+    ArgumentParser parser;
+    parser.operand(&design, QStringLiteral("one design file only"))
+        .flag({QStringLiteral("--registered")}, &options.registered)
+        .flag({QStringLiteral("--json")}, &json);
+    addEngravingOptions(parser, engraving, {EngravingOption::Tool, EngravingOption::DepthMain, EngravingOption::Compensate});
+    const QString usage = QString::fromUtf8(kUsage);
+    if (const auto status = readArguments(parser, args, "check", usage))
+        return *status;
     if (design.isEmpty())
-        return usageError(QStringLiteral("no design file"));
-    if (!ncItems::depthMain().contains(settings.depthMain))
-        return usageError(notAnItemMessage(QStringLiteral("--depth-main"), settings.depthMain, ncItems::depthMain()));
-    if (!tool.isEmpty()) {
-        try {
-            parseTool(tool);
-        } catch (const HankoError &e) {
-            return usageError(QStringLiteral("--tool: ") + e.message());
-        }
-    }
-    const auto t = toolOf("check", tool);
-    if (!t)
-        return 1;
-    settings.tool = *t;
+        return usageError("check", usage, QStringLiteral("no design file"));
 
     SealDocument doc;
-    if (!readDesignFile("check", design, doc))
+    const std::optional<NcSettings> settings = engraving.settingsFor("check", design, doc, true);
+    if (!settings)
         return 1;
-    settings.diameter = diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
     SealCheckResult result;
     try {
-        result = checkSeal(doc.design, settings, options);
+        result = checkSeal(doc.design, *settings, options);
     } catch (const HankoError &e) {
         err() << "hanko check: " << e.message() << '\n';
         return 1;

@@ -1,7 +1,7 @@
 #include "cli/cli_design.h"
 
-
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "base/native_name.h"
 #include "document/design_file.h"
 
@@ -29,32 +29,17 @@ bool readDesignFile(const char *command, const QString &path, SealDocument &doc)
 std::optional<int> readDesignToFile(const char *command, const char *usage, const QStringList &args,
                                     DesignToFile &into)
 {
-    auto usageError = [&](const QString &message) {
-        err() << "hanko " << command << ": " << message << '\n' << usage;
-        return 2;
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-            out() << usage;
-            return 0;
-        }
-        if (arg == QStringLiteral("-o")) {
-            if (i + 1 >= args.size())
-                return usageError(QStringLiteral("-o needs a file name"));
-            into.output = args[++i];
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return usageError(QStringLiteral("unknown option ") + arg);
-        } else if (into.design.isEmpty()) {
-            into.design = arg;
-        } else {
-            return usageError(QStringLiteral("one design file only"));
-        }
-    }
+    ArgumentParser parser;
+    parser.operand(&into.design, QStringLiteral("one design file only"))
+        .value({QStringLiteral("-o")}, &into.output)
+        .needs(QStringLiteral("a file name"));
+    const QString text = QString::fromUtf8(usage);
+    if (const auto status = readArguments(parser, args, command, text))
+        return status;
     if (into.design.isEmpty())
-        return usageError(QStringLiteral("no design file"));
+        return usageError(command, text, QStringLiteral("no design file"));
     if (into.output.isEmpty())
-        return usageError(QStringLiteral("no output file (-o)"));
+        return usageError(command, text, QStringLiteral("no output file (-o)"));
     if (!readDesignFile(command, into.design, into.doc))
         return 1;
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 
 #include "base/hanko_error.h"
@@ -46,26 +47,24 @@ int runEdit(const QStringList &args)
 {
     QString input, output;
     QStringList opTexts;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
-            printUsage(out());
-            return 0;
-        }
-        if (a == QStringLiteral("-o")) {
-            if (i + 1 >= args.size() || !output.isEmpty()) {
-                err() << "hanko edit: -o needs one output file\n";
-                return 2;
-            }
-            output = args[++i];
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            err() << "hanko edit: unknown option " << a << "\n";
-            return 2;
-        } else if (input.isEmpty()) {
-            input = a;
-        } else {
-            opTexts << a;
-        }
+    ArgumentParser parser;
+    parser.operand(&input)
+        .otherOperands(&opTexts)
+        .value({QStringLiteral("-o")}, &output)
+        .needs(QStringLiteral("one output file"))
+        .once();
+    switch (parser.read(args)) {
+    case ArgumentParser::Outcome::Help:
+        printUsage(out());
+        return 0;
+    case ArgumentParser::Outcome::Fault:
+        err() << "hanko edit: "
+              << (parser.fault().kind == ArgumentFault::Kind::Repeated ? QStringLiteral("-o needs one output file")
+                                                                        : parser.fault().message)
+              << "\n";
+        return 2;
+    case ArgumentParser::Outcome::Read:
+        break;
     }
     if (input.isEmpty() || output.isEmpty()) {
         printUsage(err());

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
@@ -11,8 +12,6 @@
 namespace hanko::cli {
 
 namespace {
-enum class EstimateModel { Simple, Planner };
-
 const char *const kUsage =
     "usage: hanko estimate FILE.nc [--accel MM_PER_S2] [--model simple|planner] [--settings FILE]\n"
     "Prints the engraving time of the program in seconds and as the machine window shows it.\n"
@@ -25,46 +24,30 @@ const char *const kUsage =
 
 int runEstimate(const QStringList &args)
 {
-    QString file, settingsFile;
-    std::optional<double> accel;
-    EstimateModel model = EstimateModel::Simple;
-    bool bad = false;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
-            out() << kUsage;
-            return 0;
-        }
-        const bool hasValue = i + 1 < args.size();
-        if (args[i] == QLatin1String("--accel") && hasValue) {
-            bool ok = false;
-            accel = args[++i].toDouble(&ok);
-            bad = bad || !ok || !(*accel > 0) || *accel > 1e6;
-        } else if (args[i] == QLatin1String("--model") && hasValue) {
-            const QString m = args[++i];
-            if (m == QLatin1String("simple"))
-                model = EstimateModel::Simple;
-            else if (m == QLatin1String("planner"))
-                model = EstimateModel::Planner;
-            else
-                bad = true;
-        } else if (args[i] == QLatin1String("--settings") && hasValue && settingsFile.isEmpty()) {
-            settingsFile = args[++i];
-        } else if (!args[i].startsWith(QLatin1Char('-')) && file.isEmpty()) {
-            file = args[i];
-        } else {
-            bad = true;
-        }
+    QString file;
+    EngravingOptions engraving;
+    ArgumentParser parser;
+    parser.operand(&file);
+    addEngravingOptions(parser, engraving,
+                        {EngravingOption::Acceleration, EngravingOption::Model, EngravingOption::ControllerListing});
+    // A mistake shows the usage alone.
+    const ArgumentParser::Outcome read = parser.read(args);
+    if (read == ArgumentParser::Outcome::Help) {
+        out() << kUsage;
+        return 0;
     }
-    if (bad || file.isEmpty()) {
+    if (read == ArgumentParser::Outcome::Fault || file.isEmpty()) {
         err() << kUsage;
         return 2;
     }
+    const std::optional<double> accel = engraving.acceleration;
     try {
         const QStringList lines = readProgramLines(file);
         const std::optional<ControllerSettings> listed =
-            settingsFile.isEmpty() ? std::nullopt : std::optional(ControllerSettings::fromFile(settingsFile));
+            engraving.controllerListing.isEmpty() ? std::nullopt
+                                                  : std::optional(ControllerSettings::fromFile(engraving.controllerListing));
         double total;
-        if (model == EstimateModel::Planner) {
+        if (engraving.model == EstimateModel::Planner) {
             ControllerSettings settings = listed.value_or(ControllerSettings{});
             if (accel)
                 settings = settings.withAcceleration(*accel);

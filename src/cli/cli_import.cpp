@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "base/hanko_error.h"
 #include "document/material_size.h"
@@ -19,12 +20,6 @@ const char *const kUsage =
     "import window does: pixels whose brightness is at most N (0-255, default 128) become the design.\n"
     "The picture covers the circle at zoom 1 (F times larger otherwise), centred on its point X,Y\n"
     "(picture pixels; default its middle).\n";
-
-int usageError(const QString &message)
-{
-    err() << "hanko import: " << message << '\n' << kUsage;
-    return 2;
-}
 } // namespace
 
 int runImport(const QStringList &args)
@@ -33,56 +28,49 @@ int runImport(const QStringList &args)
     int threshold = kThresholdStart;
     double zoom = 1;
     std::optional<QPointF> at;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-            out() << kUsage;
-            return 0;
-        }
-        const bool takesValue = arg == QStringLiteral("-o") || arg == QStringLiteral("--size") ||
-                                arg == QStringLiteral("--threshold") || arg == QStringLiteral("--zoom") ||
-                                arg == QStringLiteral("--at");
-        if (takesValue) {
-            if (i + 1 >= args.size())
-                return usageError(arg + QStringLiteral(" needs a value"));
-            const QString value = args[++i];
-            bool ok = true;
-            if (arg == QStringLiteral("-o")) {
-                output = value;
-            } else if (arg == QStringLiteral("--size")) {
-                if (!materialFromItem(value))
-                    return usageError(QStringLiteral("unknown size item ") + value);
-                item = value;
-            } else if (arg == QStringLiteral("--threshold")) {
-                threshold = value.toInt(&ok);
-                if (!ok || threshold < 0 || threshold > kThresholdMax)
-                    return usageError(QStringLiteral("--threshold takes a whole number from 0 to 255"));
-            } else if (arg == QStringLiteral("--zoom")) {
-                zoom = value.toDouble(&ok);
-                if (!ok || !(zoom >= 0.01 && zoom <= 100))
-                    return usageError(QStringLiteral("--zoom takes a number from 0.01 to 100"));
-            } else {
-                const QStringList xy = value.split(QLatin1Char(','));
-                bool okY = false;
-                const double x = xy.value(0).toDouble(&ok), y = xy.value(1).toDouble(&okY);
-                if (xy.size() != 2 || !ok || !okY || !std::isfinite(x) || !std::isfinite(y))
-                    return usageError(QStringLiteral("--at takes X,Y"));
-                at = QPointF(x, y);
-            }
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            return usageError(QStringLiteral("unknown option ") + arg);
-        } else if (picturePath.isEmpty()) {
-            picturePath = arg;
-        } else {
-            return usageError(QStringLiteral("one picture only"));
-        }
-    }
+    ArgumentParser parser;
+    parser.operand(&picturePath, QStringLiteral("one picture only"))
+        .value({QStringLiteral("-o")}, &output)
+        .value({QStringLiteral("--size")},
+               [&](const QString &value) -> QString {
+                   if (!materialFromItem(value))
+                       return QStringLiteral("unknown size item ") + value;
+                   item = value;
+                   return QString();
+               })
+        .value({QStringLiteral("--threshold")},
+               [&](const QString &value) -> QString {
+                   bool ok = false;
+                   threshold = value.toInt(&ok);
+                   return ok && threshold >= 0 && threshold <= kThresholdMax
+                              ? QString()
+                              : QStringLiteral("--threshold takes a whole number from 0 to 255");
+               })
+        .value({QStringLiteral("--zoom")},
+               [&](const QString &value) -> QString {
+                   bool ok = false;
+                   zoom = value.toDouble(&ok);
+                   return ok && zoom >= 0.01 && zoom <= 100 ? QString()
+                                                             : QStringLiteral("--zoom takes a number from 0.01 to 100");
+               })
+        .value({QStringLiteral("--at")}, [&](const QString &value) -> QString {
+            const QStringList xy = value.split(QLatin1Char(','));
+            bool okX = false, okY = false;
+            const double x = xy.value(0).toDouble(&okX), y = xy.value(1).toDouble(&okY);
+            if (xy.size() != 2 || !okX || !okY || !std::isfinite(x) || !std::isfinite(y))
+                return QStringLiteral("--at takes X,Y");
+            at = QPointF(x, y);
+            return QString();
+        });
+    const QString usage = QString::fromUtf8(kUsage);
+    if (const auto status = readArguments(parser, args, "import", usage))
+        return *status;
     if (picturePath.isEmpty())
-        return usageError(QStringLiteral("no picture"));
+        return usageError("import", usage, QStringLiteral("no picture"));
     if (output.isEmpty())
-        return usageError(QStringLiteral("no output file (-o)"));
+        return usageError("import", usage, QStringLiteral("no output file (-o)"));
     if (item.isEmpty())
-        return usageError(QStringLiteral("no material size (--size)"));
+        return usageError("import", usage, QStringLiteral("no material size (--size)"));
     try {
         const QImage picture = readPicture(picturePath);
         SealDocument doc;

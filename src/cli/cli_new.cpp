@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "base/hanko_error.h"
 #include "document/material_size.h"
@@ -8,20 +9,14 @@
 
 namespace hanko::cli {
 
-static void printUsage(QTextStream &to)
+static QString usageText()
 {
-    to << "usage: hanko new --size ITEM [--sei TEXT] [--mei TEXT] [--typeface NAME] [--direction NAME]"
-          " [--shop URL] -o DESIGN.png\n"
-          "  ITEM: " << materialItems().join(QLatin1Char(' ')) << "\n"
-          "  NAME (typeface): " << typefaceItems().join(QLatin1Char(' ')) << "\n"
-          "  NAME (direction): " << directionItems().join(QLatin1Char(' ')) << "\n";
-}
-
-static int usage(const QString &why)
-{
-    err() << "hanko new: " << why << "\n";
-    printUsage(err());
-    return 2;
+    return QStringLiteral("usage: hanko new --size ITEM [--sei TEXT] [--mei TEXT] [--typeface NAME] [--direction NAME]"
+                          " [--shop URL] -o DESIGN.png\n"
+                          "  ITEM: ")
+           + materialItems().join(QLatin1Char(' ')) + QStringLiteral("\n  NAME (typeface): ")
+           + typefaceItems().join(QLatin1Char(' ')) + QStringLiteral("\n  NAME (direction): ")
+           + directionItems().join(QLatin1Char(' ')) + QStringLiteral("\n");
 }
 
 int runNew(const QStringList &args)
@@ -29,43 +24,32 @@ int runNew(const QStringList &args)
     NameRequest r;
     r.sizeItem.clear();
     QString output, shop;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        auto value = [&] { return args.at(++i); };
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            printUsage(out());
-            return 0;
-        }
-        if (!hasValue && a.startsWith(QLatin1Char('-')))
-            return usage(QStringLiteral("%1 needs a value").arg(a));
-        if (a == QLatin1String("--size"))
-            r.sizeItem = value();
-        else if (a == QLatin1String("--sei"))
-            r.sei = value();
-        else if (a == QLatin1String("--mei"))
-            r.mei = value();
-        else if (a == QLatin1String("--typeface")) {
-            r.typeface = static_cast<int>(typefaceItems().indexOf(value()));
-            if (r.typeface < 0)
-                return usage(QStringLiteral("unknown typeface %1").arg(args.at(i)));
-        } else if (a == QLatin1String("--direction")) {
-            r.direction = static_cast<int>(directionItems().indexOf(value()));
-            if (r.direction < 0)
-                return usage(QStringLiteral("unknown direction %1").arg(args.at(i)));
-        } else if (a == QLatin1String("--shop"))
-            shop = value();
-        else if (a == QLatin1String("-o") || a == QLatin1String("--output"))
-            output = value();
-        else
-            return usage(QStringLiteral("unknown argument %1").arg(a));
-    }
+    // An item list's index, or a refusal naming the value.
+    auto itemOf = [](const QStringList &items, int *index, const char *what) {
+        return [=](const QString &value) -> QString {
+            *index = static_cast<int>(items.indexOf(value));
+            return *index < 0 ? QStringLiteral("unknown %1 %2").arg(QLatin1String(what), value) : QString();
+        };
+    };
+    ArgumentParser parser;
+    parser.callUnknownArguments()
+        .value({QStringLiteral("--size")}, &r.sizeItem)
+        .value({QStringLiteral("--sei")}, &r.sei)
+        .value({QStringLiteral("--mei")}, &r.mei)
+        .value({QStringLiteral("--typeface")}, itemOf(typefaceItems(), &r.typeface, "typeface"))
+        .value({QStringLiteral("--direction")}, itemOf(directionItems(), &r.direction, "direction"))
+        .value({QStringLiteral("--shop")}, &shop)
+        .value({QStringLiteral("-o"), QStringLiteral("--output")}, &output);
+    const QString usage = usageText();
+    if (const auto status = readArguments(parser, args, "new", usage))
+        return *status;
+    auto usageError = [&](const QString &why) { return cli::usageError("new", usage, why); };
     if (r.sizeItem.isEmpty())
-        return usage(QStringLiteral("--size is required"));
+        return usageError(QStringLiteral("--size is required"));
     if (!materialFromItem(r.sizeItem))
-        return usage(QStringLiteral("unknown size %1").arg(r.sizeItem));
+        return usageError(QStringLiteral("unknown size %1").arg(r.sizeItem));
     if (output.isEmpty())
-        return usage(QStringLiteral("-o is required"));
+        return usageError(QStringLiteral("-o is required"));
     try {
         std::unique_ptr<ShopEndpoint> endpoint =
             shop.isEmpty() ? std::make_unique<ShopEndpoint>() : std::make_unique<ShopEndpoint>(shopAddressesFor(shop));

@@ -1,6 +1,7 @@
 #include <QFileInfo>
 
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "base/hanko_error.h"
@@ -17,43 +18,23 @@ static const char *const kUsage =
     "  CODE is a material code of the shop's offer list (aka, tsuge, kokutan at the local shop);\n"
     "  a design with nothing drawn is refused unless --allow-empty is given\n";
 
-static int usage(const QString &why)
-{
-    err() << "hanko order: " << why << "\n" << kUsage;
-    return 2;
-}
-
 int runOrder(const QStringList &args)
 {
     QString design, material, shop;
-    bool materialGiven = false, allowEmpty = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            out() << kUsage;
-            return 0;
-        }
-        if (a == QLatin1String("--allow-empty")) {
-            allowEmpty = true;
-        } else if (a == QLatin1String("--material") || a == QLatin1String("--shop")) {
-            if (i + 1 >= args.size())
-                return usage(QStringLiteral("%1 needs a value").arg(a));
-            if (a == QLatin1String("--material")) {
-                material = args.at(++i);
-                materialGiven = true;
-            } else {
-                shop = args.at(++i);
-            }
-        } else if (a.startsWith(QLatin1Char('-')) || !design.isEmpty()) {
-            return usage(QStringLiteral("unknown argument %1").arg(a));
-        } else {
-            design = a;
-        }
-    }
+    bool allowEmpty = false;
+    ArgumentParser parser;
+    parser.callUnknownArguments()
+        .operand(&design)
+        .flag({QStringLiteral("--allow-empty")}, &allowEmpty)
+        .value({QStringLiteral("--material")}, &material)
+        .value({QStringLiteral("--shop")}, &shop);
+    const QString usage = QString::fromUtf8(kUsage);
+    if (const auto status = readArguments(parser, args, "order", usage))
+        return *status;
     if (design.isEmpty())
-        return usage(QStringLiteral("no design file given"));
-    if (!materialGiven || material.isEmpty())
-        return usage(QStringLiteral("--material is required"));
+        return usageError("order", usage, QStringLiteral("no design file given"));
+    if (material.isEmpty())
+        return usageError("order", usage, QStringLiteral("--material is required"));
     SealDocument doc;
     if (!readDesignFile("order", design, doc))
         return 1;

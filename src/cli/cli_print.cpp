@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QPageSize>
 #include <QPdfWriter>
 
@@ -5,7 +6,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "base/hanko_error.h"
-#include "base/native_name.h"
 #include "base/output_file.h"
 #include "nc/preview.h"
 #include "sources/impression_print.h"
@@ -28,22 +28,18 @@ int runPrint(const QStringList &args)
     const QString &output = job.output;
     const QImage impression = renderImpression(doc.design);
     try {
-        OutputFile file(output);
-        const auto failure = [&] {
-            return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(output), file.errorString()));
-        };
-        if (!file.open())
-            throw failure();
+        // Made whole in memory first: the page is small, and the file is then written as every output is.
+        QBuffer page;
+        page.open(QIODevice::WriteOnly);
         {
-            QPdfWriter pdf(file.device());
+            QPdfWriter pdf(&page);
             pdf.setResolution(kPrintDpi);
             pdf.setPageSize(QPageSize(QPageSize::A4));
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
             pdf.setCreator(QStringLiteral("hanko"));
             paintImpressionPage(pdf, impression);
         }
-        if (!file.commit())
-            throw failure();
+        writeOutput(output, page.data());
     } catch (const HankoError &e) {
         err() << "hanko print: " << e.message() << '\n';
         return 1;

@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "shop/shop_endpoint.h"
 #include "shop/shop_server.h"
@@ -26,25 +27,30 @@ int runShopServer(const QStringList &args)
 {
     int port = 0;
     QString orders = defaultOrdersDir();
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == QLatin1String("--port") && i + 1 < args.size()) {
-            bool ok = false;
-            port = args.at(++i).toInt(&ok);
-            if (!ok || port < 0 || port > 65535) {
-                err() << "hanko shop-server: --port takes a number from 0 to 65535\n";
-                return 2;
-            }
-        } else if (a == QLatin1String("--orders") && i + 1 < args.size()) {
-            orders = QDir(args.at(++i)).absolutePath();
-        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            usage(out());
-            return 0;
-        } else {
-            err() << "hanko shop-server: unknown argument " << a << "\n";
+    ArgumentParser parser;
+    parser.callUnknownArguments()
+        .value({QStringLiteral("--port")},
+               [&](const QString &value) {
+                   bool ok = false;
+                   port = value.toInt(&ok);
+                   return ok && port >= 0 && port <= 65535 ? QString()
+                                                            : QStringLiteral("--port takes a number from 0 to 65535");
+               })
+        .value({QStringLiteral("--orders")}, [&](const QString &value) {
+            orders = QDir(value).absolutePath();
+            return QString();
+        });
+    switch (parser.read(args)) {
+    case ArgumentParser::Outcome::Help:
+        usage(out());
+        return 0;
+    case ArgumentParser::Outcome::Fault:
+        err() << "hanko shop-server: " << parser.fault().message << '\n';
+        if (parser.fault().kind != ArgumentFault::Kind::BadValue)
             usage(err());
-            return 2;
-        }
+        return 2;
+    case ArgumentParser::Outcome::Read:
+        break;
     }
     ShopServer server(orders);
     if (!server.listen(static_cast<quint16>(port))) {

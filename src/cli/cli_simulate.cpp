@@ -1,7 +1,7 @@
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
-#include "cli/cli_design.h"
-#include "cli/cli_tool.h"
+#include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "machine/program_lines.h"
 #include "machine/cut_simulation.h"
@@ -20,76 +20,34 @@ const char *const kUsage =
     "difference over the design's impression (blue: cut too much, green: left standing).\n"
     "--diameter, --angle, --mirror: as the program was made with (hanko nc's options).\n";
 
-int usageError(const QString &message)
-{
-    err() << "hanko simulate: " << message << '\n' << kUsage;
-    return 2;
-}
-
 } // namespace
 
 int runSimulate(const QStringList &args)
 {
-    NcSettings settings;
-    QString program, design, tool, predicted, relief, diff;
-    bool diameterGiven = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
-            out() << kUsage;
-            return 0;
-        }
-        if (arg == QStringLiteral("--mirror")) {
-            settings.mirror = true;
-            continue;
-        }
-        QString *target = arg == QStringLiteral("--design")     ? &design
-                          : arg == QStringLiteral("--tool")     ? &tool
-                          : arg == QStringLiteral("-o")         ? &predicted
-                          : arg == QStringLiteral("--relief")   ? &relief
-                          : arg == QStringLiteral("--diff")     ? &diff
-                          : arg == QStringLiteral("--diameter") ? &settings.diameter
-                          : arg == QStringLiteral("--angle")    ? &settings.angle
-                                                                : nullptr;
-        if (target) {
-            if (i + 1 >= args.size())
-                return usageError(arg + QStringLiteral(" needs a value"));
-            *target = args[++i];
-            diameterGiven = diameterGiven || arg == QStringLiteral("--diameter");
-            continue;
-        }
-        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
-            return usageError(QStringLiteral("unknown option ") + arg);
-        if (!program.isEmpty())
-            return usageError(QStringLiteral("one NC file only"));
-        program = arg;
-    }
+    EngravingOptions engraving;
+    QString program, design, predicted, relief, diff;
+    ArgumentParser parser;
+    parser.operand(&program, QStringLiteral("one NC file only"))
+        .value({QStringLiteral("--design")}, &design)
+        .value({QStringLiteral("-o")}, &predicted)
+        .value({QStringLiteral("--relief")}, &relief)
+        .value({QStringLiteral("--diff")}, &diff);
+    addEngravingOptions(parser, engraving,
+                        {EngravingOption::Tool, EngravingOption::Diameter, EngravingOption::Angle, EngravingOption::Mirror});
+    const QString usage = QString::fromUtf8(kUsage);
+    if (const auto status = readArguments(parser, args, "simulate", usage))
+        return *status;
     if (program.isEmpty())
-        return usageError(QStringLiteral("no NC file"));
+        return usageError("simulate", usage, QStringLiteral("no NC file"));
     if (design.isEmpty())
-        return usageError(QStringLiteral("no design file (--design)"));
-    if (!ncItems::angle().contains(settings.angle))
-        return usageError(notAnItemMessage(QStringLiteral("--angle"), settings.angle, ncItems::angle()));
-    try {
-        if (!tool.isEmpty())
-            parseTool(tool);
-        if (diameterGiven)
-            parseDiameter(settings.diameter);
-    } catch (const HankoError &e) {
-        return usageError(e.message());
-    }
-    const auto t = toolOf("simulate", tool);
-    if (!t)
-        return 1;
-    settings.tool = *t;
+        return usageError("simulate", usage, QStringLiteral("no design file (--design)"));
 
     SealDocument doc;
-    if (!readDesignFile("simulate", design, doc))
+    const std::optional<NcSettings> settings = engraving.settingsFor("simulate", design, doc, true);
+    if (!settings)
         return 1;
-    if (!diameterGiven)
-        settings.diameter = diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
     try {
-        const CutSimulation sim = simulateCut(readProgramLines(program), doc.design, settings);
+        const CutSimulation sim = simulateCut(readProgramLines(program), doc.design, *settings);
         if (!predicted.isEmpty())
             writeImageAtomically(predictedImpression(sim), predicted);
         if (!relief.isEmpty())

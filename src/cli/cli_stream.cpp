@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "cli/cli.h"
+#include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/job_record.h"
@@ -97,64 +99,51 @@ int runStream(const QStringList &args)
     bool home = true, mount = false, status = true;
     int startLine = 1;
     bool startLineGiven = false;
-    std::optional<double> accel;
+    EngravingOptions engravingOptions;
     SettingsStore settings;
     job.stream.rxBufferBytes = settings.value(setting::rxBufferBytes);
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            usage(out());
-            return 0;
-        }
-        if (a == QLatin1String("--device") && hasValue) {
-            device = args[++i];
-        } else if (a == QLatin1String("--pause") && hasValue) {
-            if (!readInt(args[++i], 0, &job.stream.pauseMs)) {
-                err() << "hanko stream: --pause needs a number of milliseconds\n";
-                return 2;
-            }
-        } else if (a == QLatin1String("--mode") && hasValue) {
-            const QString m = args[++i];
-            if (m == QLatin1String("line"))
-                job.stream.mode = StreamMode::Line;
-            else if (m == QLatin1String("fast"))
-                job.stream.mode = StreamMode::Fast;
-            else {
-                err() << "hanko stream: --mode is line or fast\n";
-                return 2;
-            }
-        } else if (a == QLatin1String("--buffer") && hasValue) {
-            if (!readInt(args[++i], 2, &job.stream.rxBufferBytes)) {
-                err() << "hanko stream: --buffer needs the controller's receive buffer in bytes\n";
-                return 2;
-            }
-        } else if (a == QLatin1String("--start-line") && hasValue) {
-            if (!readInt(args[++i], 1, &startLine)) {
-                err() << "hanko stream: --start-line needs a line number from 1\n";
-                return 2;
-            }
+    auto number = [](int min, int *value, const char *refusal) {
+        return [=](const QString &text) { return readInt(text, min, value) ? QString() : QString::fromUtf8(refusal); };
+    };
+    ArgumentParser parser;
+    parser.operand(&file)
+        .value({QStringLiteral("--device")}, &device)
+        .value({QStringLiteral("--pause")}, number(0, &job.stream.pauseMs, "--pause needs a number of milliseconds"))
+        .value({QStringLiteral("--mode")},
+               [&](const QString &m) {
+                   if (m == QLatin1String("line"))
+                       job.stream.mode = StreamMode::Line;
+                   else if (m == QLatin1String("fast"))
+                       job.stream.mode = StreamMode::Fast;
+                   else
+                       return QStringLiteral("--mode is line or fast");
+                   return QString();
+               })
+        .value({QStringLiteral("--buffer")},
+               number(2, &job.stream.rxBufferBytes, "--buffer needs the controller's receive buffer in bytes"))
+        .value({QStringLiteral("--start-line")}, [&](const QString &n) {
             startLineGiven = true;
-        } else if (a == QLatin1String("--accel") && hasValue) {
-            bool ok = false;
-            accel = args[++i].toDouble(&ok);
-            if (!ok || !(*accel > 0) || *accel > 1e6) {
-                err() << "hanko stream: --accel needs a positive acceleration in mm/s²\n";
-                return 2;
-            }
-        } else if (a == QLatin1String("--no-home")) {
-            home = false;
-        } else if (a == QLatin1String("--mount")) {
-            mount = true;
-        } else if (a == QLatin1String("--no-status")) {
-            status = false;
-        } else if (!a.startsWith(QLatin1Char('-')) && file.isEmpty()) {
-            file = a;
-        } else {
+            return readInt(n, 1, &startLine) ? QString() : QStringLiteral("--start-line needs a line number from 1");
+        })
+        .flag({QStringLiteral("--no-home")}, &home, false)
+        .flag({QStringLiteral("--mount")}, &mount)
+        .flag({QStringLiteral("--no-status")}, &status, false);
+    addEngravingOptions(parser, engravingOptions, {EngravingOption::Acceleration});
+    switch (parser.read(args)) {
+    case ArgumentParser::Outcome::Help:
+        usage(out());
+        return 0;
+    case ArgumentParser::Outcome::Fault:
+        // A value refused is named; any other mistake shows the usage.
+        if (parser.fault().kind == ArgumentFault::Kind::BadValue)
+            err() << "hanko stream: " << parser.fault().message << '\n';
+        else
             usage();
-            return 2;
-        }
+        return 2;
+    case ArgumentParser::Outcome::Read:
+        break;
     }
+    const std::optional<double> accel = engravingOptions.acceleration;
     if (file.isEmpty() || device.isEmpty()) {
         usage();
         return 2;

@@ -86,9 +86,7 @@ void writeImageAtomically(const QImage &image, const QString &path)
     encoded.open(QIODevice::WriteOnly);
     if (!image.save(&encoded, format.constData()))
         throw HankoError(QStringLiteral("画像を作れません: %1").arg(displayFileName(path)));
-    QString error;
-    if (!writeOutputBytes(path, encoded.data(), &error))
-        throw HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(path), error));
+    writeOutput(path, encoded.data());
 }
 
 namespace {

@@ -81,18 +81,13 @@ std::optional<SealCheckResult> EditorWindow::runSealCheck(bool cut)
 
 void EditorWindow::checkSeal()
 {
-    commitFloatingSelection();
-    const NcSettings settings = Panel26->settings();
-    try {
-        validate(settings);
-    } catch (const HankoError &e) {
-        warn(this, e.message());
+    const std::optional<NcSettings> settings = checkedPanelSettings();
+    if (!settings)
         return;
-    }
     drawer()->hide();
-    if (!sealCheckJob_->start(doc_.design, settings, {.registered = false, .cut = true}))
+    if (!sealCheckJob_->start(doc_.design, *settings, {.registered = false, .cut = true}))
         return;
-    checking_ = ShownCheck{doc_.design.bitmap.copy(), settings};
+    checking_ = ShownCheck{doc_.design.bitmap.copy(), *settings};
     PaintBox1->setMark({}, {});
     PanelSealCheck->showRunning();
     checkDock_->show();

@@ -45,7 +45,7 @@ void EditorWindow::connectCutSimulation()
     connect(Panel26, &NcSettingsPanel::simulateRequested, this, &EditorWindow::showCutSimulation);
 }
 
-void EditorWindow::showCutSimulation()
+std::optional<NcSettings> EditorWindow::checkedPanelSettings()
 {
     commitFloatingSelection();
     const NcSettings settings = Panel26->settings();
@@ -53,12 +53,20 @@ void EditorWindow::showCutSimulation()
         validate(settings);
     } catch (const HankoError &e) {
         warn(this, e.message());
-        return;
+        return std::nullopt;
     }
-    workspace_.settings().setValue(setting::tool, toolText(settings.tool));
+    return settings;
+}
+
+void EditorWindow::showCutSimulation()
+{
+    const std::optional<NcSettings> settings = checkedPanelSettings();
+    if (!settings)
+        return;
+    workspace_.settings().setValue(setting::tool, toolText(settings->tool));
     if (!simulationDialog_)
         simulationDialog_ = new CutSimulationDialog(this);
-    simulationDialog_->simulate(doc_, settings);
+    simulationDialog_->simulate(doc_, *settings);
 }
 
 void EditorWindow::showSettings(ProgramPurpose purpose)

@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>

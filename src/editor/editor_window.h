@@ -163,6 +163,9 @@ private:
     void connectTools();
     void buildEngravingMenu();
     void connectCutSimulation();
+    // The settings panel's settings for the design with its floating selection put in;
+    // nullopt when they cannot make a program (the user was told).
+    std::optional<NcSettings> checkedPanelSettings();
     QAction *addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
                        const QKeySequence &shortcut = {});
     void buildOrderControls();

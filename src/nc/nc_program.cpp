@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "base/hanko_error.h"
-#include "base/native_name.h"
 #include "base/output_file.h"
 #include "nc/carving_plane.h"
 #include "nc/contour_pass.h"
@@ -58,22 +57,6 @@ QByteArray ncFileBytes(const QStringList &lines)
     return bytes;
 }
 
-void writeNcFile(const QStringList &lines, const QString &path)
-{
-    const QByteArray bytes = ncFileBytes(lines);
-    OutputFile file(path);
-    const auto failure = [&] {
-        return HankoError(QStringLiteral("ファイルを書き込めません: %1\n%2").arg(displayFileName(path), file.errorString()));
-    };
-    if (!file.open())
-        throw failure();
-    if (file.device()->write(bytes) != bytes.size()) {
-        const HankoError e = failure();
-        file.cancelWriting();
-        throw e;
-    }
-    if (!file.commit())
-        throw failure();
-}
+void writeNcFile(const QStringList &lines, const QString &path) { writeOutput(path, ncFileBytes(lines)); }
 
 } // namespace hanko

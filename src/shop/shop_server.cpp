@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "base/output_file.h"
 #include "shop/form_fields.h"
 #include "shop/name_image.h"
 #include "shop/shop_catalogue.h"
@@ -130,12 +130,6 @@ std::optional<QImage> designFromText(const QByteArray &txt, int width, int heigh
         }
     }
     return img;
-}
-
-bool saveAtomically(const QString &path, const QByteArray &data)
-{
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
 }
 
 QList<StoredOrder> ordersOf(const QString &dir, const QByteArray &sid)
@@ -331,8 +325,8 @@ HttpResponse ShopServer::order(const HttpRequest &r)
     const QDir dir(ordersDir_);
     const QString pngPath = dir.filePath(o.id + QStringLiteral(".png"));
     // The record goes last: an order without it is not listed anywhere.
-    if (!QDir().mkpath(ordersDir_) || !saveAtomically(pngPath, png) ||
-        !saveAtomically(dir.filePath(o.id + QStringLiteral(".txt")), fields_.toUtf8())) {
+    if (!QDir().mkpath(ordersDir_) || !writeOutputBytes(pngPath, png, nullptr) ||
+        !writeOutputBytes(dir.filePath(o.id + QStringLiteral(".txt")), fields_.toUtf8(), nullptr)) {
         QFile::remove(pngPath);
         return textResponse(500, QStringLiteral("the order could not be stored"));
     }
