@@ -145,6 +145,25 @@ TEST(MotionPlanner, TheHeadIsPlannedToStopAtTheLastBlockItSees)
     EXPECT_FALSE(planMove(o, o, 600, false, nullptr, s)); // no step, no move
 }
 
+// A pixel outline's staircase: 100 moves of 0.06 mm (15 steps) at F300, a right
+// angle at every corner, so every move is short of its feed or barely reaches
+// it. The times are GRBL 1.1h's own (its parser, planner and step generator,
+// counted from its stepper timer) with the simulator's settings.
+TEST(MotionPlanner, AStaircaseOfStepSizedMovesTakesWhatGrblTakes)
+{
+    QStringList program;
+    for (int i = 0; i < 50; ++i)
+        program << QStringLiteral("G1 X%1 Y%2 F300").arg(0.06 * (i + 1), 0, 'f', 2).arg(0.06 * i, 0, 'f', 2)
+                << QStringLiteral("G1 X%1 Y%1").arg(0.06 * (i + 1), 0, 'f', 2);
+    const struct {
+        double accel, grbl;
+    } rows[] = {{500, 1.2403}, {10, 7.7996}};
+    for (const auto &row : rows)
+        EXPECT_NEAR(plannedTotal(program, ControllerSettings{}.withAcceleration(row.accel)), row.grbl,
+                    0.002 * row.grbl)
+            << row.accel << " mm/s²";
+}
+
 TEST(ControllerSettings, ReadsTheListingTheSimulatorPrints)
 {
     GrblSimulator sim;
