@@ -15,13 +15,13 @@
 #include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "machine/engrave_job.h"
+#include "machine/engrave_run.h"
+#include "machine/grbl_codes.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
 #include "machine/origin_file.h"
 #include "machine/program_lines.h"
-#include "machine/resume_check.h"
-#include "machine/resume_program.h"
 #include "base/settings_store.h"
 
 namespace hanko::cli {
@@ -241,26 +241,17 @@ int runStream(const QStringList &args)
             showProgress();
         }
     });
-    auto startProgram = [&] {
-        // A controller in alarm refuses every line: nothing is sent, and the
-        // record of a broken-off job stays as it is.
-        if (session.alarmed()) {
-            say(QStringLiteral("hanko stream: ") + alarmRefusalMessage() + QStringLiteral("（--no-home を付けずに実行すると原点復帰します）"));
-            end(1);
-            return;
-        }
-        if (!job.frame)
-            job.frame = session.frames().after(job.preamble);
-        try {
-            if (!engraving.start(program, job)) {
-                say(QStringLiteral("hanko stream: 接続が切れました"));
-                end(1);
-            }
-        } catch (const HankoError &e) {
-            say(QStringLiteral("hanko stream: ") + e.message());
-            end(1);
-        }
-    };
+    EngraveRun run(session, engraving);
+    QObject::connect(&run, &EngraveRun::refused, [&](const QString &message) {
+        // In alarm, homing is what this command would have done without --no-home.
+        say(QStringLiteral("hanko stream: ") + message +
+            (message == alarmRefusalMessage() ? QStringLiteral("（--no-home を付けずに実行すると原点復帰します）") : QString()));
+        end(1);
+    });
+    QObject::connect(&run, &EngraveRun::setUpFailed, [&](const QString &message) {
+        say(QStringLiteral("hanko stream: ") + message);
+        end(1);
+    });
     QObject::connect(&engraving, &EngraveJob::finished, [&](const StreamResult &r) {
         say(QStringLiteral("送信 %1/%2 行, ok %3, error %4, 応答なし %5")
                 .arg(r.sent).arg(r.lines).arg(r.oks).arg(r.errors).arg(r.sent - r.oks - r.errors));
@@ -270,67 +261,19 @@ int runStream(const QStringList &args)
             say(QStringLiteral("途中から再開するには --start-line %1 を付けて実行してください").arg(engraving.resumeLine() + 1));
         end(r.allOk() && !interrupted ? 0 : 1);
     });
-    QObject::connect(&streamer, &Streamer::finished, [&](const StreamResult &r) {
-        if (session.connecting() || engraving.running() || ended)
-            return;
-        // homing or mounting
-        if (r.status != StreamResult::Completed || r.errors > 0) {
-            say(QStringLiteral("hanko stream: %1できませんでした").arg(mount ? QStringLiteral("印材取り付け") : QStringLiteral("原点復帰")) +
-                (r.message.isEmpty() ? QString() : QStringLiteral("（") + r.message + QStringLiteral("）")));
-            end(1);
-            return;
-        }
-        startProgram();
-    });
-    // A resume: the one rule, with what the controller says of itself now.
-    auto planResumed = [&]() -> bool {
-        ControllerNow now;
-        now.alarmed = session.alarmed();
-        now.machine = streamer.status().machinePosition();
-        try {
-            const ResumeStart start = planResume(program, job.startLine, *record, now, home);
-            job.preamble = start.preamble;
-            if (start.homes) {
-                // Homing runs as the set-up, so that the alarm it clears does not refuse the rest.
-                setup = {job.preamble.takeFirst()};
-            } else {
-                job.frame = record->frame; // laid again over the kept position
-            }
-            return true;
-        } catch (const HankoError &e) {
-            say(QStringLiteral("hanko stream: ") + e.message());
-            end(1);
-            return false;
-        }
-    };
-    QMetaObject::Connection firstReport;
-    std::function<void()> onConnected = [&] {
+    QObject::connect(&session, &MachineSession::connected, [&] {
         // The remaining time plans with the controller's own settings.
         job.controller = session.controllerTiming().value_or(ControllerSettings{});
         job.acceleration = accel.value_or(0);
-        if (record && streamer.statusIntervalMs > 0 && !streamer.status().last()) {
-            // Where the controller stands comes with its first status report.
-            firstReport = QObject::connect(&streamer, &Streamer::statusReceived, [&] {
-                QObject::disconnect(firstReport);
-                onConnected();
-            });
-            return;
-        }
-        if (record && !planResumed())
-            return;
-        if (setup.isEmpty()) {
-            startProgram();
-            return;
-        }
-
-        StreamOptions o = job.stream;
-        o.mode = StreamMode::Line;
-        if (!streamer.start(setup, o)) {
-            say(QStringLiteral("hanko stream: 接続が切れました"));
-            end(1);
-        }
-    };
-    QObject::connect(&session, &MachineSession::connected, [&] { onConnected(); });
+        RunRequest request;
+        request.program = program;
+        request.job = job;
+        request.setUp = setup;
+        request.setUpName = mount ? QStringLiteral("印材取り付け") : QStringLiteral("原点復帰");
+        request.resume = record;
+        request.mayHome = home;
+        run.start(request);
+    });
 
     // "!" and "~" from the keyboard hold and resume the machine.
     RawKeys keys;
@@ -368,6 +311,7 @@ int runStream(const QStringList &args)
             if (streamer.running())
                 streamer.stop();
             else {
+                run.abandon();
                 streamer.stop();
                 end(1);
             }

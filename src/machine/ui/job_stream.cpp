@@ -14,8 +14,32 @@
 namespace hanko::ui {
 
 JobStream::JobStream(MachineSession &session, JobView &view, JobControls &controls, QWidget *window)
-    : QObject(window), session_(session), view_(view), controls_(controls), window_(window), job_(session.streamer())
+    : QObject(window), session_(session), view_(view), controls_(controls), window_(window), job_(session.streamer()),
+      run_(session, job_)
 {
+    connect(&run_, &EngraveRun::aboutToStream, this, [this](const QStringList &program, const JobOptions &o) {
+        view_.setQueue(program);
+        view_.startJobPicture(program, o.startLine, controls_.view(), o.mirror);
+        programJob_ = true;
+        jobFrame_ = o.frame;
+    });
+    connect(&run_, &EngraveRun::started, this, [this] {
+        view_.updatePath();
+        offerResume(-1);
+        emit stateChanged();
+    });
+    connect(&run_, &EngraveRun::refused, this, [this](const QString &message) {
+        programJob_ = false;
+        view_.updatePath();
+        if (message.isEmpty())
+            return;
+        if (message == alarmRefusalMessage()) {
+            view_.setStatus(message);
+            warn(window_, message);
+        } else {
+            fail(window_, message);
+        }
+    });
     connect(&job_, &EngraveJob::lineStarting, this, [this](int index, const LineInterpreter &in) {
         view_.setCurrentLine(index);
         drawSegment(view_.path(), in, controls_.view());
@@ -56,7 +80,7 @@ void JobStream::endLink()
     quiet_ = false;
 }
 
-bool JobStream::begin(const QStringList &lines, const QString &caption, JobOptions options, bool program)
+bool JobStream::canBegin() const
 {
     if (session_.busy()) {
         inform(window_, QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"));
@@ -66,48 +90,56 @@ bool JobStream::begin(const QStringList &lines, const QString &caption, JobOptio
         warn(window_, QStringLiteral("機械に接続されていません。「通信開始」で接続してください"));
         return false;
     }
-    // A controller in alarm refuses G-code; only a system line ("$H", "$X") may lead.
-    const QString first = (options.preamble.isEmpty() ? lines.value(0) : options.preamble.first()).trimmed();
-    if (session_.alarmed() && !first.startsWith(QLatin1Char('$'))) {
-        view_.setStatus(alarmRefusalMessage());
-        warn(window_, alarmRefusalMessage());
-        return false;
-    }
-    options.stream.pauseMs = controls_.linePauseMs();
-    view_.setQueue(lines);
+    return true;
+}
+
+void JobStream::prepare(const QString &caption)
+{
     lastProblem_.clear();
     badLine_ = false;
     caption_ = caption;
     controls_.showLinesDone(linesDone_ = 0);
+}
+
+bool JobStream::beginProgram(RunRequest request)
+{
+    if (!canBegin())
+        return false;
+    request.job.stream.pauseMs = controls_.linePauseMs();
+    request.job.record = true;
+    request.job.programPath = dataDir() + QLatin1Char('/') + ncProgramFileName();
+    prepare(QString());
+    return run_.start(std::move(request));
+}
+
+bool JobStream::begin(const QStringList &lines, const QString &caption, JobOptions options)
+{
+    if (!canBegin())
+        return false;
+    if (const std::optional<QString> no = alarmRefusal(session_.alarmed(), options.preamble.isEmpty() ? lines : options.preamble)) {
+        view_.setStatus(*no);
+        warn(window_, *no);
+        return false;
+    }
+    options.stream.pauseMs = controls_.linePauseMs();
+    view_.setQueue(lines);
+    prepare(caption);
+    // A short command (homing, mounting) leaves the picture of the job as it is.
+    programJob_ = false;
     bool started = false;
     try {
-        // A short command (homing, mounting) leaves the picture of the job as it is.
-        if (program)
-            view_.startJobPicture(lines, options.startLine, controls_.view(), options.mirror);
-        programJob_ = program;
-        if (program) {
-            options.record = true;
-            options.programPath = dataDir() + QLatin1Char('/') + ncProgramFileName();
-            if (!options.frame)
-                options.frame = session_.frames().after(options.preamble);
-            jobFrame_ = options.frame;
-        }
         started = job_.start(lines, options);
     } catch (const HankoError &e) {
         // A line that cannot be read is refused before anything reaches the machine.
-        programJob_ = false;
         view_.updatePath();
         fail(window_, e.message());
         return false;
     }
     view_.updatePath();
     if (!started) {
-        programJob_ = false;
         warn(window_, QStringLiteral("送信を始められませんでした"));
         return false;
     }
-    if (program)
-        offerResume(-1);
     if (!caption.isEmpty())
         view_.setStatus(caption);
     emit stateChanged();

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "machine/engrave_job.h"
+#include "machine/engrave_run.h"
 #include "machine/machine_session.h"
 
 class QWidget;
@@ -25,7 +26,10 @@ public:
     // Starts streaming the lines; false (with a message) when it cannot. With
     // a caption the status line says it ("原点復帰中…"), else it follows the
     // job's progress; program: the workspace's program runs (and is recorded).
-    bool begin(const QStringList &lines, const QString &caption, JobOptions options, bool program);
+    bool begin(const QStringList &lines, const QString &caption, JobOptions options);
+    // Starts the workspace's program as an engraving run (recorded, followed
+    // by its progress); false when it cannot start at once (with a message).
+    bool beginProgram(RunRequest request);
     JobOptions options(const SettingsStore &settings) const;
     bool programRunning() const { return session_.streamer().running() && programJob_; }
     // Stops a running stream and closes the link without a word on either.
@@ -45,6 +49,8 @@ signals:
     void stateChanged(); // started, ended, or the resume offer changed
 
 private:
+    bool canBegin() const; // says why not
+    void prepare(const QString &caption);
     void showJobText();
     void onLineDone(int index, const QString &line);
     void onProblem(const QString &text);
@@ -56,6 +62,7 @@ private:
     JobControls &controls_;
     QWidget *window_;
     EngraveJob job_;
+    EngraveRun run_;
     QString lastProblem_;
     QString caption_;        // what a short stream does ("原点復帰中…"), or empty for a program
     bool programJob_ = false; // the running job is the workspace's program

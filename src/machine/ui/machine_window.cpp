@@ -11,8 +11,6 @@
 #include "machine/origin_file.h"
 #include "machine/result_wording.h"
 #include "machine/job_record.h"
-#include "machine/resume_check.h"
-#include "machine/resume_program.h"
 #include "machine/ui/device_picker.h"
 #include "machine/ui/job_controls.h"
 #include "machine/ui/job_stream.h"
@@ -238,7 +236,7 @@ void MachineWindow::onLinkClosed()
 
 // ---- streaming ----
 
-void MachineWindow::sendQueue() { stream_->begin(view_->queue(), QString(), stream_->options(workspace_.settings()), false); }
+void MachineWindow::sendQueue() { stream_->begin(view_->queue(), QString(), stream_->options(workspace_.settings())); }
 
 void MachineWindow::readOneReply()
 {
@@ -275,7 +273,7 @@ void MachineWindow::setBladeStep(BladeStep next)
 
 void MachineWindow::homeMachine()
 {
-    if (stream_->begin({QStringLiteral("$H")}, QStringLiteral("原点復帰中…"), {}, false))
+    if (stream_->begin({QStringLiteral("$H")}, QStringLiteral("原点復帰中…"), {}))
         setBladeStep(BladeStep::Mount);
 }
 
@@ -283,9 +281,9 @@ void MachineWindow::mountOrRaiseBlade()
 {
     if (bladeStep_ == BladeStep::Mount) {
         const std::optional<Origin> o = origin_->origin();
-        if (o && stream_->begin(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {}, false))
+        if (o && stream_->begin(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {}))
             setBladeStep(BladeStep::RaiseBlade);
-    } else if (stream_->begin({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃UP中…"), {}, false)) {
+    } else if (stream_->begin({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃UP中…"), {})) {
         setBladeStep(BladeStep::Mount);
     }
 }
@@ -297,18 +295,14 @@ void MachineWindow::engrave()
         warn(this, QStringLiteral("NCコードがありません。編集画面の「コード作成」で作ってください"));
         return;
     }
-    // Busy or without a link, beginStream says why not. In alarm not one line
-    // goes: the controller would refuse them all, and the resume point stays.
-    if (!session_.busy() && session_.isOpen()) {
-        if (session_.alarmed()) {
-            view_->setStatus(alarmRefusalMessage());
-            warn(this, alarmRefusalMessage());
-            return;
-        }
-        setBladeStep(BladeStep::Mount);
+    // Busy, without a link or in alarm, the run says why not; the resume point stays.
+    RunRequest request;
+    request.program = program;
+    request.job = stream_->options(workspace_.settings());
+    if (!session_.busy() && session_.isOpen())
         view_->showPath();
-    }
-    stream_->begin(program, QString(), stream_->options(workspace_.settings()), true);
+    if (stream_->beginProgram(std::move(request)))
+        setBladeStep(BladeStep::Mount);
 }
 
 void MachineWindow::resumeFromLine()
@@ -321,12 +315,10 @@ void MachineWindow::resumeFromLine()
         stream_->offerResume(-1);
         return;
     }
-    if (session_.busy() || !session_.isOpen()) {
-        stream_->begin(program, QString(), stream_->options(workspace_.settings()), true); // says why not
-        return;
-    }
-    JobOptions options = stream_->options(workspace_.settings());
-    options.startLine = controls_->chosenResumeLine();
+    RunRequest request;
+    request.program = program;
+    request.job = stream_->options(workspace_.settings());
+    request.job.startLine = controls_->chosenResumeLine();
     // The job's record says in which frame it ran and whether the controller
     // kept its position; without one, only the frame this window knows.
     JobRecord record;
@@ -338,28 +330,19 @@ void MachineWindow::resumeFromLine()
     } catch (const HankoError &) {
         record.frame = stream_->resumeFrame();
     }
-    const ControllerNow now{session_.alarmed(), session_.streamer().status().machinePosition()};
-    try {
-        const ResumeStart start = planResume(program, options.startLine, record, now, true);
-        options.preamble = start.preamble;
-        if (!start.homes)
-            options.frame = record.frame; // laid again over the kept position
-    } catch (const HankoError &e) {
-        if (record.frame) {
-            fail(this, e.message());
-            return;
-        }
-        // A guess could cut elsewhere: the user says which origin the job had.
+    request.resume = record;
+    request.originForUnknownFrame = [this]() -> std::optional<Origin> {
         const std::optional<Origin> mount = origin_->origin();
         if (!mount || !ask(this, QStringLiteral("中断した彫刻がどの座標で彫っていたか（印材取り付けをしたかどうか）分かりません。\n"
                                                 "彫刻原点 X%1 Y%2 Z%3 に印材を取り付けた座標で再開しますか？")
                                      .arg(mount->x, mount->y, mount->z)))
-            return;
-        options.preamble = resumePreamble(program, options.startLine, mount, true);
-    }
-    setBladeStep(BladeStep::Mount);
-    view_->showPath();
-    stream_->begin(program, QString(), options, true);
+            return std::nullopt;
+        return mount;
+    };
+    if (!session_.busy() && session_.isOpen())
+        view_->showPath();
+    if (stream_->beginProgram(std::move(request)))
+        setBladeStep(BladeStep::Mount);
 }
 
 void MachineWindow::previewProgram()

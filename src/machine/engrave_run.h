@@ -1,0 +1,80 @@
+#pragma once
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "machine/engrave_job.h"
+#include "machine/job_record.h"
+
+namespace hanko {
+
+class MachineSession;
+
+// What one engraving run is to do on a connected controller.
+struct RunRequest {
+    QStringList program;
+    JobOptions job;
+    // Lines run first, one at a time (homing, or mounting the material);
+    // setUpName says what they do in the message when they fail.
+    QStringList setUp;
+    QString setUpName;
+    // Going on from a broken-off job: the record says in which frame it ran
+    // and whether the controller kept its position; job.startLine is the line.
+    std::optional<JobRecord> resume;
+    bool mayHome = true;
+    // Asked when the resumed job's frame is unknown and its position lost: an
+    // origin to mount with, or nullopt to give up.
+    std::function<std::optional<Origin>()> originForUnknownFrame;
+};
+
+// The message when a controller in alarm would be sent these lines, or
+// nullopt: in alarm the controller refuses G-code, so only a system line
+// ("$H", "$X") may lead.
+std::optional<QString> alarmRefusal(bool alarmed, const QStringList &lines);
+
+// One engraving run on a connected controller, the same for the machine
+// window and the command line: a resume planned from the record with where
+// the controller stands (after its first status report), the set-up lines,
+// the alarm check, the job's frame, then the program through the EngraveJob.
+// Every refusal is worded here; the job's end comes from the EngraveJob.
+class EngraveRun : public QObject {
+    Q_OBJECT
+public:
+    enum class Step { Idle, AwaitingPosition, SettingUp, Streaming };
+    EngraveRun(MachineSession &session, EngraveJob &job, QObject *parent = nullptr);
+
+    // False when the run was refused at once (refused() was emitted). The
+    // session must be open and not busy. Throws nothing.
+    bool start(RunRequest request);
+    Step step() const { return step_; }
+    // Gives up a run that waits for the controller (its report or its set-up).
+    void abandon();
+
+signals:
+    void stepChanged(Step step);
+    // Nothing of the program was sent; an empty message: the user declined.
+    void refused(const QString &message);
+    // The set-up lines did not complete; the program was not sent.
+    void setUpFailed(const QString &message);
+    // The program is about to go, with the options it goes with (preamble,
+    // frame, start line): the last moment to get ready for its lines.
+    void aboutToStream(const QStringList &program, const JobOptions &options);
+    // The program's stream began (the EngraveJob runs it now).
+    void started();
+
+private:
+    void go();
+    bool planResume();
+    void startProgram();
+    void setStep(Step step);
+    void refuse(const QString &message);
+
+    MachineSession &session_;
+    EngraveJob &job_;
+    RunRequest request_;
+    Step step_ = Step::Idle;
+    QMetaObject::Connection waiting_;
+};
+
+} // namespace hanko

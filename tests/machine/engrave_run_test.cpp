@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "machine/engrave_run.h"
+#include "machine/grbl_codes.h"
+#include "machine/machine_session.h"
+#include "machine/simulator_link.h"
+#include "machine_test_util.h"
+
+namespace hanko {
+namespace {
+
+using test::waitFor;
+
+// A session on the built-in simulator, connected; the controller starts in alarm, as
+// GRBL with homing enabled does.
+struct RunRig {
+    MachineSession session;
+    EngraveJob job{session.streamer()};
+    EngraveRun run{session, job};
+    QStringList refusals, setUpFailures;
+    bool started = false, finished = false;
+    StreamResult result;
+
+    RunRig()
+    {
+        session.settleMs = 10;
+        QObject::connect(&run, &EngraveRun::refused, [this](const QString &m) { refusals << m; });
+        QObject::connect(&run, &EngraveRun::setUpFailed, [this](const QString &m) { setUpFailures << m; });
+        QObject::connect(&run, &EngraveRun::started, [this] { started = true; });
+        QObject::connect(&job, &EngraveJob::finished, [this](const StreamResult &r) {
+            finished = true;
+            result = r;
+        });
+        bool connected = false;
+        QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
+        session.connectTo(parseDevice(QStringLiteral("sim")));
+        EXPECT_TRUE(waitFor([&] { return connected && !session.busy(); }));
+    }
+    int executed() { return static_cast<SimulatorLink *>(session.link())->simulator().linesExecuted(); }
+    bool ended() { return waitFor([&] { return finished || !refusals.isEmpty() || !setUpFailures.isEmpty(); }, 30000); }
+};
+
+RunRequest requestFor(const QStringList &program)
+{
+    RunRequest r;
+    r.program = program;
+    return r;
+}
+
+} // namespace
+
+TEST(EngraveRun, InAlarmOnlyASystemLineMayLead)
+{
+    const QString refused = alarmRefusalMessage();
+    const struct {
+        bool alarmed;
+        QStringList lines;
+        bool refuses;
+    } rows[] = {
+        {false, {"G0 X1"}, false}, {true, {"G0 X1"}, true},   {true, {" $H", "G0 X1"}, false},
+        {true, {"$X"}, false},     {true, {}, true},          {false, {}, false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(alarmRefusal(r.alarmed, r.lines) == refused, r.refuses) << r.lines.join('|').toStdString();
+}
+
+TEST(EngraveRun, TheSetUpGoesFirstAndTheAlarmRefusesAProgramWithoutIt)
+{
+    const QStringList program = test::sampleProgram(4, 0.5, 0.1);
+    {
+        SCOPED_TRACE("in alarm, no set-up: refused, nothing of the program sent");
+        RunRig rig;
+        ASSERT_TRUE(waitFor([&] { return rig.session.alarmed(); }, 5000) || rig.session.alarmed());
+        const int before = rig.executed();
+        EXPECT_FALSE(rig.run.start(requestFor(program)));
+        EXPECT_EQ(rig.refusals, QStringList{alarmRefusalMessage()});
+        EXPECT_EQ(rig.executed(), before);
+        EXPECT_EQ(rig.run.step(), EngraveRun::Step::Idle);
+    }
+    {
+        SCOPED_TRACE("homing as the set-up: the program runs in the machine's frame");
+        RunRig rig;
+        RunRequest r = requestFor(program);
+        r.setUp = {QStringLiteral("$H")};
+        r.setUpName = QStringLiteral("原点復帰");
+        EXPECT_TRUE(rig.run.start(r));
+        ASSERT_TRUE(rig.ended());
+        EXPECT_TRUE(rig.refusals.isEmpty());
+        EXPECT_TRUE(rig.started);
+        EXPECT_EQ(rig.result.status, StreamResult::Completed);
+        EXPECT_EQ(rig.result.oks, program.size());
+    }
+    {
+        SCOPED_TRACE("a set-up line the controller refuses: the program is not sent");
+        RunRig rig;
+        RunRequest r = requestFor(program);
+        r.setUp = {QStringLiteral("$H"), QStringLiteral("G1 X1 F0")};
+        r.setUpName = QStringLiteral("印材取り付け");
+        rig.run.start(r);
+        ASSERT_TRUE(rig.ended());
+        ASSERT_EQ(rig.setUpFailures.size(), 1);
+        EXPECT_TRUE(rig.setUpFailures[0].startsWith(QStringLiteral("印材取り付けできませんでした"))) << rig.setUpFailures[0].toStdString();
+        EXPECT_FALSE(rig.started);
+    }
+}
+
+TEST(EngraveRun, AResumeOfAnUnknownFrameAsksForTheOriginAndDecliningSendsNothing)
+{
+    const QStringList program = test::sampleProgram(4, 0.5, 0.1);
+    RunRig rig;
+    RunRequest r = requestFor(program);
+    r.job.startLine = 8;
+    r.resume = JobRecord{}; // neither homed nor mounted, position lost
+    int asked = 0;
+    r.originForUnknownFrame = [&]() -> std::optional<Origin> {
+        ++asked;
+        return std::nullopt;
+    };
+    const int before = rig.executed();
+    rig.run.start(r);
+    ASSERT_TRUE(waitFor([&] { return !rig.refusals.isEmpty(); }, 5000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(rig.refusals, QStringList{QString()});
+    EXPECT_EQ(rig.executed(), before);
+
+    // Without anyone to ask, the rule's own words.
+    r.originForUnknownFrame = nullptr;
+    rig.refusals.clear();
+    rig.run.start(r);
+    ASSERT_TRUE(waitFor([&] { return !rig.refusals.isEmpty(); }, 5000));
+    EXPECT_TRUE(rig.refusals[0].contains(QStringLiteral("再開できません"))) << rig.refusals[0].toStdString();
+}
+
+} // namespace hanko
