@@ -21,9 +21,7 @@ namespace hanko::ui {
 void EditorWindow::buildCheckControls()
 {
     QAction *check = addAction(nullptr, "actionSealCheck", QStringLiteral("印影チェック"), &EditorWindow::checkSeal);
-    for (QAction *a : menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("彫刻"))
-            a->menu()->addAction(check);
+    topMenu(QStringLiteral("彫刻"))->addAction(check);
 
     sealCheckJob_ = new SealCheckJob(this);
     connect(sealCheckJob_, &SealCheckJob::finished, this, [this](std::shared_ptr<const SealCheckResult> result) {

@@ -27,7 +27,7 @@ void EditorWindow::buildNcControls(QMenu *fileMenu)
 
 void EditorWindow::buildEngravingMenu()
 {
-    QMenu *engrave = menuBar()->addMenu(QStringLiteral("彫刻"));
+    QMenu *engrave = topMenu(QStringLiteral("彫刻"));
     MenuItem14 = addAction(engrave, "MenuItem14", QStringLiteral("プレビュー"), &EditorWindow::togglePreviewFitted);
     MenuItem14->setCheckable(true);
     MenuItem23 = addAction(engrave, "MenuItem23", QStringLiteral("彫刻"), &EditorWindow::showSettingsForMachine);

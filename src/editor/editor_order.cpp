@@ -22,12 +22,9 @@ void EditorWindow::buildOrderControls()
     // The drawer's "彫刻依頼" starts the order mode.
     addAction(nullptr, "actionOrderMode", QStringLiteral("彫刻依頼"), &EditorWindow::enterOrderMode);
     // Between "プレビュー" and "彫刻" of the engraving menu.
-    for (QAction *a : menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("彫刻")) {
-            const QList<QAction *> items = a->menu()->actions();
-            a->menu()->insertAction(items.size() > 1 ? items.at(1) : nullptr, order);
-            return;
-        }
+    QMenu *engrave = topMenu(QStringLiteral("彫刻"));
+    const QList<QAction *> items = engrave->actions();
+    engrave->insertAction(items.size() > 1 ? items.at(1) : nullptr, order);
 }
 
 void EditorWindow::enterOrderMode()

@@ -263,7 +263,7 @@ void EditorWindow::buildToolBars(QWidget *central)
 
 void EditorWindow::buildMenus()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("ファイル"));
+    QMenu *file = topMenu(QStringLiteral("ファイル"));
     MenuItem6 = addAction(file, "MenuItem6", QStringLiteral("開く"), &EditorWindow::openDesign, QKeySequence::Open);
     MenuItem7 = addAction(file, "MenuItem7", QStringLiteral("保存"), &EditorWindow::saveDesign, QKeySequence::Save);
     addAction(file, "MenuItem11", QStringLiteral("画像から取り込み"), nullptr);
@@ -277,7 +277,7 @@ void EditorWindow::buildMenus()
     file->addSeparator();
     MenuItem3 = addAction(file, "MenuItem3", QStringLiteral("終了"), &EditorWindow::quit, QKeySequence::Quit);
 
-    QMenu *characters = menuBar()->addMenu(QStringLiteral("字入れ"));
+    QMenu *characters = topMenu(QStringLiteral("字入れ"));
     characters->setObjectName(QStringLiteral("MenuItem1"));
     addAction(characters, "MenuItem31", QStringLiteral("字入れ"), &EditorWindow::toggleNamePanel)->setCheckable(true);
     addAction(characters, "actionNameEntry", QStringLiteral("文字入れ画面"), nullptr);
@@ -289,7 +289,7 @@ void EditorWindow::buildMenus()
     addAction(nullptr, "actionCamera", QStringLiteral("撮影して取り込み"), nullptr);
     connect(action(QStringLiteral("actionCamera")), &QAction::triggered, this, [this] { navigator_.showCamera(this); });
 
-    QMenu *select = menuBar()->addMenu(QStringLiteral("選択"));
+    QMenu *select = topMenu(QStringLiteral("選択"));
     addAction(select, "MenuItem16", QStringLiteral("全てを選択"), &EditorWindow::selectAll, QKeySequence::SelectAll);
     addAction(select, "MenuItem26", QStringLiteral("四角で選択"), nullptr);
     connect(action(QStringLiteral("MenuItem26")), &QAction::triggered, this,
@@ -301,7 +301,7 @@ void EditorWindow::buildMenus()
     addAction(select, "MenuItem29", QStringLiteral("再選択"), &EditorWindow::reselect);
     addAction(select, "MenuItem30", QStringLiteral("選択を反転"), &EditorWindow::invertSelection);
 
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("編集"));
+    QMenu *edit = topMenu(QStringLiteral("編集"));
     edit->setObjectName(QStringLiteral("MenuItem2"));
     addAction(edit, "MenuItem13", QStringLiteral("ペースト"), &EditorWindow::pasteFromClipboard, QKeySequence::Paste);
     addAction(edit, "MenuItem58", QStringLiteral("コピー"), &EditorWindow::copyToClipboard, QKeySequence::Copy);
@@ -367,7 +367,7 @@ void EditorWindow::buildMenus()
     addAction(nullptr, "actionUndoKey", QString(), &EditorWindow::undo, QKeySequence::Undo);
 
     buildEngravingMenu();
-    QMenu *view = menuBar()->addMenu(QStringLiteral("表示"));
+    QMenu *view = topMenu(QStringLiteral("表示"));
     MenuItem32 = addAction(view, "MenuItem32", QStringLiteral("プレビュー"), &EditorWindow::togglePreview);
     MenuItem32->setCheckable(true);
     view->addSeparator();
@@ -430,8 +430,24 @@ void EditorWindow::changeEvent(QEvent *e)
         showWholeDesign();
 }
 
+QMenu *EditorWindow::topMenu(const QString &title)
+{
+    for (QMenu *m : menus_)
+        if (m->title() == title)
+            return m;
+    menus_ << new QMenu(title, this);
+    return menus_.back();
+}
+
 void EditorWindow::showEvent(QShowEvent *e)
 {
+    // The menu bar is made when first needed: under the Fusion style making
+    // it loads every picture format plugin, which the start need not wait for.
+    if (!menuBarBuilt_) {
+        menuBarBuilt_ = true;
+        for (QMenu *m : std::as_const(menus_))
+            menuBar()->addMenu(m);
+    }
     QMainWindow::showEvent(e);
     // Coming back from another window, the editor shows its tools unless a
     // panel of its own stands in their place.

@@ -130,6 +130,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    // The menu of that title in the menu bar, made when first asked for.
+    QMenu *topMenu(const QString &title);
     void wheelEvent(QWheelEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
@@ -218,6 +220,8 @@ private:
     CutSimulationDialog *simulationDialog_ = nullptr; // made on first use
     SealCheckPanel *PanelSealCheck = nullptr;
     class QDockWidget *checkDock_ = nullptr;
+    QList<QMenu *> menus_; // the menu bar's, in order; it is built on the first show
+    bool menuBarBuilt_ = false;
     std::optional<ShownCheck> shownCheck_, checking_; // on show; running
     SealCheckJob *sealCheckJob_ = nullptr;
 };
