@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSettings>
 
 #include "app/guide_window.h"
@@ -103,6 +104,26 @@ TEST_F(WindowFlow, StartsWithOnlyTheGuideAndTheTableOfWindows)
     }
     EXPECT_EQ(visible(), QList<QWidget *>{guide(t)});
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Picture format plugins load when a picture needs one, not while the user waits for the guide.
+TEST_F(WindowFlow, TheStartLoadsNoPictureFormatPlugin)
+{
+    const auto formatPluginsMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    };
+    if (formatPluginsMapped())
+        GTEST_SKIP() << "an earlier test in this process loaded them";
+    // A design saved at the last exit, copied as bytes: writing a picture loads the plugins too.
+    QFile::remove(autosavePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png"), autosavePath()));
+    WindowTable &t = start();
+    ASSERT_TRUE(test::waitFor([&] { return guide(t)->isVisible(); }));
+    EXPECT_FALSE(formatPluginsMapped());
+    // The editor, shown, has its menus.
+    editor(t)->show();
+    EXPECT_GE(editor(t)->menuBar()->actions().size(), 5);
 }
 
 TEST_F(WindowFlow, HandOversAndReturnTargets)
