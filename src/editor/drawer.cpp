@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace hanko::ui {
 
@@ -13,8 +14,8 @@ struct ButtonSpec {
     const char *caption;
     int height;
     bool hidden;
-    // The menu item it runs; nullptr for a button that opens a page.
-    const char *action;
+    // The command it runs; none for a button that opens a page.
+    std::optional<EditorCommand> command;
 };
 
 struct PageSpec {
@@ -24,40 +25,40 @@ struct PageSpec {
 
 const PageSpec kPages[] = {
     {"PanelMainMenu",
-     {{"Button61", "ペンの太さ", 40, false, nullptr}, {"Button20", "ファイル", 40, false, nullptr},
-      {"Button21", "字入れ", 40, false, nullptr}, {"Button22", "選択", 40, false, nullptr},
-      {"Button23", "編集", 40, false, nullptr}, {"Button24", "彫刻", 40, false, nullptr}}},
+     {{"Button61", "ペンの太さ", 40, false, std::nullopt}, {"Button20", "ファイル", 40, false, std::nullopt},
+      {"Button21", "字入れ", 40, false, std::nullopt}, {"Button22", "選択", 40, false, std::nullopt},
+      {"Button23", "編集", 40, false, std::nullopt}, {"Button24", "彫刻", 40, false, std::nullopt}}},
     {"Panel15",
-     {{"Button25", "ファイルを開く", 40, false, "MenuItem6"}, {"Button26", "ファイルに保存", 40, false, "MenuItem7"},
-      {"Button28", "画像から取り込み", 40, false, "MenuItem11"}, {"Button9", "撮影して取り込み", 40, true, "actionCamera"},
-      {"Button36", "NCcode保存", 40, false, "MenuItem9"}, {"Button27", "印刷", 40, false, "MenuItem10"},
-      {"Button29", "終了", 40, false, "MenuItem3"}}},
-    {"Panel17", {{"Button12", "印材の選択", 40, false, "actionMaterial"}, {"Button37", "字入れ", 40, false, "actionNameEntry"}}},
+     {{"Button25", "ファイルを開く", 40, false, EditorCommand::Open}, {"Button26", "ファイルに保存", 40, false, EditorCommand::Save},
+      {"Button28", "画像から取り込み", 40, false, EditorCommand::ImportPicture}, {"Button9", "撮影して取り込み", 40, true, EditorCommand::Camera},
+      {"Button36", "NCcode保存", 40, false, EditorCommand::SaveProgram}, {"Button27", "印刷", 40, false, EditorCommand::Print},
+      {"Button29", "終了", 40, false, EditorCommand::Quit}}},
+    {"Panel17", {{"Button12", "印材の選択", 40, false, EditorCommand::Material}, {"Button37", "字入れ", 40, false, EditorCommand::NameEntry}}},
     {"Panel16",
-     {{"Button30", "全てを選択", 40, false, "MenuItem16"}, {"Button31", "四角で選択", 40, false, "MenuItem26"},
-      {"Button32", "直線で選択", 40, false, "MenuItem27"}, {"Button33", "選択を解除", 40, true, "MenuItem28"},
-      {"Button34", "再選択", 40, false, "MenuItem29"}}},
+     {{"Button30", "全てを選択", 40, false, EditorCommand::SelectAll}, {"Button31", "四角で選択", 40, false, EditorCommand::SelectRectangle},
+      {"Button32", "直線で選択", 40, false, EditorCommand::SelectPolygon}, {"Button33", "選択を解除", 40, true, EditorCommand::ClearSelection},
+      {"Button34", "再選択", 40, false, EditorCommand::Reselect}}},
     {"Panel20",
-     {{"Button39", "移動", 33, true, "MenuItem45"}, {"Button40", "拡張", 25, true, "MenuItem46"},
-      {"Button41", "拡大・縮小", 25, true, "MenuItem47"}, {"Button42", "線を太く・細く", 25, true, "MenuItem48"},
-      {"Button43", "湾曲", 33, true, nullptr}, {"Button47", "塗りつぶし", 40, true, nullptr},
-      {"Button46", "削除", 40, false, "MenuItem56"}, {"Button44", "複製-正像", 40, false, "MenuItem54"},
-      {"Button45", "複製-鏡像", 40, false, "MenuItem55"}, {"Button35", "選択を反転", 40, false, "MenuItem30"},
-      {"Button11", "コピー", 40, false, "MenuItem58"}, {"Button62", "移動量", 40, false, nullptr}}},
+     {{"Button39", "移動", 33, true, EditorCommand::Move}, {"Button40", "拡張", 25, true, EditorCommand::Stretch},
+      {"Button41", "拡大・縮小", 25, true, EditorCommand::Grow}, {"Button42", "線を太く・細く", 25, true, EditorCommand::Thicken},
+      {"Button43", "湾曲", 33, true, std::nullopt}, {"Button47", "塗りつぶし", 40, true, std::nullopt},
+      {"Button46", "削除", 40, false, EditorCommand::Delete}, {"Button44", "複製-正像", 40, false, EditorCommand::DuplicateUpright},
+      {"Button45", "複製-鏡像", 40, false, EditorCommand::DuplicateMirrored}, {"Button35", "選択を反転", 40, false, EditorCommand::InvertSelection},
+      {"Button11", "コピー", 40, false, EditorCommand::Copy}, {"Button62", "移動量", 40, false, std::nullopt}}},
     {"Panel21",
-     {{"Button48", "角丸", 40, false, "MenuItem50"}, {"Button49", "直角", 40, false, "MenuItem51"},
-      {"Button38", "白文/朱文", 40, false, "actionFrameStyle"}, {"Button10", "ペースト", 40, false, "MenuItem13"}}},
+     {{"Button48", "角丸", 40, false, EditorCommand::RoundCorner}, {"Button49", "直角", 40, false, EditorCommand::SquareCorner},
+      {"Button38", "白文/朱文", 40, false, EditorCommand::FrameStyle}, {"Button10", "ペースト", 40, false, EditorCommand::Paste}}},
     {"Panel19",
-     {{"Button52", "プレビュー", 40, false, "MenuItem14"}, {"Button53", "彫刻依頼", 40, false, "actionOrderMode"},
-      {"Button54", "彫刻", 40, false, "MenuItem23"}, {"Button75", "切削シミュレーション", 40, false, "actionCutSimulation"},
-      {"Button76", "印影チェック", 40, false, "actionSealCheck"}}},
+     {{"Button52", "プレビュー", 40, false, EditorCommand::Preview}, {"Button53", "彫刻依頼", 40, false, EditorCommand::OrderMode},
+      {"Button54", "彫刻", 40, false, EditorCommand::Engrave}, {"Button75", "切削シミュレーション", 40, false, EditorCommand::CutSimulation},
+      {"Button76", "印影チェック", 40, false, EditorCommand::SealCheck}}},
     {"Panel24",
-     {{"Button63", "1", 40, false, "MenuItem34"}, {"Button64", "2", 40, false, "MenuItem35"},
-      {"Button65", "3", 40, false, "MenuItem36"}, {"Button66", "4", 40, false, "MenuItem37"},
-      {"Button67", "5", 40, false, "MenuItem38"}, {"Button68", "10", 40, false, "MenuItem39"}}},
+     {{"Button63", "1", 40, false, EditorCommand::PenWidth1}, {"Button64", "2", 40, false, EditorCommand::PenWidth2},
+      {"Button65", "3", 40, false, EditorCommand::PenWidth3}, {"Button66", "4", 40, false, EditorCommand::PenWidth4},
+      {"Button67", "5", 40, false, EditorCommand::PenWidth5}, {"Button68", "10", 40, false, EditorCommand::PenWidth10}}},
     {"Panel25",
-     {{"Button69", "1", 40, false, "MenuItem41"}, {"Button70", "5", 40, false, "MenuItem42"},
-      {"Button71", "20", 40, false, "MenuItem43"}}},
+     {{"Button69", "1", 40, false, EditorCommand::MoveStep1}, {"Button70", "5", 40, false, EditorCommand::MoveStep5},
+      {"Button71", "20", 40, false, EditorCommand::MoveStep20}}},
 };
 
 // The tool bar's undo button, counted in the edit page's height.
@@ -65,7 +66,7 @@ constexpr int kUndoButtonHeight = 40;
 
 } // namespace
 
-Drawer::Drawer(QWidget *parent, std::function<QAction *(const QString &)> actionFor,
+Drawer::Drawer(QWidget *parent, std::function<QAction *(EditorCommand)> actionFor,
                std::function<bool()> transformMode)
     : QWidget(parent), actionFor_(std::move(actionFor)), transformMode_(std::move(transformMode))
 {
@@ -88,8 +89,8 @@ Drawer::Drawer(QWidget *parent, std::function<QAction *(const QString &)> action
             column->addWidget(button);
             buttons_[button->objectName()] = button;
             heights_[button->objectName()] = b.height;
-            QAction *action = b.action ? actionFor_(QString::fromLatin1(b.action)) : nullptr;
-            if (b.hidden || (b.action && !action))
+            QAction *action = b.command ? actionFor_(*b.command) : nullptr;
+            if (b.hidden || (b.command && !action))
                 button->hide();
             if (action) {
                 connect(button, &QPushButton::clicked, this, [this, action] {

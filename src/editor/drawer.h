@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/editor_commands.h"
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -14,9 +15,9 @@ namespace hanko::ui {
 class Drawer : public QWidget {
     Q_OBJECT
 public:
-    // actionFor: the editor's action of a menu item name (nullptr hides the
-    // button); transformMode: whether a selection floats.
-    Drawer(QWidget *parent, std::function<QAction *(const QString &)> actionFor,
+    // actionFor: the editor's action of a command (nullptr hides the button);
+    // transformMode: whether a selection floats.
+    Drawer(QWidget *parent, std::function<QAction *(EditorCommand)> actionFor,
            std::function<bool()> transformMode);
 
     // The drawer button: sizes the pages, opens on the main menu (or on the
@@ -39,7 +40,7 @@ private:
     void sizePages();
     void openEditPage();
 
-    std::function<QAction *(const QString &)> actionFor_;
+    std::function<QAction *(EditorCommand)> actionFor_;
     std::function<bool()> transformMode_;
     std::map<QString, QWidget *> pages_;
     std::map<QString, QPushButton *> buttons_;

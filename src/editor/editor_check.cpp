@@ -20,7 +20,7 @@ namespace hanko::ui {
 
 void EditorWindow::buildCheckControls()
 {
-    QAction *check = addAction(nullptr, "actionSealCheck", QStringLiteral("印影チェック"), &EditorWindow::checkSeal);
+    QAction *check = addAction(nullptr, EditorCommand::SealCheck, QStringLiteral("印影チェック"), &EditorWindow::checkSeal);
     topMenu(QStringLiteral("彫刻"))->addAction(check);
 
     sealCheckJob_ = new SealCheckJob(this);

@@ -22,16 +22,16 @@ namespace hanko::ui {
 
 void EditorWindow::buildNcControls(QMenu *fileMenu)
 {
-    MenuItem9 = addAction(fileMenu, "MenuItem9", QStringLiteral("NcCode保存"), &EditorWindow::showSettingsForSaving);
+    MenuItem9 = addAction(fileMenu, EditorCommand::SaveProgram, QStringLiteral("NcCode保存"), &EditorWindow::showSettingsForSaving);
 }
 
 void EditorWindow::buildEngravingMenu()
 {
     QMenu *engrave = topMenu(QStringLiteral("彫刻"));
-    MenuItem14 = addAction(engrave, "MenuItem14", QStringLiteral("プレビュー"), &EditorWindow::togglePreviewFitted);
+    MenuItem14 = addAction(engrave, EditorCommand::Preview, QStringLiteral("プレビュー"), &EditorWindow::togglePreviewFitted);
     MenuItem14->setCheckable(true);
-    MenuItem23 = addAction(engrave, "MenuItem23", QStringLiteral("彫刻"), &EditorWindow::showSettingsForMachine);
-    addAction(engrave, "actionCutSimulation", QStringLiteral("切削シミュレーション"), &EditorWindow::showCutSimulation);
+    MenuItem23 = addAction(engrave, EditorCommand::Engrave, QStringLiteral("彫刻"), &EditorWindow::showSettingsForMachine);
+    addAction(engrave, EditorCommand::CutSimulation, QStringLiteral("切削シミュレーション"), &EditorWindow::showCutSimulation);
 }
 
 void EditorWindow::connectCutSimulation()

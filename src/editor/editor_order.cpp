@@ -20,7 +20,7 @@ void EditorWindow::buildOrderControls()
     connect(Button58, &QPushButton::clicked, this, &EditorWindow::placeOrder);
     QAction *order = addAction(nullptr, "MenuItem24", QStringLiteral("彫刻申込"), &EditorWindow::buildOrderPage);
     // The drawer's "彫刻依頼" starts the order mode.
-    addAction(nullptr, "actionOrderMode", QStringLiteral("彫刻依頼"), &EditorWindow::enterOrderMode);
+    addAction(nullptr, EditorCommand::OrderMode, QStringLiteral("彫刻依頼"), &EditorWindow::enterOrderMode);
     // Between "プレビュー" and "彫刻" of the engraving menu.
     QMenu *engrave = topMenu(QStringLiteral("彫刻"));
     const QList<QAction *> items = engrave->actions();

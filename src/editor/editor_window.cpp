@@ -81,6 +81,17 @@ QAction *EditorWindow::action(const QString &name) const
     return it == actions_.end() ? nullptr : it->second;
 }
 
+QAction *EditorWindow::addAction(QMenu *menu, EditorCommand command, const QString &text,
+                                 void (EditorWindow::*slot)(), const QKeySequence &shortcut)
+{
+    return addAction(menu, commandObjectName(command), text, slot, shortcut);
+}
+
+QAction *EditorWindow::action(EditorCommand command) const
+{
+    return action(QString::fromLatin1(commandObjectName(command)));
+}
+
 QAction *EditorWindow::addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
                                  const QKeySequence &shortcut)
 {
@@ -184,7 +195,7 @@ void EditorWindow::buildControls()
     buildCheckControls();
     // The drawer lies over the canvas, under the tool bar.
     Panel14 = new Drawer(
-        central, [this](const QString &name) { return action(name); }, [this] { return selectionFloating(); });
+        central, [this](EditorCommand c) { return action(c); }, [this] { return selectionFloating(); });
     Button38 = Panel14->button(QStringLiteral("Button38"));
     connect(Panel14, &Drawer::resized, this, &EditorWindow::placeDrawer);
     connectTools();
@@ -264,89 +275,91 @@ void EditorWindow::buildToolBars(QWidget *central)
 void EditorWindow::buildMenus()
 {
     QMenu *file = topMenu(QStringLiteral("ファイル"));
-    MenuItem6 = addAction(file, "MenuItem6", QStringLiteral("開く"), &EditorWindow::openDesign, QKeySequence::Open);
-    MenuItem7 = addAction(file, "MenuItem7", QStringLiteral("保存"), &EditorWindow::saveDesign, QKeySequence::Save);
-    addAction(file, "MenuItem11", QStringLiteral("画像から取り込み"), nullptr);
-    connect(action(QStringLiteral("MenuItem11")), &QAction::triggered, this, [this] { navigator_.showImport(this); });
+    MenuItem6 = addAction(file, EditorCommand::Open, QStringLiteral("開く"), &EditorWindow::openDesign, QKeySequence::Open);
+    MenuItem7 = addAction(file, EditorCommand::Save, QStringLiteral("保存"), &EditorWindow::saveDesign, QKeySequence::Save);
+    addAction(file, EditorCommand::ImportPicture, QStringLiteral("画像から取り込み"), nullptr);
+    connect(action(EditorCommand::ImportPicture), &QAction::triggered, this, [this] { navigator_.showImport(this); });
     buildNcControls(file);
-    addAction(file, "MenuItem10", QStringLiteral("印刷"), nullptr, QKeySequence::Print);
-    connect(action(QStringLiteral("MenuItem10")), &QAction::triggered, this, [this] {
+    addAction(file, EditorCommand::Print, QStringLiteral("印刷"), nullptr, QKeySequence::Print);
+    connect(action(EditorCommand::Print), &QAction::triggered, this, [this] {
         commitFloatingSelection();
         printDesign(this, workspace_);
     });
     file->addSeparator();
-    MenuItem3 = addAction(file, "MenuItem3", QStringLiteral("終了"), &EditorWindow::quit, QKeySequence::Quit);
+    MenuItem3 = addAction(file, EditorCommand::Quit, QStringLiteral("終了"), &EditorWindow::quit, QKeySequence::Quit);
 
     QMenu *characters = topMenu(QStringLiteral("字入れ"));
     characters->setObjectName(QStringLiteral("MenuItem1"));
     addAction(characters, "MenuItem31", QStringLiteral("字入れ"), &EditorWindow::toggleNamePanel)->setCheckable(true);
-    addAction(characters, "actionNameEntry", QStringLiteral("文字入れ画面"), nullptr);
-    connect(action(QStringLiteral("actionNameEntry")), &QAction::triggered, this,
+    addAction(characters, EditorCommand::NameEntry, QStringLiteral("文字入れ画面"), nullptr);
+    connect(action(EditorCommand::NameEntry), &QAction::triggered, this,
             [this] { navigator_.showNameEntry(this); });
-    addAction(characters, "actionMaterial", QStringLiteral("印材の選択"), nullptr);
-    connect(action(QStringLiteral("actionMaterial")), &QAction::triggered, this,
+    addAction(characters, EditorCommand::Material, QStringLiteral("印材の選択"), nullptr);
+    connect(action(EditorCommand::Material), &QAction::triggered, this,
             [this] { navigator_.showMaterial(this); });
-    addAction(nullptr, "actionCamera", QStringLiteral("撮影して取り込み"), nullptr);
-    connect(action(QStringLiteral("actionCamera")), &QAction::triggered, this, [this] { navigator_.showCamera(this); });
+    addAction(nullptr, EditorCommand::Camera, QStringLiteral("撮影して取り込み"), nullptr);
+    connect(action(EditorCommand::Camera), &QAction::triggered, this, [this] { navigator_.showCamera(this); });
 
     QMenu *select = topMenu(QStringLiteral("選択"));
-    addAction(select, "MenuItem16", QStringLiteral("全てを選択"), &EditorWindow::selectAll, QKeySequence::SelectAll);
-    addAction(select, "MenuItem26", QStringLiteral("四角で選択"), nullptr);
-    connect(action(QStringLiteral("MenuItem26")), &QAction::triggered, this,
+    addAction(select, EditorCommand::SelectAll, QStringLiteral("全てを選択"), &EditorWindow::selectAll, QKeySequence::SelectAll);
+    addAction(select, EditorCommand::SelectRectangle, QStringLiteral("四角で選択"), nullptr);
+    connect(action(EditorCommand::SelectRectangle), &QAction::triggered, this,
             [this] { chooseTool(ToolKind::RectangleSelect); });
-    addAction(select, "MenuItem27", QStringLiteral("直線で選択"), nullptr);
-    connect(action(QStringLiteral("MenuItem27")), &QAction::triggered, this,
+    addAction(select, EditorCommand::SelectPolygon, QStringLiteral("直線で選択"), nullptr);
+    connect(action(EditorCommand::SelectPolygon), &QAction::triggered, this,
             [this] { chooseTool(ToolKind::PolygonSelect); });
-    addAction(select, "MenuItem28", QStringLiteral("選択を解除"), &EditorWindow::commitSelection);
-    addAction(select, "MenuItem29", QStringLiteral("再選択"), &EditorWindow::reselect);
-    addAction(select, "MenuItem30", QStringLiteral("選択を反転"), &EditorWindow::invertSelection);
+    addAction(select, EditorCommand::ClearSelection, QStringLiteral("選択を解除"), &EditorWindow::commitSelection);
+    addAction(select, EditorCommand::Reselect, QStringLiteral("再選択"), &EditorWindow::reselect);
+    addAction(select, EditorCommand::InvertSelection, QStringLiteral("選択を反転"), &EditorWindow::invertSelection);
 
     QMenu *edit = topMenu(QStringLiteral("編集"));
     edit->setObjectName(QStringLiteral("MenuItem2"));
-    addAction(edit, "MenuItem13", QStringLiteral("ペースト"), &EditorWindow::pasteFromClipboard, QKeySequence::Paste);
-    addAction(edit, "MenuItem58", QStringLiteral("コピー"), &EditorWindow::copyToClipboard, QKeySequence::Copy);
+    addAction(edit, EditorCommand::Paste, QStringLiteral("ペースト"), &EditorWindow::pasteFromClipboard, QKeySequence::Paste);
+    addAction(edit, EditorCommand::Copy, QStringLiteral("コピー"), &EditorWindow::copyToClipboard, QKeySequence::Copy);
     addAction(edit, "MenuItem52", QStringLiteral("取消し"), &EditorWindow::undo, QKeySequence::Undo);
     auto *redoAction = addAction(edit, "actionRedo", QStringLiteral("やり直し"), &EditorWindow::redo);
     redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addSeparator();
     QMenu *pen = edit->addMenu(QStringLiteral("ペンの太さ"));
-    const std::pair<const char *, int> widths[] = {{"MenuItem34", 0}, {"MenuItem35", 1}, {"MenuItem36", 2},
-                                                   {"MenuItem37", 3}, {"MenuItem38", 4}, {"MenuItem39", 9}};
+    const std::pair<EditorCommand, int> widths[] = {
+        {EditorCommand::PenWidth1, 0}, {EditorCommand::PenWidth2, 1}, {EditorCommand::PenWidth3, 2},
+        {EditorCommand::PenWidth4, 3}, {EditorCommand::PenWidth5, 4}, {EditorCommand::PenWidth10, 9}};
     for (const auto &[name, index] : widths) {
         QAction *a = addAction(pen, name, QString::number(index + 1), nullptr);
         connect(a, &QAction::triggered, this, [this, index] { setPenWidthIndex(index); });
     }
     QMenu *amount = edit->addMenu(QStringLiteral("移動量"));
-    const std::pair<const char *, int> steps[] = {{"MenuItem41", 0}, {"MenuItem42", 4}, {"MenuItem43", 19}};
+    const std::pair<EditorCommand, int> steps[] = {
+        {EditorCommand::MoveStep1, 0}, {EditorCommand::MoveStep5, 4}, {EditorCommand::MoveStep20, 19}};
     for (const auto &[name, index] : steps) {
         QAction *a = addAction(amount, name, QString::number(index + 1), nullptr);
         connect(a, &QAction::triggered, this, [this, index] { setMoveAmountIndex(index); });
     }
-    addAction(edit, "MenuItem45", QStringLiteral("移動"), nullptr);
-    connect(action(QStringLiteral("MenuItem45")), &QAction::triggered, this, [this] { chooseMove(false); });
-    addAction(edit, "MenuItem46", QStringLiteral("拡張"), nullptr);
-    connect(action(QStringLiteral("MenuItem46")), &QAction::triggered, this, [this] { chooseMove(true); });
-    addAction(edit, "MenuItem47", QStringLiteral("拡大・縮小"), &EditorWindow::chooseGrow);
-    addAction(edit, "MenuItem48", QStringLiteral("線を太く・細く"), &EditorWindow::chooseThicken);
+    addAction(edit, EditorCommand::Move, QStringLiteral("移動"), nullptr);
+    connect(action(EditorCommand::Move), &QAction::triggered, this, [this] { chooseMove(false); });
+    addAction(edit, EditorCommand::Stretch, QStringLiteral("拡張"), nullptr);
+    connect(action(EditorCommand::Stretch), &QAction::triggered, this, [this] { chooseMove(true); });
+    addAction(edit, EditorCommand::Grow, QStringLiteral("拡大・縮小"), &EditorWindow::chooseGrow);
+    addAction(edit, EditorCommand::Thicken, QStringLiteral("線を太く・細く"), &EditorWindow::chooseThicken);
     addAction(edit, "MenuItem49", QStringLiteral("湾曲"), nullptr);
     connect(action(QStringLiteral("MenuItem49")), &QAction::triggered, this,
             [this] { session_.chooseTransform(TransformChoice::Bend, BendSide::Center); });
-    addAction(edit, "MenuItem50", QStringLiteral("角丸"), nullptr);
-    connect(action(QStringLiteral("MenuItem50")), &QAction::triggered, this,
+    addAction(edit, EditorCommand::RoundCorner, QStringLiteral("角丸"), nullptr);
+    connect(action(EditorCommand::RoundCorner), &QAction::triggered, this,
             [this] { chooseTool(ToolKind::RoundCorner); });
-    addAction(edit, "MenuItem51", QStringLiteral("直角"), nullptr);
-    connect(action(QStringLiteral("MenuItem51")), &QAction::triggered, this,
+    addAction(edit, EditorCommand::SquareCorner, QStringLiteral("直角"), nullptr);
+    connect(action(EditorCommand::SquareCorner), &QAction::triggered, this,
             [this] { chooseTool(ToolKind::SquareCorner); });
     QMenu *duplicate = edit->addMenu(QStringLiteral("複製"));
     duplicate->menuAction()->setObjectName(QStringLiteral("MenuItem53"));
     actions_[QStringLiteral("MenuItem53")] = duplicate->menuAction();
-    addAction(duplicate, "MenuItem54", QStringLiteral("正像"), nullptr);
-    connect(action(QStringLiteral("MenuItem54")), &QAction::triggered, this, [this] { duplicateSelection(false); });
-    addAction(duplicate, "MenuItem55", QStringLiteral("鏡像"), nullptr);
-    connect(action(QStringLiteral("MenuItem55")), &QAction::triggered, this, [this] { duplicateSelection(true); });
-    addAction(edit, "MenuItem56", QStringLiteral("削除"), &EditorWindow::deleteSelection, QKeySequence::Delete);
+    addAction(duplicate, EditorCommand::DuplicateUpright, QStringLiteral("正像"), nullptr);
+    connect(action(EditorCommand::DuplicateUpright), &QAction::triggered, this, [this] { duplicateSelection(false); });
+    addAction(duplicate, EditorCommand::DuplicateMirrored, QStringLiteral("鏡像"), nullptr);
+    connect(action(EditorCommand::DuplicateMirrored), &QAction::triggered, this, [this] { duplicateSelection(true); });
+    addAction(edit, EditorCommand::Delete, QStringLiteral("削除"), &EditorWindow::deleteSelection, QKeySequence::Delete);
     edit->addSeparator();
-    addAction(edit, "actionFrameStyle", QStringLiteral("白文/朱文"), &EditorWindow::toggleFrameStyle);
+    addAction(edit, EditorCommand::FrameStyle, QStringLiteral("白文/朱文"), &EditorWindow::toggleFrameStyle);
 
     // The arrows and "ＯＫ" of the transform panel from the keyboard, only
     // while a selection floats; Ctrl or Shift held stretches as on the buttons.

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "editor/editor_commands.h"
 #include "document/seal_document.h"
 #include "editor/zoom.h"
 #include "machine/seal_check.h"
@@ -50,6 +51,7 @@ public:
     EditorSession &session() { return session_; }
     // A menu item or command by its object name ("MenuItem16"), nullptr if none.
     QAction *action(const QString &name) const;
+    QAction *action(EditorCommand command) const;
     Drawer *drawer() const { return Panel14; }
 
     // Fits the whole design into the window, centred (on every activation).
@@ -169,6 +171,8 @@ private:
     // nullopt when they cannot make a program (the user was told).
     std::optional<NcSettings> checkedPanelSettings();
     QAction *addAction(QMenu *menu, const char *name, const QString &text, void (EditorWindow::*slot)(),
+                       const QKeySequence &shortcut = {});
+    QAction *addAction(QMenu *menu, EditorCommand command, const QString &text, void (EditorWindow::*slot)(),
                        const QKeySequence &shortcut = {});
     void buildOrderControls();
     void buildCheckControls();

@@ -256,6 +256,18 @@ TEST_F(EditorTools, EveryDrawerCommandRunsItsMenuItem)
     EXPECT_TRUE(navigator.calls.contains(QStringLiteral("quit")));
 }
 
+TEST_F(EditorTools, EveryCommandHasItsActionUnderItsDesignerName)
+{
+    for (int i = 0; i < ui::kEditorCommandCount; ++i) {
+        const auto command = ui::EditorCommand(i);
+        SCOPED_TRACE(ui::commandObjectName(command));
+        QAction *a = editor.action(command);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->objectName(), QString::fromLatin1(ui::commandObjectName(command)));
+        EXPECT_EQ(editor.findChild<QAction *>(a->objectName()), a);
+    }
+}
+
 TEST_F(EditorTools, NamePanelClosesWithoutMakingADesign)
 {
     const QImage before = doc().design.bitmap.copy();
