@@ -31,21 +31,21 @@ void EditorWindow::buildCheckControls()
         checkDock_->hide();
         warn(this, message);
     });
-    PanelSealCheck = new SealCheckPanel(this);
+    sealCheckPanel_ = new SealCheckPanel(this);
     checkDock_ = new QDockWidget(QStringLiteral("印影チェック"), this);
     checkDock_->setObjectName(QStringLiteral("SealCheckDock"));
-    checkDock_->setWidget(PanelSealCheck);
+    checkDock_->setWidget(sealCheckPanel_);
     checkDock_->setFeatures(QDockWidget::DockWidgetClosable);
     addDockWidget(Qt::RightDockWidgetArea, checkDock_);
     checkDock_->hide();
-    connect(PanelSealCheck, &SealCheckPanel::findingChosen, this, [this](const std::optional<SealFinding> &f) {
-        PaintBox1->setMark(f ? f->area : QRect(), f ? f->cell : QPoint());
+    connect(sealCheckPanel_, &SealCheckPanel::findingChosen, this, [this](const std::optional<SealFinding> &f) {
+        canvas_->setMark(f ? f->area : QRect(), f ? f->cell : QPoint());
     });
-    connect(PanelSealCheck, &SealCheckPanel::checkRequested, this, &EditorWindow::checkSeal);
-    connect(PanelSealCheck, &SealCheckPanel::closeRequested, checkDock_, &QWidget::hide);
+    connect(sealCheckPanel_, &SealCheckPanel::checkRequested, this, &EditorWindow::checkSeal);
+    connect(sealCheckPanel_, &SealCheckPanel::closeRequested, checkDock_, &QWidget::hide);
     // The canvas, not the window, receives this: the dock also hides while the window is
     // being destroyed, when the window's own members are gone.
-    CanvasWidget *canvas = PaintBox1;
+    CanvasWidget *canvas = canvas_;
     connect(checkDock_, &QDockWidget::visibilityChanged, canvas, [canvas](bool visible) {
         if (!visible)
             canvas->setMark({}, {});
@@ -53,12 +53,12 @@ void EditorWindow::buildCheckControls()
     // After an edit the findings may be gone or moved: the marks go and the panel says so.
     connect(&workspace_, &Workspace::designChanged, this, [this] {
         if (checkDock_->isVisible() && shownCheck_ && shownCheck_->design != doc_.design.bitmap) {
-            PaintBox1->setMark({}, {});
-            PanelSealCheck->showOutdated();
+            canvas_->setMark({}, {});
+            sealCheckPanel_->showOutdated();
         }
     });
-    connect(PanelSealCheck, &SealCheckPanel::compensationRequested, this, [this] {
-        Panel26->setCompensate(true);
+    connect(sealCheckPanel_, &SealCheckPanel::compensationRequested, this, [this] {
+        ncSettingsPanel_->setCompensate(true);
         checkSeal();
     });
 }
@@ -67,7 +67,7 @@ std::optional<SealCheckResult> EditorWindow::runSealCheck(bool cut)
 {
     // The answer is needed before going on: here the check runs while the user waits.
     commitFloatingSelection();
-    const NcSettings settings = Panel26->settings();
+    const NcSettings settings = ncSettingsPanel_->settings();
     try {
         BusyInput busy(QStringLiteral("印影をチェックしています…"));
         return hanko::checkSeal(doc_.design, settings, {.registered = false, .cut = cut});
@@ -86,8 +86,8 @@ void EditorWindow::checkSeal()
     if (!sealCheckJob_->start(doc_.design, *settings, {.registered = false, .cut = true}))
         return;
     checking_ = ShownCheck{doc_.design.bitmap.copy(), *settings};
-    PaintBox1->setMark({}, {});
-    PanelSealCheck->showRunning();
+    canvas_->setMark({}, {});
+    sealCheckPanel_->showRunning();
     checkDock_->show();
 }
 
@@ -95,12 +95,12 @@ bool EditorWindow::sealCheckRunning() const { return sealCheckJob_->running(); }
 
 void EditorWindow::showSealCheck(const SealCheckResult &result, const ShownCheck &checked)
 {
-    PanelSealCheck->showResult(result);
+    sealCheckPanel_->showResult(result);
     checkDock_->show();
     // What the user has seen need not be asked about again.
     shownCheck_ = checked;
     if (checked.design != doc_.design.bitmap)
-        PanelSealCheck->showOutdated();
+        sealCheckPanel_->showOutdated();
 }
 
 bool EditorWindow::confirmSealCheck(bool forOrder)
@@ -109,7 +109,7 @@ bool EditorWindow::confirmSealCheck(bool forOrder)
         return true;
     commitFloatingSelection();
     if (shownCheck_ && checkDock_->isVisible() && shownCheck_->design == doc_.design.bitmap
-        && (forOrder || shownCheck_->settings == Panel26->settings()))
+        && (forOrder || shownCheck_->settings == ncSettingsPanel_->settings()))
         return true;
     // The shop cuts with its own tools: an order is checked for the impression only.
     const auto result = runSealCheck(!forOrder);
@@ -127,8 +127,8 @@ bool EditorWindow::confirmSealCheck(bool forOrder)
         workspace_.settings().setValue(setting::askSealCheck, false);
         return true;
     case 1:
-        Panel26->hide();
-        showSealCheck(*result, {doc_.design.bitmap.copy(), Panel26->settings()});
+        ncSettingsPanel_->hide();
+        showSealCheck(*result, {doc_.design.bitmap.copy(), ncSettingsPanel_->settings()});
         return false;
     default:
         return false;

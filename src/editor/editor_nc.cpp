@@ -22,15 +22,15 @@ namespace hanko::ui {
 
 void EditorWindow::buildNcControls(QMenu *fileMenu)
 {
-    MenuItem9 = addAction(fileMenu, EditorCommand::SaveProgram, QStringLiteral("NcCode保存"), &EditorWindow::showSettingsForSaving);
+    saveProgramAction_ = addAction(fileMenu, EditorCommand::SaveProgram, QStringLiteral("NcCode保存"), &EditorWindow::showSettingsForSaving);
 }
 
 void EditorWindow::buildEngravingMenu()
 {
     QMenu *engrave = topMenu(QStringLiteral("彫刻"));
-    MenuItem14 = addAction(engrave, EditorCommand::Preview, QStringLiteral("プレビュー"), &EditorWindow::togglePreviewFitted);
-    MenuItem14->setCheckable(true);
-    MenuItem23 = addAction(engrave, EditorCommand::Engrave, QStringLiteral("彫刻"), &EditorWindow::showSettingsForMachine);
+    previewFittedAction_ = addAction(engrave, EditorCommand::Preview, QStringLiteral("プレビュー"), &EditorWindow::togglePreviewFitted);
+    previewFittedAction_->setCheckable(true);
+    engraveAction_ = addAction(engrave, EditorCommand::Engrave, QStringLiteral("彫刻"), &EditorWindow::showSettingsForMachine);
     addAction(engrave, EditorCommand::CutSimulation, QStringLiteral("切削シミュレーション"), &EditorWindow::showCutSimulation);
 }
 
@@ -38,17 +38,17 @@ void EditorWindow::connectCutSimulation()
 {
     // The tool is the machine's, kept from one run of the program to the next.
     try {
-        Panel26->setTool(parseTool(workspace_.settings().value(setting::tool)));
+        ncSettingsPanel_->setTool(parseTool(workspace_.settings().value(setting::tool)));
     } catch (const HankoError &) {
         // A hand-edited value that is not a tool: the default stands until the next save.
     }
-    connect(Panel26, &NcSettingsPanel::simulateRequested, this, &EditorWindow::showCutSimulation);
+    connect(ncSettingsPanel_, &NcSettingsPanel::simulateRequested, this, &EditorWindow::showCutSimulation);
 }
 
 std::optional<NcSettings> EditorWindow::checkedPanelSettings()
 {
     commitFloatingSelection();
-    const NcSettings settings = Panel26->settings();
+    const NcSettings settings = ncSettingsPanel_->settings();
     try {
         validate(settings);
     } catch (const HankoError &e) {
@@ -73,8 +73,8 @@ void EditorWindow::showSettings(ProgramPurpose purpose)
 {
     commitFloatingSelection();
     programPurpose_ = purpose;
-    Panel26->show();
-    Panel26->setMakeCaption(purpose == ProgramPurpose::ForMachine ? NcSettingsPanel::makeCaption()
+    ncSettingsPanel_->show();
+    ncSettingsPanel_->setMakeCaption(purpose == ProgramPurpose::ForMachine ? NcSettingsPanel::makeCaption()
                                                                   : NcSettingsPanel::saveCaption());
 }
 
@@ -83,19 +83,19 @@ void EditorWindow::showSettingsForSaving() { showSettings(ProgramPurpose::ToFile
 
 void EditorWindow::makeProgram()
 {
-    const NcSettings settings = Panel26->settings();
+    const NcSettings settings = ncSettingsPanel_->settings();
     // A bad diameter is reported before anything changes, so the panel stays
     // open with the text to correct.
     try {
         validate(settings);
     } catch (const HankoError &e) {
         warn(this, e.message());
-        Panel26->focusDiameter();
+        ncSettingsPanel_->focusDiameter();
         return;
     }
     if (!confirmSealCheck(false))
         return;
-    Panel26->hide();
+    ncSettingsPanel_->hide();
     workspace_.settings().setValue(setting::tool, toolText(settings.tool));
     QString path;
     try {
@@ -127,17 +127,17 @@ void EditorWindow::togglePreviewFitted()
         selectZoom(0);
         centreCanvas();
     }
-    MenuItem14->setChecked(session_.previewShown());
-    MenuItem32->setChecked(session_.previewShown());
-    PaintBox1->update();
+    previewFittedAction_->setChecked(session_.previewShown());
+    previewAction_->setChecked(session_.previewShown());
+    canvas_->update();
 }
 
 void EditorWindow::togglePreview()
 {
     session_.setPreviewShown(!session_.previewShown());
-    MenuItem14->setChecked(session_.previewShown());
-    MenuItem32->setChecked(session_.previewShown());
-    PaintBox1->update();
+    previewFittedAction_->setChecked(session_.previewShown());
+    previewAction_->setChecked(session_.previewShown());
+    canvas_->update();
 }
 
 void EditorWindow::saveImpression()

@@ -18,21 +18,21 @@ namespace hanko::ui {
 void EditorWindow::showNamePanel()
 {
     commitFloatingSelection();
-    Panel7->show();
-    Panel3->hide();
-    Panel11->hide();
+    namePanel_->show();
+    toolRow_->hide();
+    bottomBar_->hide();
     action(QStringLiteral("MenuItem31"))->setChecked(true);
 }
 
 void EditorWindow::toggleNamePanel()
 {
-    if (Panel7->isHidden()) {
+    if (namePanel_->isHidden()) {
         showNamePanel();
         return;
     }
-    Panel7->hide();
-    Panel3->show();
-    Panel11->show();
+    namePanel_->hide();
+    toolRow_->show();
+    bottomBar_->show();
     action(QStringLiteral("MenuItem31"))->setChecked(false);
 }
 
@@ -44,8 +44,8 @@ bool EditorWindow::makeDesignFromName()
         return false;
     nameRequestRunning_ = true;
     const SealDesign before = doc_.design;
-    NameRequest r = Panel7->request();
-    r.sizeItem = ComboBox2->currentText();
+    NameRequest r = namePanel_->request();
+    r.sizeItem = materialList_->currentText();
     QString failure;
     NameDesignOutcome outcome;
     try {
@@ -65,7 +65,7 @@ bool EditorWindow::makeDesignFromName()
         if (doc_.design.bitmap != before.bitmap)
             recordNewDesign(QStringLiteral("字入れ"), before);
         fail(this, e.message());
-        PaintBox1->update();
+        canvas_->update();
         return false;
     }
     nameRequestRunning_ = false;
@@ -87,7 +87,7 @@ bool EditorWindow::makeDesignFromName()
 
 void EditorWindow::takeNameRequest(const NameRequest &request)
 {
-    Panel7->setRequest(request);
+    namePanel_->setRequest(request);
     // A failed build has shown its own error; there is nothing to rework.
     if (makeDesignFromName())
         inform(this, QStringLiteral("同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。"));
@@ -95,11 +95,11 @@ void EditorWindow::takeNameRequest(const NameRequest &request)
 
 void EditorWindow::showDrawingTools()
 {
-    Panel3->show();
-    Panel11->show();
-    Panel7->hide();
+    toolRow_->show();
+    bottomBar_->show();
+    namePanel_->hide();
     action(QStringLiteral("MenuItem31"))->setChecked(false);
-    PaintBox1->update();
+    canvas_->update();
     selectPen();
     fitToWindow();
 }

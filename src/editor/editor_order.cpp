@@ -17,7 +17,7 @@ namespace hanko::ui {
 
 void EditorWindow::buildOrderControls()
 {
-    connect(Button58, &QPushButton::clicked, this, &EditorWindow::placeOrder);
+    connect(orderButton_, &QPushButton::clicked, this, &EditorWindow::placeOrder);
     QAction *order = addAction(nullptr, "MenuItem24", QStringLiteral("彫刻申込"), &EditorWindow::buildOrderPage);
     // The drawer's "彫刻依頼" starts the order mode.
     addAction(nullptr, EditorCommand::OrderMode, QStringLiteral("彫刻依頼"), &EditorWindow::enterOrderMode);
@@ -33,21 +33,21 @@ void EditorWindow::enterOrderMode()
         drawer->hide();
     session_.setPreviewShown(true);
     setMode(Mode::Order);
-    PaintBox1->update();
+    canvas_->update();
     inform(this, QStringLiteral("彫刻の際、細い線は切れてしまう場合があります。よろしければ彫刻申込ボタンを押してください"));
 }
 
 void EditorWindow::setMode(Mode mode)
 {
     mode_ = mode;
-    Button58->setVisible(mode == Mode::Order);
+    orderButton_->setVisible(mode == Mode::Order);
 }
 
 void EditorWindow::placeOrder()
 {
     setMode(Mode::Drawing);
     session_.setPreviewShown(false);
-    PaintBox1->update();
+    canvas_->update();
     buildOrderPage();
 }
 

@@ -26,11 +26,11 @@ namespace hanko::ui {
 void EditorWindow::connectTools()
 {
     const std::pair<QRadioButton *, ToolKind> tools[] = {
-        {RadioButton1, ToolKind::Scroll},          {RadioButton2, ToolKind::Pen},
-        {RadioButton3, ToolKind::Fill},            {RadioButton7, ToolKind::Line},
-        {RadioButton9, ToolKind::PolygonSelect},   {RadioButton10, ToolKind::RectangleSelect},
-        {RadioButton19, ToolKind::PointSelect},    {RadioButton13, ToolKind::RoundCorner},
-        {RadioButton14, ToolKind::SquareCorner},
+        {scrollTool_, ToolKind::Scroll},          {penTool_, ToolKind::Pen},
+        {fillTool_, ToolKind::Fill},            {lineTool_, ToolKind::Line},
+        {polygonSelectTool_, ToolKind::PolygonSelect},   {rectangleSelectTool_, ToolKind::RectangleSelect},
+        {pointSelectTool_, ToolKind::PointSelect},    {roundCornerTool_, ToolKind::RoundCorner},
+        {squareCornerTool_, ToolKind::SquareCorner},
     };
     toolGroup_ = new QButtonGroup(this);
     for (const auto &[radio, kind] : tools) {
@@ -41,11 +41,11 @@ void EditorWindow::connectTools()
                 chooseTool(k);
         });
     }
-    connect(Panel4, &TransformPanel::choiceChosen, &session_, &EditorSession::chooseTransform);
-    connect(Panel4, &TransformPanel::arrowPressed, this, &EditorWindow::pressArrow);
-    connect(Panel4, &TransformPanel::okPressed, this, &EditorWindow::commitSelection);
-    connect(Panel4, &TransformPanel::duplicatePressed, this, &EditorWindow::duplicateSelection);
-    connect(Panel4, &TransformPanel::deletePressed, this, &EditorWindow::deleteSelection);
+    connect(transformPanel_, &TransformPanel::choiceChosen, &session_, &EditorSession::chooseTransform);
+    connect(transformPanel_, &TransformPanel::arrowPressed, this, &EditorWindow::pressArrow);
+    connect(transformPanel_, &TransformPanel::okPressed, this, &EditorWindow::commitSelection);
+    connect(transformPanel_, &TransformPanel::duplicatePressed, this, &EditorWindow::duplicateSelection);
+    connect(transformPanel_, &TransformPanel::deletePressed, this, &EditorWindow::deleteSelection);
     connectSession();
 }
 
@@ -53,13 +53,13 @@ void EditorWindow::connectSession()
 {
     connect(&session_, &EditorSession::toolSelected, this, &EditorWindow::showTool);
     connect(&session_, &EditorSession::transformModeChanged, this, &EditorWindow::showTransformMode);
-    connect(&session_, &EditorSession::transformChoiceChanged, Panel4,
-            [this](TransformChoice choice) { Panel4->showChoice(choice, doc_.transform.bendSide); });
-    connect(&session_, &EditorSession::ctrlLockChanged, CheckBox1, &QCheckBox::setChecked);
+    connect(&session_, &EditorSession::transformChoiceChanged, transformPanel_,
+            [this](TransformChoice choice) { transformPanel_->showChoice(choice, doc_.transform.bendSide); });
+    connect(&session_, &EditorSession::ctrlLockChanged, ctrlLockBox_, &QCheckBox::setChecked);
     connect(&session_, &EditorSession::offeredStyleChanged, this, [this](FrameStyle offered) {
-        Button38->setText(offered == FrameStyle::White ? QStringLiteral("白文") : QStringLiteral("朱文"));
+        frameStyleButton_->setText(offered == FrameStyle::White ? QStringLiteral("白文") : QStringLiteral("朱文"));
     });
-    connect(&session_, &EditorSession::repaintNeeded, PaintBox1, qOverload<>(&QWidget::update));
+    connect(&session_, &EditorSession::repaintNeeded, canvas_, qOverload<>(&QWidget::update));
     connect(&session_, &EditorSession::panRequested, this, &EditorWindow::panBy);
     connect(&session_, &EditorSession::edited, &workspace_, &Workspace::designEdited);
 }
@@ -70,33 +70,33 @@ void EditorWindow::showTool(ToolKind tool)
 {
     QRadioButton *radio = nullptr;
     switch (tool) {
-    case ToolKind::Scroll: radio = RadioButton1; break;
-    case ToolKind::Pen: radio = RadioButton2; break;
-    case ToolKind::Fill: radio = RadioButton3; break;
-    case ToolKind::Line: radio = RadioButton7; break;
-    case ToolKind::PolygonSelect: radio = RadioButton9; break;
-    case ToolKind::RectangleSelect: radio = RadioButton10; break;
-    case ToolKind::PointSelect: radio = RadioButton19; break;
-    case ToolKind::RoundCorner: radio = RadioButton13; break;
-    case ToolKind::SquareCorner: radio = RadioButton14; break;
+    case ToolKind::Scroll: radio = scrollTool_; break;
+    case ToolKind::Pen: radio = penTool_; break;
+    case ToolKind::Fill: radio = fillTool_; break;
+    case ToolKind::Line: radio = lineTool_; break;
+    case ToolKind::PolygonSelect: radio = polygonSelectTool_; break;
+    case ToolKind::RectangleSelect: radio = rectangleSelectTool_; break;
+    case ToolKind::PointSelect: radio = pointSelectTool_; break;
+    case ToolKind::RoundCorner: radio = roundCornerTool_; break;
+    case ToolKind::SquareCorner: radio = squareCornerTool_; break;
     case ToolKind::Move:
     case ToolKind::OtherTransform: break; // the transform panel shows the choice
     }
     if (radio && !radio->isChecked())
         radio->setChecked(true);
-    PaintBox1->update();
+    canvas_->update();
 }
 
 void EditorWindow::setPenWidthIndex(int index)
 {
-    Panel14->close();
-    ComboBox4->setCurrentIndex(index);
+    drawer_->close();
+    penWidthList_->setCurrentIndex(index);
 }
 
 void EditorWindow::setMoveAmountIndex(int index)
 {
-    Panel14->close();
-    ComboBox5->setCurrentIndex(index);
+    drawer_->close();
+    moveAmountList_->setCurrentIndex(index);
 }
 
 bool EditorWindow::selectionFloating() const { return session_.floating(); }
@@ -118,13 +118,13 @@ void EditorWindow::updateTransformMenus(bool transforming)
 void EditorWindow::showTransformMode(bool floating)
 {
     if (floating)
-        Panel14->close();
-    Panel4->setVisible(floating);
-    Panel3->setVisible(!floating);
-    Panel11->setVisible(!floating);
+        drawer_->close();
+    transformPanel_->setVisible(floating);
+    toolRow_->setVisible(!floating);
+    bottomBar_->setVisible(!floating);
     updateTransformMenus(floating);
     workspace_.setTransformMode(floating);
-    PaintBox1->update();
+    canvas_->update();
 }
 
 void EditorWindow::pressArrow(Arrow arrow)
@@ -134,7 +134,7 @@ void EditorWindow::pressArrow(Arrow arrow)
 
 void EditorWindow::commitSelection()
 {
-    Panel14->close();
+    drawer_->close();
     session_.commitSelection();
 }
 
@@ -189,13 +189,13 @@ void EditorWindow::copyToClipboard()
 
 void EditorWindow::undo()
 {
-    Panel14->close();
+    drawer_->close();
     session_.undo();
 }
 
 void EditorWindow::redo()
 {
-    Panel14->close();
+    drawer_->close();
     session_.redo();
 }
 
@@ -204,14 +204,14 @@ void EditorWindow::designRestored()
     designIndex_ = workspace_.materialIndex();
     session_.dropAnchors();
     showOfferedStyle(offeredFrameStyle(doc_.design));
-    PaintBox1->update();
+    canvas_->update();
 }
 
 void EditorWindow::panBy(QPoint anchor, QPoint pixel)
 {
-    const double zoom = PaintBox1->scale();
-    const QPointF p = PaintBox1->position();
-    PaintBox1->setPosition(QPointF(roundEven((pixel.x() - anchor.x()) * zoom + p.x()),
+    const double zoom = canvas_->scale();
+    const QPointF p = canvas_->position();
+    canvas_->setPosition(QPointF(roundEven((pixel.x() - anchor.x()) * zoom + p.x()),
                                    roundEven((pixel.y() - anchor.y()) * zoom + p.y())));
 }
 

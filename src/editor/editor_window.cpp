@@ -60,9 +60,9 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
         session_.dropAnchors();
         showWholeDesign();
     });
-    connect(&workspace_, &Workspace::designChanged, PaintBox1, qOverload<>(&QWidget::update));
-    connect(&workspace_, &Workspace::materialIndexChanged, ComboBox2, &QComboBox::setCurrentIndex);
-    connect(ComboBox2, &QComboBox::currentIndexChanged, &workspace_, &Workspace::setMaterialIndex);
+    connect(&workspace_, &Workspace::designChanged, canvas_, qOverload<>(&QWidget::update));
+    connect(&workspace_, &Workspace::materialIndexChanged, materialList_, &QComboBox::setCurrentIndex);
+    connect(materialList_, &QComboBox::currentIndexChanged, &workspace_, &Workspace::setMaterialIndex);
     connect(&history_, &DesignHistory::restored, this, &EditorWindow::designRestored);
 }
 
@@ -119,164 +119,164 @@ void EditorWindow::buildControls()
 
     buildMenus();
     buildToolBars(central);
-    column->addWidget(ToolBar1);
+    column->addWidget(topBar_);
 
-    Panel7 = new NamePanel(central);
-    Panel7->hide();
-    column->addWidget(Panel7);
+    namePanel_ = new NamePanel(central);
+    namePanel_->hide();
+    column->addWidget(namePanel_);
 
-    Panel26 = new NcSettingsPanel(central);
-    Panel26->hide();
-    column->addWidget(Panel26);
-    connect(Panel26, &NcSettingsPanel::makeRequested, this, &EditorWindow::makeProgram);
+    ncSettingsPanel_ = new NcSettingsPanel(central);
+    ncSettingsPanel_->hide();
+    column->addWidget(ncSettingsPanel_);
+    connect(ncSettingsPanel_, &NcSettingsPanel::makeRequested, this, &EditorWindow::makeProgram);
     connectCutSimulation();
     // The engraving diameter follows the design's material size (the user may
     // still type another): a 15 mm design engraved at 10 would come out 9.3 mm wide.
-    auto followMaterial = [this] { Panel26->setMaterialDiameter(workspace_.materialItem()); };
+    auto followMaterial = [this] { ncSettingsPanel_->setMaterialDiameter(workspace_.materialItem()); };
     followMaterial();
-    connect(&workspace_, &Workspace::designLoaded, Panel26, followMaterial);
-    connect(&workspace_, &Workspace::materialIndexChanged, Panel26, followMaterial);
+    connect(&workspace_, &Workspace::designLoaded, ncSettingsPanel_, followMaterial);
+    connect(&workspace_, &Workspace::materialIndexChanged, ncSettingsPanel_, followMaterial);
 
-    Panel1 = panel(central, "Panel1");
-    auto *viewport = new QVBoxLayout(Panel1);
+    canvasFrame_ = panel(central, "Panel1");
+    auto *viewport = new QVBoxLayout(canvasFrame_);
     viewport->setContentsMargins(0, 0, 0, 0);
-    Panel10 = panel(Panel1, "Panel10");
-    viewport->addWidget(Panel10);
-    auto *inner = new QVBoxLayout(Panel10);
+    canvasHolder_ = panel(canvasFrame_, "Panel10");
+    viewport->addWidget(canvasHolder_);
+    auto *inner = new QVBoxLayout(canvasHolder_);
     inner->setContentsMargins(0, 0, 0, 0);
-    PaintBox1 = new CanvasWidget(doc_, Panel10);
-    inner->addWidget(PaintBox1);
-    PaintBox1->transformPanelHidden = [this] { return !session_.floating(); };
-    PaintBox1->previewShown = [this] { return session_.previewShown(); };
-    PaintBox1->renderPreview = [this] { return workspace_.renderImpression(); };
-    Panel1->grabGesture(Qt::PinchGesture);
-    Panel1->installEventFilter(this);
-    column->addWidget(Panel1, 1);
+    canvas_ = new CanvasWidget(doc_, canvasHolder_);
+    inner->addWidget(canvas_);
+    canvas_->transformPanelHidden = [this] { return !session_.floating(); };
+    canvas_->previewShown = [this] { return session_.previewShown(); };
+    canvas_->renderPreview = [this] { return workspace_.renderImpression(); };
+    canvasFrame_->grabGesture(Qt::PinchGesture);
+    canvasFrame_->installEventFilter(this);
+    column->addWidget(canvasFrame_, 1);
 
-    Panel4 = new TransformPanel(central);
-    Panel4->hide();
-    column->addWidget(Panel4);
-    column->addWidget(Panel3);
+    transformPanel_ = new TransformPanel(central);
+    transformPanel_->hide();
+    column->addWidget(transformPanel_);
+    column->addWidget(toolRow_);
 
-    Panel11 = panel(central, "Panel11");
-    auto *bar = new QHBoxLayout(Panel11);
+    bottomBar_ = panel(central, "Panel11");
+    auto *bar = new QHBoxLayout(bottomBar_);
     bar->setContentsMargins(4, 2, 4, 2);
-    Button16 = button(Panel11, "Button16", QStringLiteral("閉じる"));
-    Button16->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    Button58 = button(Panel11, "Button58", QStringLiteral("彫刻申込"));
-    Button58->hide();
-    bar->addWidget(Button16, 1);
-    bar->addWidget(Button58);
-    column->addWidget(Panel11);
+    closeButton_ = button(bottomBar_, "Button16", QStringLiteral("閉じる"));
+    closeButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    orderButton_ = button(bottomBar_, "Button58", QStringLiteral("彫刻申込"));
+    orderButton_->hide();
+    bar->addWidget(closeButton_, 1);
+    bar->addWidget(orderButton_);
+    column->addWidget(bottomBar_);
 
     // Never shown: these lists are driven by code and the commands.
-    Panel2 = panel(central, "Panel2");
-    Panel2->hide();
-    ComboBox1 = named(new QComboBox(Panel2), "ComboBox1");
-    ComboBox1->addItems(zoom_.texts());
-    ComboBox2 = named(new QComboBox(Panel2), "ComboBox2");
-    ComboBox2->addItems(materialItems());
-    ComboBox2->setCurrentIndex(workspace_.materialIndex());
-    ComboBox4 = named(new QComboBox(Panel2), "ComboBox4");
-    ComboBox5 = named(new QComboBox(Panel2), "ComboBox5");
+    hiddenLists_ = panel(central, "Panel2");
+    hiddenLists_->hide();
+    zoomList_ = named(new QComboBox(hiddenLists_), "ComboBox1");
+    zoomList_->addItems(zoom_.texts());
+    materialList_ = named(new QComboBox(hiddenLists_), "ComboBox2");
+    materialList_->addItems(materialItems());
+    materialList_->setCurrentIndex(workspace_.materialIndex());
+    penWidthList_ = named(new QComboBox(hiddenLists_), "ComboBox4");
+    moveAmountList_ = named(new QComboBox(hiddenLists_), "ComboBox5");
     for (int i = 1; i <= 20; ++i) {
         if (i <= 10)
-            ComboBox4->addItem(QString::number(i));
-        ComboBox5->addItem(QString::number(i));
+            penWidthList_->addItem(QString::number(i));
+        moveAmountList_->addItem(QString::number(i));
     }
-    ComboBox4->setCurrentIndex(1);
-    ComboBox5->setCurrentIndex(0);
-    connect(ComboBox4, &QComboBox::currentIndexChanged, &session_, &EditorSession::setPenWidthIndex);
-    connect(ComboBox5, &QComboBox::currentIndexChanged, &session_, &EditorSession::setMoveAmountIndex);
-    Panel7->showSizeList(ComboBox2);
-    connect(Panel7, &NamePanel::okPressed, this, &EditorWindow::makeDesignFromName);
+    penWidthList_->setCurrentIndex(1);
+    moveAmountList_->setCurrentIndex(0);
+    connect(penWidthList_, &QComboBox::currentIndexChanged, &session_, &EditorSession::setPenWidthIndex);
+    connect(moveAmountList_, &QComboBox::currentIndexChanged, &session_, &EditorSession::setMoveAmountIndex);
+    namePanel_->showSizeList(materialList_);
+    connect(namePanel_, &NamePanel::okPressed, this, &EditorWindow::makeDesignFromName);
 
     buildOrderControls();
     buildCheckControls();
     // The drawer lies over the canvas, under the tool bar.
-    Panel14 = new Drawer(
+    drawer_ = new Drawer(
         central, [this](EditorCommand c) { return action(c); }, [this] { return selectionFloating(); });
-    Button38 = Panel14->button(QStringLiteral("Button38"));
-    connect(Panel14, &Drawer::resized, this, &EditorWindow::placeDrawer);
+    frameStyleButton_ = drawer_->button(QStringLiteral("Button38"));
+    connect(drawer_, &Drawer::resized, this, &EditorWindow::placeDrawer);
     connectTools();
     updateTransformMenus(false);
-    connect(SpeedButton1, &QPushButton::clicked, Panel14, &Drawer::toggle);
+    connect(drawerButton_, &QPushButton::clicked, drawer_, &Drawer::toggle);
 
-    connect(Button73, &QPushButton::clicked, this, &EditorWindow::zoomOut);
-    connect(Button74, &QPushButton::clicked, this, &EditorWindow::zoomIn);
-    connect(Button50, &QPushButton::clicked, this, &EditorWindow::undo);
-    connect(Button16, &QPushButton::clicked, this, &EditorWindow::finishEditing);
-    connect(CheckBox1, &QCheckBox::toggled, &session_, &EditorSession::setCtrlLock);
+    connect(zoomOutButton_, &QPushButton::clicked, this, &EditorWindow::zoomOut);
+    connect(zoomInButton_, &QPushButton::clicked, this, &EditorWindow::zoomIn);
+    connect(undoButton_, &QPushButton::clicked, this, &EditorWindow::undo);
+    connect(closeButton_, &QPushButton::clicked, this, &EditorWindow::finishEditing);
+    connect(ctrlLockBox_, &QCheckBox::toggled, &session_, &EditorSession::setCtrlLock);
 
     auto pointer = [](QPoint cell, QMouseEvent *e) {
         return PointerValue{cell, e->buttons(), e->button(), e->modifiers()};
     };
-    connect(PaintBox1, &CanvasWidget::pressed, this, [this, pointer](QPoint p, QMouseEvent *e) {
+    connect(canvas_, &CanvasWidget::pressed, this, [this, pointer](QPoint p, QMouseEvent *e) {
         session_.press(pointer(p, e));
     });
-    connect(PaintBox1, &CanvasWidget::moved, this, [this, pointer](QPoint p, QMouseEvent *e) {
+    connect(canvas_, &CanvasWidget::moved, this, [this, pointer](QPoint p, QMouseEvent *e) {
         session_.move(pointer(p, e));
     });
-    connect(PaintBox1, &CanvasWidget::released, this, [this, pointer](QPoint p, QMouseEvent *e) {
+    connect(canvas_, &CanvasWidget::released, this, [this, pointer](QPoint p, QMouseEvent *e) {
         session_.release(pointer(p, e));
     });
 
     // Escape leaves the name panel without making a design.
     auto *escape = addAction(nullptr, "actionEscape", QString(), nullptr, QKeySequence(Qt::Key_Escape));
     connect(escape, &QAction::triggered, this, [this] {
-        if (!Panel14->isHidden())
-            Panel14->close();
+        if (!drawer_->isHidden())
+            drawer_->close();
         else if (selectionFloating())
             commitSelection();
-        else if (!Panel7->isHidden())
+        else if (!namePanel_->isHidden())
             toggleNamePanel();
-        else if (!Panel26->isHidden())
-            Panel26->hide();
+        else if (!ncSettingsPanel_->isHidden())
+            ncSettingsPanel_->hide();
     });
 }
 
 void EditorWindow::buildToolBars(QWidget *central)
 {
-    ToolBar1 = panel(central, "ToolBar1");
-    auto *top = new QHBoxLayout(ToolBar1);
+    topBar_ = panel(central, "ToolBar1");
+    auto *top = new QHBoxLayout(topBar_);
     top->setContentsMargins(4, 2, 4, 2);
-    CheckBox1 = named(new QCheckBox(QStringLiteral("CtrolキーON"), ToolBar1), "CheckBox1");
-    Button74 = button(ToolBar1, "Button74", QStringLiteral("拡大"));
-    Button73 = button(ToolBar1, "Button73", QStringLiteral("縮小"));
-    Button50 = button(ToolBar1, "Button50", QStringLiteral("取消し"));
-    Button50->setToolTip(QStringLiteral("取消し (Ctrl+Z)"));
-    SpeedButton1 = button(ToolBar1, "SpeedButton1", QStringLiteral("≡ メニュー"));
-    for (QWidget *w : std::initializer_list<QWidget *>{CheckBox1, Button74, Button73, Button50})
+    ctrlLockBox_ = named(new QCheckBox(QStringLiteral("CtrolキーON"), topBar_), "CheckBox1");
+    zoomInButton_ = button(topBar_, "Button74", QStringLiteral("拡大"));
+    zoomOutButton_ = button(topBar_, "Button73", QStringLiteral("縮小"));
+    undoButton_ = button(topBar_, "Button50", QStringLiteral("取消し"));
+    undoButton_->setToolTip(QStringLiteral("取消し (Ctrl+Z)"));
+    drawerButton_ = button(topBar_, "SpeedButton1", QStringLiteral("≡ メニュー"));
+    for (QWidget *w : std::initializer_list<QWidget *>{ctrlLockBox_, zoomInButton_, zoomOutButton_, undoButton_})
         top->addWidget(w);
     top->addStretch();
-    top->addWidget(SpeedButton1);
+    top->addWidget(drawerButton_);
 
-    Panel3 = panel(central, "Panel3");
-    auto *tools = new QHBoxLayout(Panel3);
+    toolRow_ = panel(central, "Panel3");
+    auto *tools = new QHBoxLayout(toolRow_);
     tools->setContentsMargins(4, 2, 4, 2);
-    RadioButton1 = radio(Panel3, "RadioButton1", QStringLiteral("スクロール"));
-    RadioButton2 = radio(Panel3, "RadioButton2", QStringLiteral("ペン"));
-    RadioButton3 = radio(Panel3, "RadioButton3", QStringLiteral("塗り"));
-    RadioButton7 = radio(Panel3, "RadioButton7", QStringLiteral("直線"));
-    RadioButton9 = radio(Panel3, "RadioButton9", QStringLiteral("選択"));
-    RadioButton10 = radio(Panel3, "RadioButton10", QStringLiteral("選択3"));
-    RadioButton19 = radio(Panel3, "RadioButton19", QStringLiteral("点で選択"));
-    RadioButton13 = radio(Panel3, "RadioButton13", QStringLiteral("角丸"));
-    RadioButton14 = radio(Panel3, "RadioButton14", QStringLiteral("直角"));
-    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3, RadioButton7, RadioButton9, RadioButton10,
-                            RadioButton19, RadioButton13, RadioButton14})
+    scrollTool_ = radio(toolRow_, "RadioButton1", QStringLiteral("スクロール"));
+    penTool_ = radio(toolRow_, "RadioButton2", QStringLiteral("ペン"));
+    fillTool_ = radio(toolRow_, "RadioButton3", QStringLiteral("塗り"));
+    lineTool_ = radio(toolRow_, "RadioButton7", QStringLiteral("直線"));
+    polygonSelectTool_ = radio(toolRow_, "RadioButton9", QStringLiteral("選択"));
+    rectangleSelectTool_ = radio(toolRow_, "RadioButton10", QStringLiteral("選択3"));
+    pointSelectTool_ = radio(toolRow_, "RadioButton19", QStringLiteral("点で選択"));
+    roundCornerTool_ = radio(toolRow_, "RadioButton13", QStringLiteral("角丸"));
+    squareCornerTool_ = radio(toolRow_, "RadioButton14", QStringLiteral("直角"));
+    for (QRadioButton *r : {scrollTool_, penTool_, fillTool_, lineTool_, polygonSelectTool_, rectangleSelectTool_,
+                            pointSelectTool_, roundCornerTool_, squareCornerTool_})
         tools->addWidget(r);
-    for (QRadioButton *r : {RadioButton10, RadioButton19, RadioButton13, RadioButton14})
+    for (QRadioButton *r : {rectangleSelectTool_, pointSelectTool_, roundCornerTool_, squareCornerTool_})
         r->hide();
     tools->addStretch();
-    RadioButton2->setChecked(true);
+    penTool_->setChecked(true);
 }
 
 void EditorWindow::buildMenus()
 {
     QMenu *file = topMenu(QStringLiteral("ファイル"));
-    MenuItem6 = addAction(file, EditorCommand::Open, QStringLiteral("開く"), &EditorWindow::openDesign, QKeySequence::Open);
-    MenuItem7 = addAction(file, EditorCommand::Save, QStringLiteral("保存"), &EditorWindow::saveDesign, QKeySequence::Save);
+    openAction_ = addAction(file, EditorCommand::Open, QStringLiteral("開く"), &EditorWindow::openDesign, QKeySequence::Open);
+    saveAction_ = addAction(file, EditorCommand::Save, QStringLiteral("保存"), &EditorWindow::saveDesign, QKeySequence::Save);
     addAction(file, EditorCommand::ImportPicture, QStringLiteral("画像から取り込み"), nullptr);
     connect(action(EditorCommand::ImportPicture), &QAction::triggered, this, [this] { navigator_.showImport(this); });
     buildNcControls(file);
@@ -286,7 +286,7 @@ void EditorWindow::buildMenus()
         printDesign(this, workspace_);
     });
     file->addSeparator();
-    MenuItem3 = addAction(file, EditorCommand::Quit, QStringLiteral("終了"), &EditorWindow::quit, QKeySequence::Quit);
+    quitAction_ = addAction(file, EditorCommand::Quit, QStringLiteral("終了"), &EditorWindow::quit, QKeySequence::Quit);
 
     QMenu *characters = topMenu(QStringLiteral("字入れ"));
     characters->setObjectName(QStringLiteral("MenuItem1"));
@@ -381,8 +381,8 @@ void EditorWindow::buildMenus()
 
     buildEngravingMenu();
     QMenu *view = topMenu(QStringLiteral("表示"));
-    MenuItem32 = addAction(view, "MenuItem32", QStringLiteral("プレビュー"), &EditorWindow::togglePreview);
-    MenuItem32->setCheckable(true);
+    previewAction_ = addAction(view, "MenuItem32", QStringLiteral("プレビュー"), &EditorWindow::togglePreview);
+    previewAction_->setCheckable(true);
     view->addSeparator();
     addAction(view, "actionZoomIn", QStringLiteral("拡大"), &EditorWindow::zoomIn)
         ->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence::ZoomIn});
@@ -392,19 +392,19 @@ void EditorWindow::buildMenus()
 
 void EditorWindow::placeDrawer()
 {
-    if (Panel14->isHidden())
+    if (drawer_->isHidden())
         return;
-    const int top = ToolBar1->geometry().bottom() + 1;
-    Panel14->setGeometry(0, top, centralWidget()->width(), Panel14->height());
-    Panel14->raise();
+    const int top = topBar_->geometry().bottom() + 1;
+    drawer_->setGeometry(0, top, centralWidget()->width(), drawer_->height());
+    drawer_->raise();
 }
 
 void EditorWindow::centreCanvas()
 {
-    const double z = PaintBox1->scale();
+    const double z = canvas_->scale();
     const double side = doc_.design.bitmap.width() * z;
-    PaintBox1->setPosition(QPointF(std::max(0.0, (Panel10->width() - side) / 2),
-                                   std::max(0.0, (Panel10->height() - side) / 2)));
+    canvas_->setPosition(QPointF(std::max(0.0, (canvasHolder_->width() - side) / 2),
+                                   std::max(0.0, (canvasHolder_->height() - side) / 2)));
 }
 
 void EditorWindow::showWholeDesign()
@@ -412,17 +412,17 @@ void EditorWindow::showWholeDesign()
     showOfferedStyle(offeredFrameStyle(doc_.design));
     fitToWindow();
     selectZoom(0);
-    PaintBox1->setScale(zoom_.current());
+    canvas_->setScale(zoom_.current());
     centreCanvas();
 }
 
 void EditorWindow::fitToWindow()
 {
     const int side = std::max(doc_.design.bitmap.width(), 1);
-    const double fit = Panel1->height() < width() ? double(Panel1->height()) / side : double(width()) / side;
+    const double fit = canvasFrame_->height() < width() ? double(canvasFrame_->height()) / side : double(width()) / side;
     zoom_.setFit(fit);
-    ComboBox1->setItemText(0, zoom_.text(0));
-    PaintBox1->setScale(fit);
+    zoomList_->setItemText(0, zoom_.text(0));
+    canvas_->setScale(fit);
 }
 
 void EditorWindow::resizeEvent(QResizeEvent *e)
@@ -464,20 +464,20 @@ void EditorWindow::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     // Coming back from another window, the editor shows its tools unless a
     // panel of its own stands in their place.
-    if (Panel7->isHidden() && Panel4->isHidden()) {
-        Panel3->show();
-        Panel11->show();
+    if (namePanel_->isHidden() && transformPanel_->isHidden()) {
+        toolRow_->show();
+        bottomBar_->show();
     }
 }
 
 void EditorWindow::applyZoom()
 {
-    const double s = PaintBox1->scale();
-    const QPointF old = PaintBox1->position();
+    const double s = canvas_->scale();
+    const QPointF old = canvas_->position();
     const double z = zoom_.current();
-    const double w = Panel1->width(), h = Panel1->height();
-    PaintBox1->setScale(z);
-    PaintBox1->setPosition(QPointF((old.x() - w / 2) * z / s + w / 2, (old.y() - h / 2) * z / s + h / 2));
+    const double w = canvasFrame_->width(), h = canvasFrame_->height();
+    canvas_->setScale(z);
+    canvas_->setPosition(QPointF((old.x() - w / 2) * z / s + w / 2, (old.y() - h / 2) * z / s + h / 2));
 }
 
 void EditorWindow::selectZoom(int index)
@@ -485,7 +485,7 @@ void EditorWindow::selectZoom(int index)
     if (index == zoom_.index())
         return;
     zoom_.setIndex(index);
-    ComboBox1->setCurrentIndex(zoom_.index());
+    zoomList_->setCurrentIndex(zoom_.index());
     applyZoom();
 }
 
@@ -525,11 +525,11 @@ void EditorWindow::pinchZoom(int distance, bool begin)
 bool EditorWindow::eventFilter(QObject *watched, QEvent *e)
 {
     // Panels coming and going change the viewport: the fitted view follows.
-    if (watched == Panel1 && e->type() == QEvent::Resize && zoom_.index() == 0) {
+    if (watched == canvasFrame_ && e->type() == QEvent::Resize && zoom_.index() == 0) {
         fitToWindow();
         centreCanvas();
     }
-    if (watched == Panel1) {
+    if (watched == canvasFrame_) {
         if (e->type() == QEvent::Gesture) {
             auto *ge = static_cast<QGestureEvent *>(e);
             if (auto *pinch = static_cast<QPinchGesture *>(ge->gesture(Qt::PinchGesture))) {
@@ -574,7 +574,7 @@ void EditorWindow::applyMaterialSize()
 {
     try {
         const auto message =
-            session_.applyMaterialSize(ComboBox2->currentText(), designIndex_, workspace_.materialIndex());
+            session_.applyMaterialSize(materialList_->currentText(), designIndex_, workspace_.materialIndex());
         designIndex_ = workspace_.materialIndex();
         if (message)
             inform(this, *message);
@@ -588,22 +588,22 @@ void EditorWindow::applyMaterialSize()
 
 void EditorWindow::toggleFrameStyle()
 {
-    Panel14->close();
+    drawer_->close();
     session_.toggleFrameStyle(designIndex_);
 }
 
 void EditorWindow::finishEditing()
 {
-    Panel14->close();
+    drawer_->close();
     if (mode_ == Mode::Order) {
         setMode(Mode::Drawing);
         session_.setPreviewShown(false);
         navigator_.showGuide(this);
     } else if (session_.previewShown()) {
         session_.setPreviewShown(false);
-        MenuItem14->setChecked(false);
-        MenuItem32->setChecked(false);
-        PaintBox1->update();
+        previewFittedAction_->setChecked(false);
+        previewAction_->setChecked(false);
+        canvas_->update();
     } else {
         commitFloatingSelection();
         workspace_.renderImpression();
@@ -614,7 +614,7 @@ void EditorWindow::finishEditing()
 
 void EditorWindow::quit()
 {
-    Panel14->close();
+    drawer_->close();
     const QImage design = session_.committedDesign();
     if (workspace_.isKeptForNextStart(design)) {
         navigator_.quit();

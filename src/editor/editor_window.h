@@ -46,13 +46,13 @@ public:
     EditorWindow(Workspace &workspace, Navigator &navigator);
     ~EditorWindow() override;
 
-    CanvasWidget *canvas() const { return PaintBox1; }
+    CanvasWidget *canvas() const { return canvas_; }
     ZoomList &zoom() { return zoom_; }
     EditorSession &session() { return session_; }
     // A menu item or command by its object name ("MenuItem16"), nullptr if none.
     QAction *action(const QString &name) const;
     QAction *action(EditorCommand command) const;
-    Drawer *drawer() const { return Panel14; }
+    Drawer *drawer() const { return drawer_; }
 
     // Fits the whole design into the window, centred (on every activation).
     void showWholeDesign();
@@ -139,23 +139,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    // Controls, by their designer names (tests find them by objectName).
-    QWidget *ToolBar1 = nullptr, *Panel1 = nullptr, *Panel10 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr,
-            *Panel11 = nullptr;
-    TransformPanel *Panel4 = nullptr;
-    Drawer *Panel14 = nullptr;
-    CanvasWidget *PaintBox1 = nullptr;
-    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox4 = nullptr, *ComboBox5 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr, *RadioButton3 = nullptr,
-                 *RadioButton7 = nullptr, *RadioButton9 = nullptr, *RadioButton10 = nullptr,
-                 *RadioButton13 = nullptr, *RadioButton14 = nullptr, *RadioButton19 = nullptr;
-    QPushButton *Button73 = nullptr, *Button74 = nullptr, *Button50 = nullptr, *SpeedButton1 = nullptr,
-                *Button16 = nullptr, *Button38 = nullptr, *Button58 = nullptr;
-    NamePanel *Panel7 = nullptr;
-    NcSettingsPanel *Panel26 = nullptr;
-    QAction *MenuItem3 = nullptr, *MenuItem6 = nullptr, *MenuItem7 = nullptr, *MenuItem9 = nullptr,
-            *MenuItem14 = nullptr, *MenuItem23 = nullptr, *MenuItem32 = nullptr;
+    // Controls; each keeps its designer name as its objectName, by which tests find it.
+    QWidget *topBar_ = nullptr, *canvasFrame_ = nullptr, *canvasHolder_ = nullptr, *hiddenLists_ = nullptr, *toolRow_ = nullptr,
+            *bottomBar_ = nullptr;
+    TransformPanel *transformPanel_ = nullptr;
+    Drawer *drawer_ = nullptr;
+    CanvasWidget *canvas_ = nullptr;
+    QComboBox *zoomList_ = nullptr, *materialList_ = nullptr, *penWidthList_ = nullptr, *moveAmountList_ = nullptr;
+    QCheckBox *ctrlLockBox_ = nullptr;
+    QRadioButton *scrollTool_ = nullptr, *penTool_ = nullptr, *fillTool_ = nullptr,
+                 *lineTool_ = nullptr, *polygonSelectTool_ = nullptr, *rectangleSelectTool_ = nullptr,
+                 *roundCornerTool_ = nullptr, *squareCornerTool_ = nullptr, *pointSelectTool_ = nullptr;
+    QPushButton *zoomOutButton_ = nullptr, *zoomInButton_ = nullptr, *undoButton_ = nullptr, *drawerButton_ = nullptr,
+                *closeButton_ = nullptr, *frameStyleButton_ = nullptr, *orderButton_ = nullptr;
+    NamePanel *namePanel_ = nullptr;
+    NcSettingsPanel *ncSettingsPanel_ = nullptr;
+    QAction *quitAction_ = nullptr, *openAction_ = nullptr, *saveAction_ = nullptr, *saveProgramAction_ = nullptr,
+            *previewFittedAction_ = nullptr, *engraveAction_ = nullptr, *previewAction_ = nullptr;
 
     // What the settings panel's button does.
     enum class ProgramPurpose { ForMachine, ToFile };
@@ -222,7 +222,7 @@ private:
     // What the last copy put on the clipboard (the clipboard owns and deletes it).
     QPointer<QMimeData> copied_;
     CutSimulationDialog *simulationDialog_ = nullptr; // made on first use
-    SealCheckPanel *PanelSealCheck = nullptr;
+    SealCheckPanel *sealCheckPanel_ = nullptr;
     class QDockWidget *checkDock_ = nullptr;
     QList<QMenu *> menus_; // the menu bar's, in order; it is built on the first show
     bool menuBarBuilt_ = false;

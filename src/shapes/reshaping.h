@@ -5,7 +5,7 @@ namespace hanko {
 
 // The four stages that rebuild the transformed selection (moved, and the
 // overlay) from the selection as lifted, the transform and the design's ink.
-// `stretching` is the expand state: the window passes CheckBox1 or the live
+// `stretching` is the expand state: the window passes its Ctrl lock box or the live
 // Ctrl/Shift state; with it the moved or bent cells stay joined to the design.
 
 // Stage 1: move and scale into the target box (left, top, right, bottom).
