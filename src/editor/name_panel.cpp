@@ -15,49 +15,49 @@ NamePanel::NamePanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel7"));
     grid_ = new QGridLayout(this);
-    Label5 = named(new QLabel(QStringLiteral("印材のサイズ"), this), "Label5");
-    Label6 = named(new QLabel(QStringLiteral("書体"), this), "Label6");
-    ComboBox3 = named(new QComboBox(this), "ComboBox3");
-    ComboBox3->addItems(typefaceItems());
-    ComboBox3->setCurrentIndex(0);
-    Label7 = named(new QLabel(QStringLiteral("字の向き"), this), "Label7");
-    ComboBox13 = named(new QComboBox(this), "ComboBox13");
-    ComboBox13->addItems(directionItems());
-    ComboBox13->setCurrentIndex(0);
-    Label8 = named(new QLabel(QStringLiteral("姓"), this), "Label8");
-    Edit1 = named(new QLineEdit(this), "Edit1");
-    Label9 = named(new QLabel(QStringLiteral("名"), this), "Label9");
-    Edit2 = named(new QLineEdit(this), "Edit2");
-    Button1 = named(new QPushButton(QStringLiteral("ＯＫ"), this), "Button1");
-    grid_->addWidget(Label5, 0, 0);
-    grid_->addWidget(Label6, 0, 2);
-    grid_->addWidget(ComboBox3, 0, 3);
-    grid_->addWidget(Label7, 0, 4);
-    grid_->addWidget(ComboBox13, 0, 5);
-    grid_->addWidget(Label8, 1, 0);
-    grid_->addWidget(Edit1, 1, 1);
-    grid_->addWidget(Label9, 1, 2);
-    grid_->addWidget(Edit2, 1, 3);
-    grid_->addWidget(Button1, 1, 5);
-    connect(Button1, &QPushButton::clicked, this, &NamePanel::okPressed);
+    sizeLabel_ = named(new QLabel(QStringLiteral("印材のサイズ"), this), "Label5");
+    typefaceLabel_ = named(new QLabel(QStringLiteral("書体"), this), "Label6");
+    typefaceList_ = named(new QComboBox(this), "ComboBox3");
+    typefaceList_->addItems(typefaceItems());
+    typefaceList_->setCurrentIndex(0);
+    directionLabel_ = named(new QLabel(QStringLiteral("字の向き"), this), "Label7");
+    directionList_ = named(new QComboBox(this), "ComboBox13");
+    directionList_->addItems(directionItems());
+    directionList_->setCurrentIndex(0);
+    surnameLabel_ = named(new QLabel(QStringLiteral("姓"), this), "Label8");
+    surnameEdit_ = named(new QLineEdit(this), "Edit1");
+    givenNameLabel_ = named(new QLabel(QStringLiteral("名"), this), "Label9");
+    givenNameEdit_ = named(new QLineEdit(this), "Edit2");
+    okButton_ = named(new QPushButton(QStringLiteral("ＯＫ"), this), "Button1");
+    grid_->addWidget(sizeLabel_, 0, 0);
+    grid_->addWidget(typefaceLabel_, 0, 2);
+    grid_->addWidget(typefaceList_, 0, 3);
+    grid_->addWidget(directionLabel_, 0, 4);
+    grid_->addWidget(directionList_, 0, 5);
+    grid_->addWidget(surnameLabel_, 1, 0);
+    grid_->addWidget(surnameEdit_, 1, 1);
+    grid_->addWidget(givenNameLabel_, 1, 2);
+    grid_->addWidget(givenNameEdit_, 1, 3);
+    grid_->addWidget(okButton_, 1, 5);
+    connect(okButton_, &QPushButton::clicked, this, &NamePanel::okPressed);
 }
 
 NameRequest NamePanel::request() const
 {
     NameRequest r;
-    r.sei = Edit1->text();
-    r.mei = Edit2->text();
-    r.typeface = ComboBox3->currentIndex();
-    r.direction = ComboBox13->currentIndex();
+    r.sei = surnameEdit_->text();
+    r.mei = givenNameEdit_->text();
+    r.typeface = typefaceList_->currentIndex();
+    r.direction = directionList_->currentIndex();
     return r;
 }
 
 void NamePanel::setRequest(const NameRequest &request)
 {
-    Edit1->setText(request.sei);
-    Edit2->setText(request.mei);
-    ComboBox3->setCurrentIndex(request.typeface);
-    ComboBox13->setCurrentIndex(request.direction);
+    surnameEdit_->setText(request.sei);
+    givenNameEdit_->setText(request.mei);
+    typefaceList_->setCurrentIndex(request.typeface);
+    directionList_->setCurrentIndex(request.direction);
 }
 
 void NamePanel::showSizeList(QComboBox *sizeList)

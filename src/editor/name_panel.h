@@ -15,11 +15,11 @@ namespace hanko::ui {
 // (size, typeface, direction, surname, given name) and its "ＯＫ".
 class NamePanel : public QWidget {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    QLabel *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr;
-    QComboBox *ComboBox3 = nullptr, *ComboBox13 = nullptr;
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
-    QPushButton *Button1 = nullptr;
+    // Controls; their designer names are their objectNames.
+    QLabel *sizeLabel_ = nullptr, *typefaceLabel_ = nullptr, *directionLabel_ = nullptr, *surnameLabel_ = nullptr, *givenNameLabel_ = nullptr;
+    QComboBox *typefaceList_ = nullptr, *directionList_ = nullptr;
+    QLineEdit *surnameEdit_ = nullptr, *givenNameEdit_ = nullptr;
+    QPushButton *okButton_ = nullptr;
 
 public:
     explicit NamePanel(QWidget *parent = nullptr);

@@ -47,119 +47,119 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel26"));
     const NcSettings defaults;
-    Edit3 = new QLineEdit(defaults.diameter, this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    ComboBox6 = itemBox(this, "ComboBox6", ncItems::depthContour(), defaults.depthContour);
-    ComboBox7 = itemBox(this, "ComboBox7", ncItems::depthMain(), defaults.depthMain);
-    ComboBox8 = itemBox(this, "ComboBox8", ncItems::feedContour(), defaults.feedContour);
-    ComboBox9 = itemBox(this, "ComboBox9", ncItems::feedMain(), defaults.feedMain);
-    ComboBox10 = itemBox(this, "ComboBox10", ncItems::feedReturn(), defaults.feedReturn);
-    ComboBox11 = itemBox(this, "ComboBox11", ncItems::spindle(), defaults.spindle);
-    ComboBox12 = itemBox(this, "ComboBox12", ncItems::angle(), defaults.angle);
-    CheckBox2 = new QCheckBox(QStringLiteral("往復彫刻"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox3 = new QCheckBox(QStringLiteral("左右反転"), this);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    Button72 = new QPushButton(makeCaption(), this);
-    Button72->setObjectName(QStringLiteral("Button72"));
-    ToolKindBox = new QComboBox(this);
-    ToolKindBox->setObjectName(QStringLiteral("ToolKindBox"));
-    ToolKindBox->addItems({QStringLiteral("Vビット"), QStringLiteral("エンドミル")});
-    ToolAngleBox = new QDoubleSpinBox(this);
-    ToolAngleBox->setObjectName(QStringLiteral("ToolAngleBox"));
-    ToolAngleBox->setRange(1, 179);
-    ToolAngleBox->setDecimals(1);
-    ToolAngleBox->setSuffix(QStringLiteral("°"));
-    ToolWidthBox = new QDoubleSpinBox(this);
-    ToolWidthBox->setObjectName(QStringLiteral("ToolWidthBox"));
-    ToolWidthBox->setRange(0, 10);
-    ToolWidthBox->setDecimals(3);
-    ToolWidthBox->setSingleStep(0.01);
-    ToolWidthBox->setSuffix(QStringLiteral(" mm"));
+    diameterEdit_ = new QLineEdit(defaults.diameter, this);
+    diameterEdit_->setObjectName(QStringLiteral("Edit3"));
+    depthContourList_ = itemBox(this, "ComboBox6", ncItems::depthContour(), defaults.depthContour);
+    depthMainList_ = itemBox(this, "ComboBox7", ncItems::depthMain(), defaults.depthMain);
+    feedContourList_ = itemBox(this, "ComboBox8", ncItems::feedContour(), defaults.feedContour);
+    feedMainList_ = itemBox(this, "ComboBox9", ncItems::feedMain(), defaults.feedMain);
+    feedReturnList_ = itemBox(this, "ComboBox10", ncItems::feedReturn(), defaults.feedReturn);
+    spindleList_ = itemBox(this, "ComboBox11", ncItems::spindle(), defaults.spindle);
+    angleList_ = itemBox(this, "ComboBox12", ncItems::angle(), defaults.angle);
+    reciprocateBox_ = new QCheckBox(QStringLiteral("往復彫刻"), this);
+    reciprocateBox_->setObjectName(QStringLiteral("CheckBox2"));
+    mirrorBox_ = new QCheckBox(QStringLiteral("左右反転"), this);
+    mirrorBox_->setObjectName(QStringLiteral("CheckBox3"));
+    makeButton_ = new QPushButton(makeCaption(), this);
+    makeButton_->setObjectName(QStringLiteral("Button72"));
+    toolKindList_ = new QComboBox(this);
+    toolKindList_->setObjectName(QStringLiteral("ToolKindBox"));
+    toolKindList_->addItems({QStringLiteral("Vビット"), QStringLiteral("エンドミル")});
+    toolAngleBox_ = new QDoubleSpinBox(this);
+    toolAngleBox_->setObjectName(QStringLiteral("ToolAngleBox"));
+    toolAngleBox_->setRange(1, 179);
+    toolAngleBox_->setDecimals(1);
+    toolAngleBox_->setSuffix(QStringLiteral("°"));
+    toolWidthBox_ = new QDoubleSpinBox(this);
+    toolWidthBox_->setObjectName(QStringLiteral("ToolWidthBox"));
+    toolWidthBox_->setRange(0, 10);
+    toolWidthBox_->setDecimals(3);
+    toolWidthBox_->setSingleStep(0.01);
+    toolWidthBox_->setSuffix(QStringLiteral(" mm"));
     toolWidthLabel_ = new QLabel(this);
-    CompensateBox = new QCheckBox(QStringLiteral("工具径補正"), this);
-    CompensateBox->setObjectName(QStringLiteral("CompensateBox"));
-    SimulateButton = new QPushButton(QStringLiteral("切削シミュレーション"), this);
-    SimulateButton->setObjectName(QStringLiteral("SimulateButton"));
+    compensateBox_ = new QCheckBox(QStringLiteral("工具径補正"), this);
+    compensateBox_->setObjectName(QStringLiteral("CompensateBox"));
+    simulateButton_ = new QPushButton(QStringLiteral("切削シミュレーション"), this);
+    simulateButton_->setObjectName(QStringLiteral("SimulateButton"));
     setTool(defaults.tool);
-    connect(ToolKindBox, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showToolKind);
-    connect(Button72, &QPushButton::clicked, this, &NcSettingsPanel::makeRequested);
-    connect(SimulateButton, &QPushButton::clicked, this, &NcSettingsPanel::simulateRequested);
+    connect(toolKindList_, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showToolKind);
+    connect(makeButton_, &QPushButton::clicked, this, &NcSettingsPanel::makeRequested);
+    connect(simulateButton_, &QPushButton::clicked, this, &NcSettingsPanel::simulateRequested);
 
     auto *grid = new QGridLayout(this);
     auto label = [&](int row, const QString &text) { grid->addWidget(new QLabel(text, this), row, 0); };
     label(0, diameterLabel());
-    grid->addWidget(Edit3, 0, 1);
+    grid->addWidget(diameterEdit_, 0, 1);
     const QString mm = QStringLiteral("mm"), feed = QStringLiteral("mm/min");
     label(1, QStringLiteral("彫刻深さ"));
-    grid->addWidget(captioned(this, ComboBox6, QStringLiteral("輪郭"), mm), 1, 1);
-    grid->addWidget(captioned(this, ComboBox7, QStringLiteral("本彫り"), mm), 1, 2);
+    grid->addWidget(captioned(this, depthContourList_, QStringLiteral("輪郭"), mm), 1, 1);
+    grid->addWidget(captioned(this, depthMainList_, QStringLiteral("本彫り"), mm), 1, 2);
     label(2, QStringLiteral("彫刻速度"));
-    grid->addWidget(captioned(this, ComboBox8, QStringLiteral("輪郭"), feed), 2, 1);
-    grid->addWidget(captioned(this, ComboBox9, QStringLiteral("本彫り"), feed), 2, 2);
-    grid->addWidget(captioned(this, ComboBox10, QStringLiteral("戻り"), feed), 2, 3);
+    grid->addWidget(captioned(this, feedContourList_, QStringLiteral("輪郭"), feed), 2, 1);
+    grid->addWidget(captioned(this, feedMainList_, QStringLiteral("本彫り"), feed), 2, 2);
+    grid->addWidget(captioned(this, feedReturnList_, QStringLiteral("戻り"), feed), 2, 3);
     label(3, QStringLiteral("スピンドル回転値"));
-    grid->addWidget(ComboBox11, 3, 1);
-    grid->addWidget(CheckBox2, 3, 2);
+    grid->addWidget(spindleList_, 3, 1);
+    grid->addWidget(reciprocateBox_, 3, 2);
     label(4, QStringLiteral("彫刻角度"));
-    grid->addWidget(captioned(this, ComboBox12, QString(), QStringLiteral("°")), 4, 1);
-    grid->addWidget(CheckBox3, 4, 2);
+    grid->addWidget(captioned(this, angleList_, QString(), QStringLiteral("°")), 4, 1);
+    grid->addWidget(mirrorBox_, 4, 2);
     label(5, QStringLiteral("工具"));
-    grid->addWidget(ToolKindBox, 5, 1);
-    grid->addWidget(ToolAngleBox, 5, 2);
-    grid->addWidget(CompensateBox, 5, 3);
+    grid->addWidget(toolKindList_, 5, 1);
+    grid->addWidget(toolAngleBox_, 5, 2);
+    grid->addWidget(compensateBox_, 5, 3);
     grid->addWidget(toolWidthLabel_, 6, 0);
-    grid->addWidget(ToolWidthBox, 6, 1);
-    grid->addWidget(SimulateButton, 6, 2, 1, 2);
-    grid->addWidget(Button72, 7, 0, 1, 4);
+    grid->addWidget(toolWidthBox_, 6, 1);
+    grid->addWidget(simulateButton_, 6, 2, 1, 2);
+    grid->addWidget(makeButton_, 7, 0, 1, 4);
 }
 
 void NcSettingsPanel::setTool(const CuttingTool &tool)
 {
-    ToolKindBox->setCurrentIndex(tool.kind == CutterKind::Flat ? 1 : 0);
+    toolKindList_->setCurrentIndex(tool.kind == CutterKind::Flat ? 1 : 0);
     if (tool.kind == CutterKind::VBit)
-        ToolAngleBox->setValue(tool.angleDeg);
-    ToolWidthBox->setValue(tool.width);
+        toolAngleBox_->setValue(tool.angleDeg);
+    toolWidthBox_->setValue(tool.width);
     showToolKind();
 }
 
 void NcSettingsPanel::showToolKind()
 {
-    const bool vbit = ToolKindBox->currentIndex() == 0;
-    ToolAngleBox->setEnabled(vbit);
+    const bool vbit = toolKindList_->currentIndex() == 0;
+    toolAngleBox_->setEnabled(vbit);
     toolWidthLabel_->setText(vbit ? QStringLiteral("先端幅") : QStringLiteral("直径"));
 }
 
 void NcSettingsPanel::setMaterialDiameter(const QString &item)
 {
     if (const std::optional<QString> d = diameterOfMaterial(item))
-        Edit3->setText(*d);
+        diameterEdit_->setText(*d);
 }
 
 NcSettings NcSettingsPanel::settings() const
 {
     NcSettings s;
-    s.diameter = Edit3->text();
-    s.depthContour = ComboBox6->currentText();
-    s.depthMain = ComboBox7->currentText();
-    s.feedContour = ComboBox8->currentText();
-    s.feedMain = ComboBox9->currentText();
-    s.feedReturn = ComboBox10->currentText();
-    s.spindle = ComboBox11->currentText();
-    s.reciprocate = CheckBox2->isChecked();
-    s.angle = ComboBox12->currentText();
-    s.mirror = CheckBox3->isChecked();
-    s.tool.kind = ToolKindBox->currentIndex() == 1 ? CutterKind::Flat : CutterKind::VBit;
-    s.tool.angleDeg = ToolAngleBox->value();
-    s.tool.width = ToolWidthBox->value();
-    s.compensate = CompensateBox->isChecked();
+    s.diameter = diameterEdit_->text();
+    s.depthContour = depthContourList_->currentText();
+    s.depthMain = depthMainList_->currentText();
+    s.feedContour = feedContourList_->currentText();
+    s.feedMain = feedMainList_->currentText();
+    s.feedReturn = feedReturnList_->currentText();
+    s.spindle = spindleList_->currentText();
+    s.reciprocate = reciprocateBox_->isChecked();
+    s.angle = angleList_->currentText();
+    s.mirror = mirrorBox_->isChecked();
+    s.tool.kind = toolKindList_->currentIndex() == 1 ? CutterKind::Flat : CutterKind::VBit;
+    s.tool.angleDeg = toolAngleBox_->value();
+    s.tool.width = toolWidthBox_->value();
+    s.compensate = compensateBox_->isChecked();
     return s;
 }
 
-void NcSettingsPanel::setMakeCaption(const QString &caption) { Button72->setText(caption); }
+void NcSettingsPanel::setMakeCaption(const QString &caption) { makeButton_->setText(caption); }
 
-void NcSettingsPanel::focusDiameter() { Edit3->setFocus(); }
+void NcSettingsPanel::focusDiameter() { diameterEdit_->setFocus(); }
 
-void NcSettingsPanel::setCompensate(bool on) { CompensateBox->setChecked(on); }
+void NcSettingsPanel::setCompensate(bool on) { compensateBox_->setChecked(on); }
 
 } // namespace hanko::ui

@@ -12,21 +12,21 @@ class QPushButton;
 
 namespace hanko::ui {
 
-// The engraving settings panel ("Panel26"). Its controls keep their designer
-// names; settings() reads them into the value the NC generator takes.
+// The engraving settings panel ("Panel26"): settings() reads its controls
+// into the value the NC generator takes.
 class NcSettingsPanel : public QWidget {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    QLineEdit *Edit3 = nullptr;
-    QComboBox *ComboBox6 = nullptr, *ComboBox7 = nullptr, *ComboBox8 = nullptr, *ComboBox9 = nullptr,
-              *ComboBox10 = nullptr, *ComboBox11 = nullptr, *ComboBox12 = nullptr;
-    QCheckBox *CheckBox2 = nullptr, *CheckBox3 = nullptr;
-    QPushButton *Button72 = nullptr;
+    // Controls; their designer names are their objectNames.
+    QLineEdit *diameterEdit_ = nullptr;
+    QComboBox *depthContourList_ = nullptr, *depthMainList_ = nullptr, *feedContourList_ = nullptr, *feedMainList_ = nullptr,
+              *feedReturnList_ = nullptr, *spindleList_ = nullptr, *angleList_ = nullptr;
+    QCheckBox *reciprocateBox_ = nullptr, *mirrorBox_ = nullptr;
+    QPushButton *makeButton_ = nullptr;
     // The cutter: kind ("Vビット", "エンドミル"), V-bit angle, tip width or diameter.
-    QComboBox *ToolKindBox = nullptr;
-    QDoubleSpinBox *ToolAngleBox = nullptr, *ToolWidthBox = nullptr;
-    QCheckBox *CompensateBox = nullptr;     // "工具径補正"
-    QPushButton *SimulateButton = nullptr; // "切削シミュレーション"
+    QComboBox *toolKindList_ = nullptr;
+    QDoubleSpinBox *toolAngleBox_ = nullptr, *toolWidthBox_ = nullptr;
+    QCheckBox *compensateBox_ = nullptr;     // "工具径補正"
+    QPushButton *simulateButton_ = nullptr; // "切削シミュレーション"
 
 public:
     explicit NcSettingsPanel(QWidget *parent = nullptr);

@@ -15,17 +15,17 @@ namespace hanko::ui {
 // arrows, "ＯＫ", the move / grow / thicken choices and the bend cross.
 class TransformPanel : public QWidget {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    QPushButton *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr, *Button6 = nullptr, // ↑ ↓ ← →
-                *Button7 = nullptr;                                                             // ＯＫ
-    QRadioButton *RadioButton5 = nullptr, *RadioButton6 = nullptr, *RadioButton12 = nullptr; // 移動 拡大 線太
+    // Controls; their designer names are their objectNames.
+    QPushButton *upButton_ = nullptr, *downButton_ = nullptr, *leftButton_ = nullptr, *rightButton_ = nullptr, // ↑ ↓ ← →
+                *okButton_ = nullptr;                                                             // ＯＫ
+    QRadioButton *moveChoice_ = nullptr, *growChoice_ = nullptr, *thickenChoice_ = nullptr; // 移動 拡大 線太
     // The bend cross: top, centre, bottom between left and right.
-    QRadioButton *RadioButton17 = nullptr, *RadioButton11 = nullptr, *RadioButton18 = nullptr,
-                 *RadioButton15 = nullptr, *RadioButton16 = nullptr;
-    QLabel *Label2 = nullptr;
+    QRadioButton *bendTop_ = nullptr, *bendCentre_ = nullptr, *bendBottom_ = nullptr,
+                 *bendLeft_ = nullptr, *bendRight_ = nullptr;
+    QLabel *bendLabel_ = nullptr;
     // Hidden: duplicate, mirror duplicate, delete (the drawer offers them).
-    QWidget *Panel9 = nullptr;
-    QPushButton *Button13 = nullptr, *Button18 = nullptr, *Button19 = nullptr;
+    QWidget *hiddenCommands_ = nullptr;
+    QPushButton *duplicateButton_ = nullptr, *mirrorDuplicateButton_ = nullptr, *deleteButton_ = nullptr;
 
 public:
     explicit TransformPanel(QWidget *parent = nullptr);
