@@ -1,4 +1,5 @@
 #include "base/bounded_image.h"
+#include "base/heif_boxes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -59,6 +60,9 @@ struct HeifImageFree {
 // may take: the RGBA picture and its ARGB copy of a 32-megapixel photo, what
 // the import has always held at once for the largest HEIC it took.
 constexpr qint64 kMaxHeifPlaneBytes = 2 * kMaxPicturePixels * 4;
+
+// The longest side of a HEIF image or grid canvas libheif may set up.
+constexpr int kMaxHeifSide = 16384;
 
 // The planes at the worst chroma (4:4:4), one or two bytes a sample.
 qint64 heifPlaneBytes(QSize size, int bitsPerSample)
@@ -180,9 +184,19 @@ QImage readHeifInPlanes(heif_image_handle *handle, QSize size, const QString &na
 QImage readHeif(const QByteArray &data, const QString &name)
 {
     const auto failed = [&](const heif_error &e) {
+        if (e.subcode == heif_suberror_Security_limit_exceeded)
+            return HankoError(QStringLiteral("画像が大きすぎます: %1\n3200 万ピクセル以下の画像を選んでください。").arg(name));
         return HankoError(QStringLiteral("画像を読み込めません: %1\n%2").arg(name, QString::fromUtf8(e.message)));
     };
+    // The decoder sets up its frames at the size its own headers announce.
+    for (const QSize coded : heifCodedPictureSizes(data))
+        if (heifPlaneBytes(coded, 8) > kMaxHeifPlaneBytes)
+            throw HankoError(tooLargeMessage(coded, name));
     std::unique_ptr<heif_context, HeifContextFree> context(heif_context_alloc());
+    // libheif sizes a grid image's canvas by the grid's own description, which
+    // need not match the image's stated size: no side beyond what an accepted
+    // photo can have.
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
     heif_error e = heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()),
                                                               nullptr);
     if (e.code != heif_error_Ok)

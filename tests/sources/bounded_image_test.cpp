@@ -6,6 +6,7 @@
 
 #include <libheif/heif.h>
 
+#include "base/heif_boxes.h"
 #include "base/hanko_error.h"
 #include "document/material_size.h"
 #include "image_files.h"
@@ -326,4 +327,75 @@ TEST(BoundedImage, AHeicPhotoOverThePixelLimitComesInScaledDownWithinTheBound)
     } catch (const HankoError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎます"))) << e.message().toStdString();
     }
+}
+
+namespace {
+
+// A HEIF meta box holding one HEVC decoder configuration whose sequence header
+// announces width × height.
+QByteArray metaWithSequenceHeader(quint32 width, quint32 height)
+{
+    std::vector<bool> bits;
+    const auto put = [&](quint64 v, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            bits.push_back((v >> i) & 1);
+    };
+    const auto ue = [&](quint64 v) {
+        int n = 0;
+        while ((v + 1) >> (n + 1))
+            ++n;
+        put(0, n);
+        put(v + 1, n + 1);
+    };
+    put(0, 4), put(0, 3), put(1, 1); // one layer
+    put(0x0160000000ULL, 40), put(0, 48), put(93, 8); // profile, tier, level
+    ue(0), ue(1), ue(width), ue(height);
+    put(1, 1);
+    while (bits.size() % 8)
+        bits.push_back(false);
+    QByteArray sps("\x42\x01", 2);
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        char c = 0;
+        for (int k = 0; k < 8; ++k)
+            c = char((c << 1) | bits[i + size_t(k)]);
+        sps += c;
+    }
+    const auto box = [](const char *type, const QByteArray &payload) {
+        QByteArray b(4, '\0');
+        qToBigEndian(quint32(8 + payload.size()), b.data());
+        return b + QByteArray(type, 4) + payload;
+    };
+    QByteArray config(22, '\0');
+    config[0] = 1;
+    config += char(1);                          // one array
+    config += char(33) + QByteArray("\0\1", 2); // of one SPS
+    config += char(sps.size() >> 8) + QByteArray(1, char(sps.size() & 0xFF)) + sps;
+    return box("ftyp", QByteArray("heic\0\0\0\0", 8)) +
+           box("meta", QByteArray(4, '\0') + box("iprp", box("ipco", box("hvcC", config))));
+}
+
+} // namespace
+
+TEST(BoundedImage, AHeicThatWouldMakeTheDecoderSetUpAHugePictureIsRefused)
+{
+    // The decoder sizes its frames by the sequence headers, not by the image's stated size.
+    QFile halves(QStringLiteral(HANKO_TEST_DATA "/halves-8000x6000.heic"));
+    ASSERT_TRUE(halves.open(QIODevice::ReadOnly));
+    EXPECT_EQ(heifCodedPictureSizes(halves.readAll()), std::vector<QSize>{QSize(8000, 6000)});
+    EXPECT_EQ(heifCodedPictureSizes(metaWithSequenceHeader(4032, 3024)), std::vector<QSize>{QSize(4032, 3024)});
+    test::writeBytes(pathOf("sequence-claims-huge.heic"), metaWithSequenceHeader(40000, 30000));
+    // Found by fuzzing: a grid image of 40 × 30 whose grid description, read
+    // from the wrong bytes, made libheif ask for 2.8 GB for its canvas.
+    for (const QString &path : {pathOf("sequence-claims-huge.heic"),
+                                QStringLiteral(HANKO_TEST_DATA "/grid-canvas-claims-huge.heic")}) {
+        try {
+            readPicture(path);
+            ADD_FAILURE() << "read " << path.toStdString();
+        } catch (const HankoError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("大きすぎます"))) << e.message().toStdString();
+        }
+    }
+    // Truncated or foreign bytes give no size rather than a wrong one.
+    EXPECT_TRUE(heifCodedPictureSizes(metaWithSequenceHeader(4032, 3024).left(60)).empty());
+    EXPECT_TRUE(heifCodedPictureSizes(QByteArray(64, '\xff')).empty());
 }
