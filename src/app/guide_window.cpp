@@ -96,30 +96,30 @@ GuideWindow::GuideWindow(Workspace &workspace, Navigator &navigator)
     : workspace_(workspace), navigator_(navigator)
 {
     setupWindow(this, "form_assist", QStringLiteral("モリベル"), 383, 610);
-    Panel1 = named(new QWidget(this), "Panel1");
-    Panel2 = named(new QWidget(this), "Panel2");
-    Panel4 = named(new QWidget(Panel2), "Panel4");
+    rightColumn_ = named(new QWidget(this), "Panel1");
+    leftColumn_ = named(new QWidget(this), "Panel2");
+    pictureFrame_ = named(new QWidget(leftColumn_), "Panel4");
     auto add = [&](QPushButton *&b, QWidget *parent, const char *name, const QString &text, void (GuideWindow::*slot)()) {
         b = named(new QPushButton(text, parent), name);
         connect(b, &QPushButton::clicked, this, slot);
     };
-    add(Button6, Panel2, "Button6", QStringLiteral("1a.ファイルを開く"), &GuideWindow::openDesignFile);
-    add(Button1, Panel1, "Button1", QStringLiteral("1b.印材サイズを決める"), &GuideWindow::chooseMaterial);
-    add(Button2, Panel1, "Button2", QStringLiteral("2a.文字を入力する"), &GuideWindow::enterName);
-    add(Button3, Panel1, "Button3", QStringLiteral("2b.画像データから作成する"), &GuideWindow::importImage);
-    add(Button4, Panel1, "Button4", QStringLiteral("2c.カメラ撮影から作成する"), &GuideWindow::takePhoto);
-    add(Button11, this, "Button11", QStringLiteral("3.データを加工・修正する"), &GuideWindow::editDesign);
-    add(Button8, this, "Button8", QStringLiteral("4.データを保存する"), &GuideWindow::saveDesign);
-    add(Button7, this, "Button7", QStringLiteral("5.データをアップロードし、彫刻を申し込む"), &GuideWindow::orderEngraving);
-    add(Button9, this, "Button9", QStringLiteral("6.ショッピングカートを確認する"), &GuideWindow::showCart);
-    Button10 = named(new QPushButton(QStringLiteral("7.アプリを終了する"), this), "Button10");
+    add(openButton_, leftColumn_, "Button6", QStringLiteral("1a.ファイルを開く"), &GuideWindow::openDesignFile);
+    add(materialButton_, rightColumn_, "Button1", QStringLiteral("1b.印材サイズを決める"), &GuideWindow::chooseMaterial);
+    add(nameButton_, rightColumn_, "Button2", QStringLiteral("2a.文字を入力する"), &GuideWindow::enterName);
+    add(importButton_, rightColumn_, "Button3", QStringLiteral("2b.画像データから作成する"), &GuideWindow::importImage);
+    add(cameraButton_, rightColumn_, "Button4", QStringLiteral("2c.カメラ撮影から作成する"), &GuideWindow::takePhoto);
+    add(editButton_, this, "Button11", QStringLiteral("3.データを加工・修正する"), &GuideWindow::editDesign);
+    add(saveButton_, this, "Button8", QStringLiteral("4.データを保存する"), &GuideWindow::saveDesign);
+    add(orderButton_, this, "Button7", QStringLiteral("5.データをアップロードし、彫刻を申し込む"), &GuideWindow::orderEngraving);
+    add(cartButton_, this, "Button9", QStringLiteral("6.ショッピングカートを確認する"), &GuideWindow::showCart);
+    quitButton_ = named(new QPushButton(QStringLiteral("7.アプリを終了する"), this), "Button10");
     auto *print = new QAction(QStringLiteral("印刷..."), this);
     print->setShortcut(QKeySequence::Print);
     addAction(print);
     connect(print, &QAction::triggered, this, &GuideWindow::printImpression);
-    connect(Button10, &QPushButton::clicked, this, [this] { quitApplication(); });
-    Image1 = new ImpressionPicture(workspace_, Panel4);
-    Image1->installEventFilter(this);
+    connect(quitButton_, &QPushButton::clicked, this, [this] { quitApplication(); });
+    impressionPicture_ = new ImpressionPicture(workspace_, pictureFrame_);
+    impressionPicture_->installEventFilter(this);
     // The picture follows the design while the guide is up.
     connect(&workspace_, &Workspace::designChanged, this, [this] {
         if (isVisible())
@@ -130,23 +130,23 @@ GuideWindow::GuideWindow(Workspace &workspace, Navigator &navigator)
 
 void GuideWindow::layOut()
 {
-    Button4->hide();
+    cameraButton_->hide();
     const double h = height() / 8.0;
     const int half = roundToInt(width() / 2.0);
     auto place = [](QWidget *w, double x, double y, double width, double height) {
         const int left = roundToInt(x), top = roundToInt(y);
         w->setGeometry(left, top, roundToInt(x + width) - left, roundToInt(y + height) - top);
     };
-    place(Panel2, 0, 0, half, 3 * h);
-    place(Panel1, half, 0, width() - half, 3 * h);
-    place(Button6, 0, 0, half, h);
-    place(Panel4, 0, h, half, 2 * h);
+    place(leftColumn_, 0, 0, half, 3 * h);
+    place(rightColumn_, half, 0, width() - half, 3 * h);
+    place(openButton_, 0, 0, half, h);
+    place(pictureFrame_, 0, h, half, 2 * h);
     const double side = 2 * h;
-    place(Image1, (half - side) / 2, 0, side, side);
-    place(Button1, 0, 0, width() - half, h);
-    place(Button2, 0, h, width() - half, h);
-    place(Button3, 0, 2 * h, width() - half, h);
-    QPushButton *rows[] = {Button11, Button8, Button7, Button9, Button10};
+    place(impressionPicture_, (half - side) / 2, 0, side, side);
+    place(materialButton_, 0, 0, width() - half, h);
+    place(nameButton_, 0, h, width() - half, h);
+    place(importButton_, 0, 2 * h, width() - half, h);
+    QPushButton *rows[] = {editButton_, saveButton_, orderButton_, cartButton_, quitButton_};
     for (int i = 0; i < 5; ++i)
         place(rows[i], 0, (3 + i) * h, width(), h);
 }
@@ -167,7 +167,8 @@ void GuideWindow::showEvent(QShowEvent *e)
 void GuideWindow::refreshPicture()
 {
     workspace_.renderImpression();
-    static_cast<ImpressionPicture *>(Image1)->checkDesign(workspace_.document().design, workspace_.materialItem());
+    static_cast<ImpressionPicture *>(impressionPicture_)
+        ->checkDesign(workspace_.document().design, workspace_.materialItem());
 }
 
 void GuideWindow::openDesignFile()
@@ -231,12 +232,12 @@ void GuideWindow::closeEvent(QCloseEvent *e)
 
 bool GuideWindow::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == Image1 && e->type() == QEvent::MouseButtonRelease &&
+    if (watched == impressionPicture_ && e->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
         saveImpression();
         return true;
     }
-    if (watched == Image1 && e->type() == QEvent::ContextMenu) {
+    if (watched == impressionPicture_ && e->type() == QEvent::ContextMenu) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("印影保存..."), this, &GuideWindow::saveImpression);
         menu.addAction(QStringLiteral("印刷..."), this, &GuideWindow::printImpression);

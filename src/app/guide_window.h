@@ -42,13 +42,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
-    // Controls, by their designer names (tests find them by objectName).
-    QPushButton *Button6 = nullptr, *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr,
-                *Button4 = nullptr, *Button11 = nullptr, *Button8 = nullptr, *Button7 = nullptr,
-                *Button9 = nullptr, *Button10 = nullptr;
-    QWidget *Panel1 = nullptr, *Panel2 = nullptr, *Panel4 = nullptr;
+    // Controls; tests find them by their designer names (objectName).
+    QPushButton *openButton_ = nullptr, *materialButton_ = nullptr, *nameButton_ = nullptr, *importButton_ = nullptr,
+                *cameraButton_ = nullptr, *editButton_ = nullptr, *saveButton_ = nullptr, *orderButton_ = nullptr,
+                *cartButton_ = nullptr, *quitButton_ = nullptr;
+    QWidget *rightColumn_ = nullptr, *leftColumn_ = nullptr, *pictureFrame_ = nullptr;
     // The impression picture: the last rendered impression on white.
-    QWidget *Image1 = nullptr;
+    QWidget *impressionPicture_ = nullptr;
     // The impression rendered anew, marked when the seal check finds something.
     void refreshPicture();
     Workspace &workspace_;

@@ -17,25 +17,25 @@ const QString kSimulator = QStringLiteral("シミュレータ");
 DevicePicker::DevicePicker(const SettingsStore &settings, QWidget *parent) : QWidget(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("Panel3"));
-    Button3 = named(new QPushButton(QStringLiteral("デバイス検出"), this), "Button3");
-    ComboBox1 = named(new QComboBox(this), "ComboBox1");
-    ComboBox1->setMinimumWidth(110);
-    Button12 = named(new QPushButton(QStringLiteral("通信開始"), this), "Button12");
-    Button14 = named(new QPushButton(QStringLiteral("通信終了"), this), "Button14");
-    Button15 = named(new QPushButton(QStringLiteral("USB通信"), this), "Button15");
+    detectButton_ = named(new QPushButton(QStringLiteral("デバイス検出"), this), "Button3");
+    deviceCombo_ = named(new QComboBox(this), "ComboBox1");
+    deviceCombo_->setMinimumWidth(110);
+    connectButton_ = named(new QPushButton(QStringLiteral("通信開始"), this), "Button12");
+    disconnectButton_ = named(new QPushButton(QStringLiteral("通信終了"), this), "Button14");
+    usbModeButton_ = named(new QPushButton(QStringLiteral("USB通信"), this), "Button15");
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(Button3);
-    h->addWidget(ComboBox1, 1);
-    h->addWidget(Button12);
-    h->addWidget(Button14);
+    h->addWidget(detectButton_);
+    h->addWidget(deviceCombo_, 1);
+    h->addWidget(connectButton_);
+    h->addWidget(disconnectButton_);
     h->addStretch();
-    h->addWidget(Button15);
+    h->addWidget(usbModeButton_);
 
-    connect(Button3, &QPushButton::clicked, this, &DevicePicker::detect);
-    connect(Button12, &QPushButton::clicked, this, &DevicePicker::connectClicked);
-    connect(Button14, &QPushButton::clicked, this, &DevicePicker::disconnectClicked);
-    connect(Button15, &QPushButton::clicked, this, &DevicePicker::toggleUsbMode);
+    connect(detectButton_, &QPushButton::clicked, this, &DevicePicker::detect);
+    connect(connectButton_, &QPushButton::clicked, this, &DevicePicker::connectClicked);
+    connect(disconnectButton_, &QPushButton::clicked, this, &DevicePicker::disconnectClicked);
+    connect(usbModeButton_, &QPushButton::clicked, this, &DevicePicker::toggleUsbMode);
     connect(&detector_, &BluetoothDetector::log, this, [this](const QString &line) {
         emit log(line);
         // Why nothing was found is for the user, not only for the hidden log.
@@ -47,17 +47,17 @@ DevicePicker::DevicePicker(const SettingsStore &settings, QWidget *parent) : QWi
 
 DevicePicker::~DevicePicker() { detector_.disconnect(this); }
 
-QString DevicePicker::device() const { return ComboBox1->currentData().toString(); }
+QString DevicePicker::device() const { return deviceCombo_->currentData().toString(); }
 
 void DevicePicker::detect()
 {
-    ComboBox1->clear();
+    deviceCombo_->clear();
     detectorNote_.clear();
     if (usbMode_) {
         listSerialPorts();
         return;
     }
-    ComboBox1->addItem(kSimulator, QStringLiteral("sim:realtime"));
+    deviceCombo_->addItem(kSimulator, QStringLiteral("sim:realtime"));
     if (!detector_.running()) {
         emit searching(QStringLiteral("Bluetooth機器を探しています…"));
         detector_.start();
@@ -69,8 +69,8 @@ void DevicePicker::devicesFound(const QList<PairedDevice> &devices)
     if (usbMode_)
         return;
     for (const PairedDevice &d : devices) {
-        ComboBox1->addItem(d.name.isEmpty() ? d.address : d.name, QStringLiteral("bt:") + d.address);
-        ComboBox1->setCurrentIndex(ComboBox1->count() - 1);
+        deviceCombo_->addItem(d.name.isEmpty() ? d.address : d.name, QStringLiteral("bt:") + d.address);
+        deviceCombo_->setCurrentIndex(deviceCombo_->count() - 1);
     }
     QString text;
     if (devices.isEmpty()) {
@@ -119,9 +119,9 @@ void DevicePicker::listSerialPorts()
     const int baud = configuredBaudRate(settings_);
     const SerialPortEntries e = serialPortEntries(facts, baud);
     for (const auto &[caption, device] : e.items)
-        ComboBox1->addItem(caption, device);
-    ComboBox1->addItem(kSimulator, QStringLiteral("sim:realtime"));
-    ComboBox1->setCurrentIndex(e.chosen >= 0 ? e.chosen : ComboBox1->count() - 1);
+        deviceCombo_->addItem(caption, device);
+    deviceCombo_->addItem(kSimulator, QStringLiteral("sim:realtime"));
+    deviceCombo_->setCurrentIndex(e.chosen >= 0 ? e.chosen : deviceCombo_->count() - 1);
     emit log(QStringLiteral("SerialPortsCount : %1 (%2bps)").arg(facts.size()).arg(baud));
     emit found(e.found);
 }
@@ -129,18 +129,18 @@ void DevicePicker::listSerialPorts()
 void DevicePicker::toggleUsbMode()
 {
     usbMode_ = !usbMode_;
-    Button15->setText(usbMode_ ? QStringLiteral("BT通信") : QStringLiteral("USB通信"));
+    usbModeButton_->setText(usbMode_ ? QStringLiteral("BT通信") : QStringLiteral("USB通信"));
     emit usbModeChanged();
     detect();
 }
 
 void DevicePicker::showEnabled(const EnabledControls &c)
 {
-    Button3->setEnabled(c.detect);
-    ComboBox1->setEnabled(c.devices);
-    Button12->setEnabled(c.connect);
-    Button14->setEnabled(c.disconnect);
-    Button15->setEnabled(c.usbMode);
+    detectButton_->setEnabled(c.detect);
+    deviceCombo_->setEnabled(c.devices);
+    connectButton_->setEnabled(c.connect);
+    disconnectButton_->setEnabled(c.disconnect);
+    usbModeButton_->setEnabled(c.usbMode);
 }
 
 } // namespace hanko::ui

@@ -34,9 +34,9 @@ SerialPortEntries serialPortEntries(const QList<SerialPortFacts> &ports, int bau
 // that start and end the link.
 class DevicePicker : public QWidget {
     Q_OBJECT
-    // Controls, by their designer names (private).
-    QPushButton *Button3, *Button12, *Button14, *Button15;
-    QComboBox *ComboBox1;
+    // Controls (private); each keeps its designer name as objectName.
+    QPushButton *detectButton_, *connectButton_, *disconnectButton_, *usbModeButton_;
+    QComboBox *deviceCombo_;
 
 public:
     DevicePicker(const SettingsStore &settings, QWidget *parent);

@@ -25,15 +25,15 @@ enum class BladeStep { Mount, RaiseBlade };
 // the typed choices; the window does the work its buttons ask for.
 class JobControls : public QWidget {
     Q_OBJECT
-    // Controls, by their designer names (private).
-    QWidget *Panel5, *Panel6, *Panel7, *Panel8;
-    QPushButton *Button13, *Button4, *Button6, *Button8, *ButtonHold, *Button11, *ButtonSimulate, *ButtonResume,
-        *Button7, *Button1, *Button5;
-    QLabel *Label3, *Label6, *Label2;
-    QLineEdit *inzai_size, *kakudo, *Edit41, *soshin_wait, *soshin_wait0, *soshin_gyobango;
-    QComboBox *soshin_hoshiki;
-    QCheckBox *CheckBox1;
-    QSpinBox *resume_line;
+    // Controls (private); each keeps its designer name as objectName.
+    QWidget *setupRow_, *engraveRow_, *resumeRow_, *sendListRow_;
+    QPushButton *homeButton_, *bladeButton_, *engraveButton_, *stopButton_, *holdButton_, *previewButton_,
+        *simulateButton_, *resumeButton_, *checkPauseButton_, *sendButton_, *receiveButton_;
+    QLabel *viewSizeLabel_, *streamModeLabel_, *angleLabel_;
+    QLineEdit *viewSizeEdit_, *angleEdit_, *estimateEdit_, *linePauseEdit_, *checkedPauseEdit_, *linesDoneEdit_;
+    QComboBox *streamModeCombo_;
+    QCheckBox *mirrorCheck_;
+    QSpinBox *resumeLineSpin_;
 
 public:
     explicit JobControls(QWidget *parent);

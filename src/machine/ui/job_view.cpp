@@ -13,86 +13,86 @@ namespace hanko::ui {
 JobView::JobView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("jobView"));
-    bmp1 = QImage(kPathSide, kPathSide, QImage::Format_ARGB32);
-    bmp1.fill(0xFF000000);
+    pathBitmap_ = QImage(kPathSide, kPathSide, QImage::Format_ARGB32);
+    pathBitmap_.fill(0xFF000000);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(3);
 
-    Panel1 = named(new QWidget(this), "Panel1");
-    Image1 = named(new PathImage(bmp1, Panel1), "Image1");
-    Panel2 = named(new QWidget(this), "Panel2");
-    auto *logs = new QVBoxLayout(Panel2);
+    pathPanel_ = named(new QWidget(this), "Panel1");
+    pathImage_ = named(new PathImage(pathBitmap_, pathPanel_), "Image1");
+    logPanel_ = named(new QWidget(this), "Panel2");
+    auto *logs = new QVBoxLayout(logPanel_);
     logs->setContentsMargins(0, 0, 0, 0);
-    soshin_naiyo = named(new QListWidget(Panel2), "soshin_naiyo");
-    Memo1 = named(new QListWidget(Panel2), "Memo1");
-    Memo2 = named(new QListWidget(Panel2), "Memo2");
-    for (QListWidget *l : {soshin_naiyo, Memo1, Memo2})
+    sendList_ = named(new QListWidget(logPanel_), "soshin_naiyo");
+    messageLog_ = named(new QListWidget(logPanel_), "Memo1");
+    trafficLog_ = named(new QListWidget(logPanel_), "Memo2");
+    for (QListWidget *l : {sendList_, messageLog_, trafficLog_})
         logs->addWidget(l);
-    Panel2->hide();
-    root->addWidget(Panel1, 1);
-    root->addWidget(Panel2, 1);
+    logPanel_->hide();
+    root->addWidget(pathPanel_, 1);
+    root->addWidget(logPanel_, 1);
     // The logs have no place in the layout of their own: a double click swaps them with the path.
-    connect(Image1, &PathImage::doubleClicked, this, [this] {
-        Panel1->hide();
-        Panel2->show();
+    connect(pathImage_, &PathImage::doubleClicked, this, [this] {
+        pathPanel_->hide();
+        logPanel_->show();
     });
-    for (QListWidget *l : {soshin_naiyo, Memo1, Memo2})
+    for (QListWidget *l : {sendList_, messageLog_, trafficLog_})
         connect(l, &QListWidget::itemDoubleClicked, this, &JobView::showPath);
 
-    Label4 = named(new QLabel(this), "Label4");
-    Label4->setMinimumHeight(20);
-    Label4->setWordWrap(true);
-    root->addWidget(Label4);
-    Label5 = named(new QLabel(this), "Label5");
-    Label5->setMinimumHeight(18);
-    root->addWidget(Label5);
+    statusLabel_ = named(new QLabel(this), "Label4");
+    statusLabel_->setMinimumHeight(20);
+    statusLabel_->setWordWrap(true);
+    root->addWidget(statusLabel_);
+    machineStateLabel_ = named(new QLabel(this), "Label5");
+    machineStateLabel_->setMinimumHeight(18);
+    root->addWidget(machineStateLabel_);
 }
 
 void JobView::newPath()
 {
-    bmp1 = QImage(kPathSide, kPathSide, QImage::Format_ARGB32);
-    bmp1.fill(0xFF000000);
-    Image1->update();
+    pathBitmap_ = QImage(kPathSide, kPathSide, QImage::Format_ARGB32);
+    pathBitmap_.fill(0xFF000000);
+    pathImage_->update();
 }
 
 void JobView::startJobPicture(const QStringList &program, int start, const PathView &view, bool mirror)
 {
-    bmp1.fill(0xFFFFFFFF);
-    QImage planned(bmp1.size(), QImage::Format_ARGB32);
+    pathBitmap_.fill(0xFFFFFFFF);
+    QImage planned(pathBitmap_.size(), QImage::Format_ARGB32);
     planned.fill(0);
     estimateProgram(program, &planned, view, mirror);
     {
-        QPainter p(&bmp1);
+        QPainter p(&pathBitmap_);
         p.setOpacity(0.25);
         p.drawImage(0, 0, planned);
     }
     if (start > 0)
-        estimateProgram(program.mid(0, start), &bmp1, view, mirror);
-    Image1->update();
+        estimateProgram(program.mid(0, start), &pathBitmap_, view, mirror);
+    pathImage_->update();
 }
 
-void JobView::updatePath() { Image1->update(); }
+void JobView::updatePath() { pathImage_->update(); }
 
 void JobView::showPath()
 {
-    Panel2->hide();
-    Panel1->show();
+    logPanel_->hide();
+    pathPanel_->show();
 }
 
-void JobView::setTool(std::optional<QPointF> at) { Image1->setTool(at); }
+void JobView::setTool(std::optional<QPointF> at) { pathImage_->setTool(at); }
 
 void JobView::setStatus(const QString &text, Status kind)
 {
     status_ = text;
     statusKind_ = kind;
-    Label4->setText(text);
+    statusLabel_->setText(text);
 }
 
 void JobView::appendStatus(const QString &text)
 {
     status_ = status_.isEmpty() ? text : status_ + QStringLiteral("　") + text;
-    Label4->setText(status_);
+    statusLabel_->setText(status_);
 }
 
 void JobView::clearProgramStatus()
@@ -101,54 +101,54 @@ void JobView::clearProgramStatus()
         setStatus(QString());
 }
 
-void JobView::setMachineState(const QString &text) { Label5->setText(text); }
+void JobView::setMachineState(const QString &text) { machineStateLabel_->setText(text); }
 
 void JobView::log(const QString &line)
 {
-    Memo1->addItem(line);
-    Memo1->scrollToBottom();
+    messageLog_->addItem(line);
+    messageLog_->scrollToBottom();
 }
 
 void JobView::traffic(const QString &line)
 {
-    Memo2->addItem(line);
+    trafficLog_->addItem(line);
     // A long job would otherwise keep every reply of every line.
-    while (Memo2->count() > 5000)
-        delete Memo2->takeItem(0);
-    Memo2->scrollToBottom();
+    while (trafficLog_->count() > 5000)
+        delete trafficLog_->takeItem(0);
+    trafficLog_->scrollToBottom();
 }
 
 void JobView::setQueue(const QStringList &lines)
 {
-    soshin_naiyo->clear();
-    soshin_naiyo->addItems(lines);
+    sendList_->clear();
+    sendList_->addItems(lines);
 }
 
-void JobView::clearQueue() { soshin_naiyo->clear(); }
+void JobView::clearQueue() { sendList_->clear(); }
 
 QStringList JobView::queue() const
 {
     QStringList lines;
-    for (int i = 0; i < soshin_naiyo->count(); ++i)
-        lines << soshin_naiyo->item(i)->text();
+    for (int i = 0; i < sendList_->count(); ++i)
+        lines << sendList_->item(i)->text();
     return lines;
 }
 
-void JobView::setCurrentLine(int index) { soshin_naiyo->setCurrentRow(index); }
+void JobView::setCurrentLine(int index) { sendList_->setCurrentRow(index); }
 
 void JobView::fitImage()
 {
-    const int w = Panel1->width(), h = Panel1->height();
+    const int w = pathPanel_->width(), h = pathPanel_->height();
     if (w > h)
-        Image1->setGeometry((w - h) / 2, 0, h, h);
+        pathImage_->setGeometry((w - h) / 2, 0, h, h);
     else
-        Image1->setGeometry(0, (h - w) / 2, w, w);
+        pathImage_->setGeometry(0, (h - w) / 2, w, w);
 }
 
 void JobView::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    // The layout places Panel1 after this event; place the view once it has.
+    // The layout places pathPanel_ after this event; place the view once it has.
     QMetaObject::invokeMethod(this, [this] { fitImage(); }, Qt::QueuedConnection);
 }
 

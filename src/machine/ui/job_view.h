@@ -17,11 +17,11 @@ class PathImage;
 // ("Panel2"), the status line ("Label4") and the machine's state ("Label5").
 class JobView : public QWidget {
     Q_OBJECT
-    // Controls, by their designer names (private).
-    QWidget *Panel1, *Panel2;
-    PathImage *Image1;
-    QListWidget *soshin_naiyo, *Memo1, *Memo2;
-    QLabel *Label4, *Label5;
+    // Controls (private); each keeps its designer name as objectName.
+    QWidget *pathPanel_, *logPanel_;
+    PathImage *pathImage_;
+    QListWidget *sendList_, *messageLog_, *trafficLog_;
+    QLabel *statusLabel_, *machineStateLabel_;
 
 public:
     explicit JobView(QWidget *parent);
@@ -30,8 +30,8 @@ public:
     // the view: its side does not follow the window, so a new size (a row
     // shown, a status on two lines) keeps what was drawn.
     static constexpr int kPathSide = 450;
-    QImage &path() { return bmp1; }
-    const QImage &path() const { return bmp1; }
+    QImage &path() { return pathBitmap_; }
+    const QImage &path() const { return pathBitmap_; }
     void newPath();          // a black bitmap
     // A program's picture as it starts: its whole path faint, the lines
     // before start (cut before a break) as cut; the lines cut from now on
@@ -62,7 +62,7 @@ protected:
 private:
     void fitImage();
 
-    QImage bmp1;
+    QImage pathBitmap_;
     Status statusKind_ = Status::Other;
     QString status_;
 };

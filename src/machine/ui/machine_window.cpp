@@ -40,9 +40,9 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     origin_ = new OriginPanel(this);
     controls_ = new JobControls(this);
     stream_ = new JobStream(session_, *view_, *controls_, this);
-    Button10 = named(new QPushButton(QStringLiteral("閉じる"), this), "Button10");
+    closeButton_ = named(new QPushButton(QStringLiteral("閉じる"), this), "Button10");
     root->addWidget(view_, 1);
-    for (QWidget *part : std::initializer_list<QWidget *>{devices_, origin_, controls_, Button10})
+    for (QWidget *part : std::initializer_list<QWidget *>{devices_, origin_, controls_, closeButton_})
         root->addWidget(part);
     setBladeStep(BladeStep::Mount);
     updateTitle();
@@ -66,7 +66,7 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     connect(controls_, &JobControls::simulateClicked, this, &MachineWindow::simulateProgram);
     connect(controls_, &JobControls::sendClicked, this, &MachineWindow::sendQueue);
     connect(controls_, &JobControls::receiveClicked, this, &MachineWindow::readOneReply);
-    connect(Button10, &QPushButton::clicked, this, &MachineWindow::closeWindow);
+    connect(closeButton_, &QPushButton::clicked, this, &MachineWindow::closeWindow);
 
     connect(&session_, &MachineSession::log, view_, &JobView::log);
     connect(&session_, &MachineSession::connected, this, [this] {

@@ -46,7 +46,7 @@ public:
     void engrave();            // "彫刻": streams the workspace's program
     void stopMachine();        // "停止": feed hold and soft reset at once
     void holdOrResume();       // "一時停止" / "再開"
-    void resumeFromLine();     // "途中から再開": the program again from resume_line
+    void resumeFromLine();     // "途中から再開": the program again from the line chosen ("resume_line")
     // The line "途中から再開" offers (0-based), -1 when none.
     int resumeLine() const;
     // What the link is doing; the controls follow enabledControls() of it.
@@ -81,7 +81,7 @@ private:
     OriginPanel *origin_;
     JobControls *controls_;
     JobStream *stream_;
-    QPushButton *Button10; // "閉じる"
+    QPushButton *closeButton_; // "閉じる"
     CutSimulationDialog *simulation_ = nullptr; // made on first use
     BladeStep bladeStep_;
 };

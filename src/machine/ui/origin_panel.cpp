@@ -14,31 +14,32 @@ namespace hanko::ui {
 OriginPanel::OriginPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel4"));
-    Label1 = named(new QLabel(QStringLiteral("彫刻原点"), this), "Label1");
+    originLabel_ = named(new QLabel(QStringLiteral("彫刻原点"), this), "Label1");
     const Origin defaults;
     auto field = [this](const char *name, const QString &text) {
         auto *e = named(new QLineEdit(text, this), name);
         e->setMaximumWidth(48);
         return e;
     };
-    Edit1 = field("Edit1", defaults.x);
-    Edit2 = field("Edit2", defaults.y);
-    Edit3 = field("Edit3", defaults.z);
-    Button2 = named(new QPushButton(QStringLiteral("保存"), this), "Button2");
-    Button9 = named(new QPushButton(QStringLiteral("呼び出し"), this), "Button9");
+    originXEdit_ = field("Edit1", defaults.x);
+    originYEdit_ = field("Edit2", defaults.y);
+    originZEdit_ = field("Edit3", defaults.z);
+    saveButton_ = named(new QPushButton(QStringLiteral("保存"), this), "Button2");
+    recallButton_ = named(new QPushButton(QStringLiteral("呼び出し"), this), "Button9");
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *w : std::initializer_list<QWidget *>{Label1, Edit1, Edit2, Edit3, Button2, Button9})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{originLabel_, originXEdit_, originYEdit_, originZEdit_, saveButton_, recallButton_})
         h->addWidget(w);
     h->addStretch();
-    connect(Button2, &QPushButton::clicked, this, &OriginPanel::save);
-    connect(Button9, &QPushButton::clicked, this, &OriginPanel::recall);
+    connect(saveButton_, &QPushButton::clicked, this, &OriginPanel::save);
+    connect(recallButton_, &QPushButton::clicked, this, &OriginPanel::recall);
 }
 
 void OriginPanel::save()
 {
     try {
-        saveOrigin({Edit1->text(), Edit2->text(), Edit3->text()});
+        saveOrigin({originXEdit_->text(), originYEdit_->text(), originZEdit_->text()});
     } catch (const HankoError &e) {
         fail(window(), e.message());
     }
@@ -48,9 +49,9 @@ void OriginPanel::recall()
 {
     try {
         if (const std::optional<Origin> o = loadOrigin()) {
-            Edit1->setText(o->x);
-            Edit2->setText(o->y);
-            Edit3->setText(o->z);
+            originXEdit_->setText(o->x);
+            originYEdit_->setText(o->y);
+            originZEdit_->setText(o->z);
         }
     } catch (const HankoError &e) {
         warn(window(), e.message());
@@ -59,7 +60,7 @@ void OriginPanel::recall()
 
 std::optional<Origin> OriginPanel::origin()
 {
-    const Origin o{Edit1->text().trimmed(), Edit2->text().trimmed(), Edit3->text().trimmed()};
+    const Origin o{originXEdit_->text().trimmed(), originYEdit_->text().trimmed(), originZEdit_->text().trimmed()};
     for (const QString *v : {&o.x, &o.y, &o.z})
         if (!validOriginValue(*v)) {
             warn(window(), QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));

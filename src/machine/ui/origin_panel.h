@@ -14,10 +14,10 @@ namespace hanko::ui {
 // saved to and recalled from "homeposition.dat".
 class OriginPanel : public QWidget {
     Q_OBJECT
-    // Controls, by their designer names (private).
-    QLabel *Label1;
-    QLineEdit *Edit1, *Edit2, *Edit3;
-    QPushButton *Button2, *Button9;
+    // Controls (private); each keeps its designer name as objectName.
+    QLabel *originLabel_;
+    QLineEdit *originXEdit_, *originYEdit_, *originZEdit_;
+    QPushButton *saveButton_, *recallButton_;
 
 public:
     explicit OriginPanel(QWidget *parent);

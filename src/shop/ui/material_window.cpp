@@ -26,60 +26,60 @@ MaterialWindow::MaterialWindow(Workspace &workspace, Navigator &navigator) : Tas
     setupWindow(this, "Form_inzaiselect", QStringLiteral("印材の選択"), 666, 480);
     ShopBrowser::keepStorageBeside(workspace_.settings().fileName());
     auto *column = new QVBoxLayout(this);
-    WebBrowser1 = new ShopBrowser(this, "WebBrowser1");
-    column->addWidget(WebBrowser1, 1);
-    Label2 = named(new QLabel(QStringLiteral("印材を選択してください"), this), "Label2");
-    column->addWidget(Label2);
-    Panel1 = named(new QWidget(this), "Panel1");
-    auto *bar = new QHBoxLayout(Panel1);
+    browser_ = new ShopBrowser(this, "WebBrowser1");
+    column->addWidget(browser_, 1);
+    promptLabel_ = named(new QLabel(QStringLiteral("印材を選択してください"), this), "Label2");
+    column->addWidget(promptLabel_);
+    offerBar_ = named(new QWidget(this), "Panel1");
+    auto *bar = new QHBoxLayout(offerBar_);
     bar->setContentsMargins(0, 0, 0, 0);
-    Label1 = named(new QLabel(QStringLiteral("印材および価格"), Panel1), "Label1");
-    ComboBox1 = named(new QComboBox(Panel1), "ComboBox1");
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    CheckBox1 = named(new QCheckBox(QStringLiteral("説明を表示"), Panel1), "CheckBox1");
-    CheckBox1->hide();
-    Button2 = named(new QPushButton(QStringLiteral("印材と価格を表示"), Panel1), "Button2");
-    bar->addWidget(Label1);
-    bar->addWidget(ComboBox1, 1);
-    bar->addWidget(CheckBox1);
-    bar->addWidget(Button2);
-    column->addWidget(Panel1);
-    Button1 = named(new QPushButton(QStringLiteral("閉じる"), this), "Button1");
-    column->addWidget(Button1);
+    offerLabel_ = named(new QLabel(QStringLiteral("印材および価格"), offerBar_), "Label1");
+    offerCombo_ = named(new QComboBox(offerBar_), "ComboBox1");
+    offerCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    descriptionCheck_ = named(new QCheckBox(QStringLiteral("説明を表示"), offerBar_), "CheckBox1");
+    descriptionCheck_->hide();
+    fetchOffersButton_ = named(new QPushButton(QStringLiteral("印材と価格を表示"), offerBar_), "Button2");
+    bar->addWidget(offerLabel_);
+    bar->addWidget(offerCombo_, 1);
+    bar->addWidget(descriptionCheck_);
+    bar->addWidget(fetchOffersButton_);
+    column->addWidget(offerBar_);
+    closeButton_ = named(new QPushButton(QStringLiteral("閉じる"), this), "Button1");
+    column->addWidget(closeButton_);
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &MaterialWindow::offerChanged);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+    connect(offerCombo_, &QComboBox::currentIndexChanged, this, &MaterialWindow::offerChanged);
+    connect(descriptionCheck_, &QCheckBox::toggled, this, [this](bool on) {
         if (on && selectedOffer() >= 0)
             showDescription();
     });
-    connect(Button2, &QPushButton::clicked, this, &MaterialWindow::fetchOffers);
-    connect(Button1, &QPushButton::clicked, this, &MaterialWindow::applyAndClose);
+    connect(fetchOffersButton_, &QPushButton::clicked, this, &MaterialWindow::fetchOffers);
+    connect(closeButton_, &QPushButton::clicked, this, &MaterialWindow::applyAndClose);
     setOffers(builtinOffers());
     selectOffer(0);
 }
 
-int MaterialWindow::selectedOffer() const { return ComboBox1->currentIndex(); }
+int MaterialWindow::selectedOffer() const { return offerCombo_->currentIndex(); }
 
 void MaterialWindow::selectOffer(int index)
 {
-    ComboBox1->setCurrentIndex(index);
+    offerCombo_->setCurrentIndex(index);
     // The same index again still counts as the choice (after the list grew).
     workspace_.orderMaterialCode = index >= 0 && index < offers_.size() ? offers_.at(index).sozai : QString();
 }
 
 void MaterialWindow::setOffers(const QList<MaterialOffer> &offers)
 {
-    const QSignalBlocker quiet(ComboBox1);
+    const QSignalBlocker quiet(offerCombo_);
     offers_ = offers;
-    ComboBox1->clear();
+    offerCombo_->clear();
     for (const MaterialOffer &o : offers_)
-        ComboBox1->addItem(o.display);
+        offerCombo_->addItem(o.display);
 }
 
 void MaterialWindow::offerChanged(int index)
 {
     workspace_.orderMaterialCode = index >= 0 && index < offers_.size() ? offers_.at(index).sozai : QString();
-    if (index >= 0 && !workspace_.orderMaterialCode.isEmpty() && CheckBox1->isChecked())
+    if (index >= 0 && !workspace_.orderMaterialCode.isEmpty() && descriptionCheck_->isChecked())
         showDescription();
 }
 
@@ -131,8 +131,8 @@ void MaterialWindow::fetchOffers()
     setOffers(fetched);
     selectOffer(std::max(keep, 0));
     shopOffers_ = true;
-    CheckBox1->show();
-    Button2->hide();
+    descriptionCheck_->show();
+    fetchOffersButton_->hide();
 }
 
 void MaterialWindow::showDescription()
@@ -143,8 +143,8 @@ void MaterialWindow::showDescription()
         return;
     try {
         const QString base = workspace_.shop().httpsBase();
-        WebBrowser1->setAllowed({base, workspace_.shop().httpBase()});
-        WebBrowser1->load(QUrl::fromEncoded(descriptionUrl(base, offers_.at(i).sozai)));
+        browser_->setAllowed({base, workspace_.shop().httpBase()});
+        browser_->load(QUrl::fromEncoded(descriptionUrl(base, offers_.at(i).sozai)));
     } catch (const HankoError &e) {
         fail(this, e.message());
     }

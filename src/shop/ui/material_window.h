@@ -17,13 +17,13 @@ class ShopBrowser;
 // of the chosen one, and its size applied to the design on "閉じる".
 class MaterialWindow : public TaskWindow {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    ShopBrowser *WebBrowser1 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr;
-    QWidget *Panel1 = nullptr;
+    // Controls (private); each keeps its designer name as objectName.
+    ShopBrowser *browser_ = nullptr;
+    QLabel *offerLabel_ = nullptr, *promptLabel_ = nullptr;
+    QComboBox *offerCombo_ = nullptr;
+    QCheckBox *descriptionCheck_ = nullptr;
+    QPushButton *closeButton_ = nullptr, *fetchOffersButton_ = nullptr;
+    QWidget *offerBar_ = nullptr;
 
 public:
     MaterialWindow(Workspace &workspace, Navigator &navigator);

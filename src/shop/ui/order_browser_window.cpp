@@ -25,8 +25,8 @@ OrderBrowserWindow::OrderBrowserWindow(Workspace &workspace, Navigator &navigato
     ShopBrowser::keepStorageBeside(workspace_.settings().fileName());
     auto *column = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
-    WebBrowser1 = new ShopBrowser(this, "WebBrowser1");
-    row->addWidget(WebBrowser1, 1);
+    browser_ = new ShopBrowser(this, "WebBrowser1");
+    row->addWidget(browser_, 1);
     // The design being ordered, beside the shop's form, so the user sees
     // what "データ送信" sends.
     orderDesign_ = named(new QWidget(this), "OrderDesign");
@@ -43,15 +43,15 @@ OrderBrowserWindow::OrderBrowserWindow(Workspace &workspace, Navigator &navigato
     orderDesign_->hide();
     row->addWidget(orderDesign_);
     column->addLayout(row, 1);
-    Button1 = named(new QPushButton(QStringLiteral("閉じる"), this), "Button1");
-    column->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, &OrderBrowserWindow::returnToGuide);
+    closeButton_ = named(new QPushButton(QStringLiteral("閉じる"), this), "Button1");
+    column->addWidget(closeButton_);
+    connect(closeButton_, &QPushButton::clicked, this, &OrderBrowserWindow::returnToGuide);
 }
 
 bool OrderBrowserWindow::allowShop()
 {
     try {
-        WebBrowser1->setAllowed({workspace_.shop().httpsBase(), workspace_.shop().httpBase()});
+        browser_->setAllowed({workspace_.shop().httpsBase(), workspace_.shop().httpBase()});
         return true;
     } catch (const HankoError &e) {
         fail(this, e.message());
@@ -68,11 +68,11 @@ void OrderBrowserWindow::showOrderPage(const QString &path)
     QFile f(path);
     const qint64 limit = 1536 * 1024; // the browser takes pages of its own up to 2 MB
     if (!f.open(QIODevice::ReadOnly) || f.size() > limit) {
-        WebBrowser1->showProblem(QStringLiteral("注文ページを読み込めませんでした: %1").arg(QDir::toNativeSeparators(path)));
+        browser_->showProblem(QStringLiteral("注文ページを読み込めませんでした: %1").arg(QDir::toNativeSeparators(path)));
         return;
     }
     showOrderedDesign();
-    WebBrowser1->showContent(f.read(limit), QUrl(workspace_.shop().httpsBase() + QStringLiteral("/upload/")));
+    browser_->showContent(f.read(limit), QUrl(workspace_.shop().httpsBase() + QStringLiteral("/upload/")));
 }
 
 void OrderBrowserWindow::showOrderedDesign()
@@ -95,7 +95,7 @@ void OrderBrowserWindow::showCart()
     setWindowTitle(QStringLiteral("ショッピングカート"));
     orderDesign_->hide();
     if (allowShop())
-        WebBrowser1->load(QUrl::fromEncoded(cartUrl(workspace_.shop().httpsBase())));
+        browser_->load(QUrl::fromEncoded(cartUrl(workspace_.shop().httpsBase())));
 }
 
 void OrderBrowserWindow::returnToGuide() { navigator_.showGuide(this); }

@@ -14,9 +14,9 @@ class ShopBrowser;
 // sends to the shop, and the shop's cart.
 class OrderBrowserWindow : public TaskWindow {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    ShopBrowser *WebBrowser1 = nullptr;
-    QPushButton *Button1 = nullptr;
+    // Controls (private); each keeps its designer name as objectName.
+    ShopBrowser *browser_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
 
 public:
     OrderBrowserWindow(Workspace &workspace, Navigator &navigator);

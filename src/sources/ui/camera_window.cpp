@@ -76,31 +76,31 @@ CameraWindow::CameraWindow(Workspace &workspace, Navigator &navigator) : TaskWin
 {
     setupWindow(this, "Form_camera0", QStringLiteral("カメラ撮影"), 640, 480);
     auto *column = new QVBoxLayout(this);
-    Image1 = named(new CameraView(this), "Image1");
-    column->addWidget(Image1, 1);
+    cameraView_ = named(new CameraView(this), "Image1");
+    column->addWidget(cameraView_, 1);
     auto *bar = new QHBoxLayout;
-    Button1 = named(new QPushButton(QStringLiteral("切り替え"), this), "Button1");
-    Button2 = named(new QPushButton(QStringLiteral("撮影"), this), "Button2");
-    Button2->setShortcut(Qt::Key_Space);
-    Button2->setToolTip(QStringLiteral("撮影 (スペース)"));
-    bar->addWidget(Button1);
+    switchCameraButton_ = named(new QPushButton(QStringLiteral("切り替え"), this), "Button1");
+    takePhotoButton_ = named(new QPushButton(QStringLiteral("撮影"), this), "Button2");
+    takePhotoButton_->setShortcut(Qt::Key_Space);
+    takePhotoButton_->setToolTip(QStringLiteral("撮影 (スペース)"));
+    bar->addWidget(switchCameraButton_);
     bar->addStretch();
-    bar->addWidget(Button2);
+    bar->addWidget(takePhotoButton_);
     column->addLayout(bar);
-    connect(Button1, &QPushButton::clicked, this, &CameraWindow::switchCamera);
-    connect(Button2, &QPushButton::clicked, this, &CameraWindow::takePhoto);
+    connect(switchCameraButton_, &QPushButton::clicked, this, &CameraWindow::switchCamera);
+    connect(takePhotoButton_, &QPushButton::clicked, this, &CameraWindow::takePhoto);
     updateButtons();
 }
 
 CameraWindow::~CameraWindow() { stopCamera(); }
 
-QString CameraWindow::statusText() const { return Image1->message(); }
+QString CameraWindow::statusText() const { return cameraView_->message(); }
 
 void CameraWindow::showEvent(QShowEvent *e)
 {
     TaskWindow::showEvent(e);
     if (!capture_) {
-        Image1->setMessage(kStarting);
+        cameraView_->setMessage(kStarting);
         // The window paints first; opening the camera follows.
         QTimer::singleShot(0, this, [this] {
             if (isVisible())
@@ -128,7 +128,7 @@ void CameraWindow::startCapture()
         if (!capture_ || !capture_->camera || !frame.isValid())
             return;
         capture_->lastFrame = frame;
-        Image1->setFrame(frame.toImage());
+        cameraView_->setFrame(frame.toImage());
         updateButtons();
     });
     connect(&capture_->devices, &QMediaDevices::videoInputsChanged, this, [this] {
@@ -156,7 +156,7 @@ void CameraWindow::openCamera(int index)
     const auto &inputs = capture_->inputs;
     if (inputs.isEmpty()) {
         capture_->current = -1;
-        Image1->setMessage(kNoCamera);
+        cameraView_->setMessage(kNoCamera);
         updateButtons();
         return;
     }
@@ -179,11 +179,11 @@ void CameraWindow::openCamera(int index)
     if (camera->isFocusModeSupported(QCamera::FocusModeAuto))
         camera->setFocusMode(QCamera::FocusModeAuto);
     connect(camera, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
-        Image1->setMessage(QStringLiteral("カメラを使えません: %1").arg(text));
+        cameraView_->setMessage(QStringLiteral("カメラを使えません: %1").arg(text));
         updateButtons();
     });
     capture_->session.setCamera(camera);
-    Image1->setMessage(kStarting);
+    cameraView_->setMessage(kStarting);
     camera->start(); // returns at once; frames follow when the camera is up
     updateButtons();
 }
@@ -201,8 +201,8 @@ void CameraWindow::stopCamera()
 void CameraWindow::updateButtons()
 {
     const int cameras = capture_ ? int(capture_->inputs.size()) : 0;
-    Button1->setEnabled(cameras > 1);
-    Button2->setEnabled(capture_ && capture_->lastFrame.isValid());
+    switchCameraButton_->setEnabled(cameras > 1);
+    takePhotoButton_->setEnabled(capture_ && capture_->lastFrame.isValid());
 }
 
 void CameraWindow::switchCamera()

@@ -16,9 +16,9 @@ class CameraView;
 // first shown, after it has painted, and only while it is shown.
 class CameraWindow : public TaskWindow {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    CameraView *Image1 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+    // Controls (private); each keeps its designer name as objectName.
+    CameraView *cameraView_ = nullptr;
+    QPushButton *switchCameraButton_ = nullptr, *takePhotoButton_ = nullptr;
 
 public:
     CameraWindow(Workspace &workspace, Navigator &navigator);

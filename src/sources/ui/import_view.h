@@ -7,7 +7,7 @@
 
 namespace hanko::ui {
 
-// The import window's picture control (Image1): the picture where the user
+// The import window's picture control ("Image1"): the picture where the user
 // placed it and, while positioning, the circle mask over it. Dragging moves
 // the picture, the wheel and a two-finger pinch zoom it.
 class ImportView : public QWidget {

@@ -32,72 +32,72 @@ ImportWindow::ImportWindow(Workspace &workspace, Navigator &navigator) : TaskWin
     auto *column = new QVBoxLayout(this);
 
     auto *toolBar = new QHBoxLayout;
-    Button4 = named(new QPushButton(QStringLiteral("拡大"), this), "Button4");
-    Button5 = named(new QPushButton(QStringLiteral("縮小"), this), "Button5");
-    Button4->setShortcut(QKeySequence::ZoomIn);
-    Button5->setShortcut(QKeySequence::ZoomOut);
-    Button4->setToolTip(QStringLiteral("拡大 (Ctrl++、マウスホイール)"));
-    Button5->setToolTip(QStringLiteral("縮小 (Ctrl+-、マウスホイール)"));
-    SpeedButton1 = named(new QToolButton(this), "SpeedButton1");
-    SpeedButton1->setText(QStringLiteral("カメラ"));
-    SpeedButton1->hide();
-    SpeedButton2 = named(new QToolButton(this), "SpeedButton2");
-    SpeedButton2->setText(QStringLiteral("開く"));
-    SpeedButton2->hide();
-    toolBar->addWidget(Button4);
-    toolBar->addWidget(Button5);
-    toolBar->addWidget(SpeedButton1);
-    toolBar->addWidget(SpeedButton2);
+    zoomInButton_ = named(new QPushButton(QStringLiteral("拡大"), this), "Button4");
+    zoomOutButton_ = named(new QPushButton(QStringLiteral("縮小"), this), "Button5");
+    zoomInButton_->setShortcut(QKeySequence::ZoomIn);
+    zoomOutButton_->setShortcut(QKeySequence::ZoomOut);
+    zoomInButton_->setToolTip(QStringLiteral("拡大 (Ctrl++、マウスホイール)"));
+    zoomOutButton_->setToolTip(QStringLiteral("縮小 (Ctrl+-、マウスホイール)"));
+    cameraButton_ = named(new QToolButton(this), "SpeedButton1");
+    cameraButton_->setText(QStringLiteral("カメラ"));
+    cameraButton_->hide();
+    openButton_ = named(new QToolButton(this), "SpeedButton2");
+    openButton_->setText(QStringLiteral("開く"));
+    openButton_->hide();
+    toolBar->addWidget(zoomInButton_);
+    toolBar->addWidget(zoomOutButton_);
+    toolBar->addWidget(cameraButton_);
+    toolBar->addWidget(openButton_);
     toolBar->addStretch();
     column->addLayout(toolBar);
 
-    Label2 = named(new QLabel(kPlaceText, this), "Label2");
-    column->addWidget(Label2);
+    hintLabel_ = named(new QLabel(kPlaceText, this), "Label2");
+    column->addWidget(hintLabel_);
 
-    Panel1 = named(new QWidget(this), "Panel1");
-    auto *client = new QVBoxLayout(Panel1);
+    picturePanel_ = named(new QWidget(this), "Panel1");
+    auto *client = new QVBoxLayout(picturePanel_);
     client->setContentsMargins(0, 0, 0, 0);
-    Image1 = named(new ImportView(Panel1), "Image1");
-    client->addWidget(Image1);
-    column->addWidget(Panel1, 1);
+    pictureView_ = named(new ImportView(picturePanel_), "Image1");
+    client->addWidget(pictureView_);
+    column->addWidget(picturePanel_, 1);
 
     auto *bottom = new QHBoxLayout;
-    Panel3 = named(new QWidget(this), "Panel3");
-    auto *bar = new QHBoxLayout(Panel3);
+    thresholdRow_ = named(new QWidget(this), "Panel3");
+    auto *bar = new QHBoxLayout(thresholdRow_);
     bar->setContentsMargins(0, 0, 0, 0);
-    Label1 = named(new QLabel(QStringLiteral("明るさ調整"), Panel3), "Label1");
-    ScrollBar1 = named(new QScrollBar(Qt::Horizontal, Panel3), "ScrollBar1");
-    ScrollBar1->setRange(0, kThresholdMax);
-    ScrollBar1->setValue(kThresholdStart);
-    ScrollBar1->setPageStep(16);
-    Button1 = named(new QPushButton(QStringLiteral("ＯＫ"), Panel3), "Button1");
-    bar->addWidget(Label1);
-    bar->addWidget(ScrollBar1, 1);
-    bar->addWidget(Button1);
-    bottom->addWidget(Panel3, 1);
-    Button3 = named(new QPushButton(QStringLiteral("範囲確定"), this), "Button3");
-    bottom->addWidget(Button3, 0, Qt::AlignRight);
+    thresholdLabel_ = named(new QLabel(QStringLiteral("明るさ調整"), thresholdRow_), "Label1");
+    thresholdBar_ = named(new QScrollBar(Qt::Horizontal, thresholdRow_), "ScrollBar1");
+    thresholdBar_->setRange(0, kThresholdMax);
+    thresholdBar_->setValue(kThresholdStart);
+    thresholdBar_->setPageStep(16);
+    okButton_ = named(new QPushButton(QStringLiteral("ＯＫ"), thresholdRow_), "Button1");
+    bar->addWidget(thresholdLabel_);
+    bar->addWidget(thresholdBar_, 1);
+    bar->addWidget(okButton_);
+    bottom->addWidget(thresholdRow_, 1);
+    confirmRangeButton_ = named(new QPushButton(QStringLiteral("範囲確定"), this), "Button3");
+    bottom->addWidget(confirmRangeButton_, 0, Qt::AlignRight);
     column->addLayout(bottom);
 
     // Nothing is placed or cut out yet: "範囲確定", the bar and "ＯＫ" have
     // nothing to work on (the blank shown would become an empty design).
-    Button3->setEnabled(false);
-    ScrollBar1->setEnabled(false);
-    Button1->setEnabled(false);
+    confirmRangeButton_->setEnabled(false);
+    thresholdBar_->setEnabled(false);
+    okButton_->setEnabled(false);
 
-    connect(Button4, &QPushButton::clicked, this, &ImportWindow::zoomIn);
-    connect(Button5, &QPushButton::clicked, this, &ImportWindow::zoomOut);
-    connect(SpeedButton1, &QToolButton::clicked, this, &ImportWindow::showCamera);
-    connect(SpeedButton2, &QToolButton::clicked, this, &ImportWindow::openPicture);
-    connect(Button3, &QPushButton::clicked, this, &ImportWindow::confirmRange);
-    connect(ScrollBar1, &QScrollBar::valueChanged, this, &ImportWindow::applyThreshold);
-    connect(Button1, &QPushButton::clicked, this, &ImportWindow::handOverDesign);
+    connect(zoomInButton_, &QPushButton::clicked, this, &ImportWindow::zoomIn);
+    connect(zoomOutButton_, &QPushButton::clicked, this, &ImportWindow::zoomOut);
+    connect(cameraButton_, &QToolButton::clicked, this, &ImportWindow::showCamera);
+    connect(openButton_, &QToolButton::clicked, this, &ImportWindow::openPicture);
+    connect(confirmRangeButton_, &QPushButton::clicked, this, &ImportWindow::confirmRange);
+    connect(thresholdBar_, &QScrollBar::valueChanged, this, &ImportWindow::applyThreshold);
+    connect(okButton_, &QPushButton::clicked, this, &ImportWindow::handOverDesign);
     auto *open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, &ImportWindow::openPicture);
 
     QImage blank(500, 500, QImage::Format_ARGB32);
     blank.fill(0xFFFFFFFFu);
-    Image1->setPicture(blank);
+    pictureView_->setPicture(blank);
 }
 
 bool ImportWindow::positioning() const { return positioning_; }
@@ -136,67 +136,67 @@ bool ImportWindow::openPicture()
 
 void ImportWindow::takePicture(const QImage &picture)
 {
-    Image1->setPicture(picture);
-    Button3->setEnabled(true);
+    pictureView_->setPicture(picture);
+    confirmRangeButton_->setEnabled(true);
     enterPositioning();
 }
 
 void ImportWindow::enterPositioning()
 {
-    Label2->setText(kPlaceText);
-    Image1->fitCover();
-    Image1->setMaskShown(true);
+    hintLabel_->setText(kPlaceText);
+    pictureView_->fitCover();
+    pictureView_->setMaskShown(true);
     positioning_ = true;
-    Button3->show();
-    Panel3->hide();
+    confirmRangeButton_->show();
+    thresholdRow_->hide();
 }
 
 void ImportWindow::confirmRange()
 {
-    if (!Button3->isEnabled())
+    if (!confirmRangeButton_->isEnabled())
         return;
-    Label2->setText(kAdjustText);
+    hintLabel_->setText(kAdjustText);
     const int S = workspace_.document().side();
-    bmp3_ = cutOut(Image1->picture(), Image1->placement(), Image1->size(), S);
-    ScrollBar1->setEnabled(true);
-    Button1->setEnabled(true);
-    Image1->setMaskShown(false);
-    applyThreshold(ScrollBar1->value());
-    Image1->showOverCircle();
-    Panel3->show();
+    cutOutPicture_ = cutOut(pictureView_->picture(), pictureView_->placement(), pictureView_->size(), S);
+    thresholdBar_->setEnabled(true);
+    okButton_->setEnabled(true);
+    pictureView_->setMaskShown(false);
+    applyThreshold(thresholdBar_->value());
+    pictureView_->showOverCircle();
+    thresholdRow_->show();
     positioning_ = false;
-    Button3->hide();
+    confirmRangeButton_->hide();
 }
 
 void ImportWindow::applyThreshold(int value)
 {
-    if (bmp3_.isNull())
+    if (cutOutPicture_.isNull())
         return;
-    QImage result = Image1->picture();
-    if (result.size() != bmp3_.size())
+    QImage result = pictureView_->picture();
+    if (result.size() != cutOutPicture_.size())
         result = QImage();
-    thresholdPass(bmp3_, value, result);
-    Image1->setPicture(result);
+    thresholdPass(cutOutPicture_, value, result);
+    pictureView_->setPicture(result);
 }
 
 void ImportWindow::handOverDesign()
 {
-    if (bmp3_.isNull() || positioning())
+    if (cutOutPicture_.isNull() || positioning())
         return;
     try {
-        workspace_.takeImportedDesign(Image1->picture());
+        workspace_.takeImportedDesign(pictureView_->picture());
     } catch (const HankoError &e) {
         // The material changed since the cut-out: place the cut-out again.
         warn(this, e.message());
-        takePicture(bmp3_);
+        takePicture(cutOutPicture_);
         return;
     }
-    Label2->setText(kPlaceText);
+    hintLabel_->setText(kPlaceText);
     navigator_.showEditorForEditing(this);
 }
 
-void ImportWindow::zoomIn() { Image1->zoom(+1); }
-void ImportWindow::zoomOut() { Image1->zoom(-1); }
+void ImportWindow::zoomIn() { pictureView_->zoom(+1); }
+void ImportWindow::zoomOut() { pictureView_->zoom(-1); }
 
 // The camera opens over this window, which stays where it is.
 void ImportWindow::showCamera() { navigator_.showCamera(nullptr); }
@@ -206,9 +206,9 @@ void ImportWindow::showEvent(QShowEvent *e)
     TaskWindow::showEvent(e);
     // Back at the window: the picture as it was first placed, or the result over the circle.
     if (positioning())
-        Image1->fitCover();
+        pictureView_->fitCover();
     else
-        Image1->showOverCircle();
+        pictureView_->showOverCircle();
 }
 
 } // namespace hanko::ui

@@ -17,13 +17,14 @@ class ImportView;
 // handed to the editor as the design.
 class ImportWindow : public TaskWindow {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    QPushButton *Button1 = nullptr, *Button3 = nullptr, *Button4 = nullptr, *Button5 = nullptr;
-    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr;
-    QScrollBar *ScrollBar1 = nullptr;
-    QWidget *Panel1 = nullptr, *Panel3 = nullptr;
-    ImportView *Image1 = nullptr;
+    // Controls (private); each keeps its designer name as objectName.
+    QPushButton *okButton_ = nullptr, *confirmRangeButton_ = nullptr, *zoomInButton_ = nullptr,
+        *zoomOutButton_ = nullptr;
+    QToolButton *cameraButton_ = nullptr, *openButton_ = nullptr;
+    QLabel *thresholdLabel_ = nullptr, *hintLabel_ = nullptr;
+    QScrollBar *thresholdBar_ = nullptr;
+    QWidget *picturePanel_ = nullptr, *thresholdRow_ = nullptr;
+    ImportView *pictureView_ = nullptr;
 
 public:
     ImportWindow(Workspace &workspace, Navigator &navigator);
@@ -48,7 +49,7 @@ public:
     // adjusting the threshold.
     bool positioning() const;
     // The colour cut-out of the last "範囲確定" (null before).
-    const QImage &cutOutPicture() const { return bmp3_; }
+    const QImage &cutOutPicture() const { return cutOutPicture_; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -56,7 +57,7 @@ protected:
 private:
     void enterPositioning();
 
-    QImage bmp3_;
+    QImage cutOutPicture_;
     // A new window starts by placing its blank picture.
     bool positioning_ = true;
     QString lastPicture_;

@@ -23,41 +23,41 @@ NameEntryWindow::NameEntryWindow(Workspace &workspace, Navigator &navigator) : T
     setupWindow(this, "Form_mojiire", QStringLiteral("文字入れ"), 640, 480);
     auto *column = new QVBoxLayout(this);
     auto *rows = new QFormLayout;
-    Label1 = named(new QLabel(QStringLiteral("姓"), this), "Label1");
-    Edit1 = named(new QLineEdit(this), "Edit1");
-    Label2 = named(new QLabel(QStringLiteral("名"), this), "Label2");
-    Edit2 = named(new QLineEdit(this), "Edit2");
-    Label3 = named(new QLabel(QStringLiteral("書体"), this), "Label3");
-    ComboBox1 = named(new QComboBox(this), "ComboBox1");
-    ComboBox1->addItems(typefaceItems());
-    ComboBox1->setCurrentIndex(0);
-    Label4 = named(new QLabel(QStringLiteral("字の向き"), this), "Label4");
-    ComboBox2 = named(new QComboBox(this), "ComboBox2");
-    ComboBox2->addItems(directionItems());
-    ComboBox2->setCurrentIndex(0);
+    surnameLabel_ = named(new QLabel(QStringLiteral("姓"), this), "Label1");
+    surnameEdit_ = named(new QLineEdit(this), "Edit1");
+    givenNameLabel_ = named(new QLabel(QStringLiteral("名"), this), "Label2");
+    givenNameEdit_ = named(new QLineEdit(this), "Edit2");
+    typefaceLabel_ = named(new QLabel(QStringLiteral("書体"), this), "Label3");
+    typefaceCombo_ = named(new QComboBox(this), "ComboBox1");
+    typefaceCombo_->addItems(typefaceItems());
+    typefaceCombo_->setCurrentIndex(0);
+    directionLabel_ = named(new QLabel(QStringLiteral("字の向き"), this), "Label4");
+    directionCombo_ = named(new QComboBox(this), "ComboBox2");
+    directionCombo_->addItems(directionItems());
+    directionCombo_->setCurrentIndex(0);
     // Each label names its field, for the keyboard and assistive tools.
-    Label1->setBuddy(Edit1);
-    Label2->setBuddy(Edit2);
-    Label3->setBuddy(ComboBox1);
-    Label4->setBuddy(ComboBox2);
-    rows->addRow(Label1, Edit1);
-    rows->addRow(Label2, Edit2);
-    rows->addRow(Label3, ComboBox1);
-    rows->addRow(Label4, ComboBox2);
+    surnameLabel_->setBuddy(surnameEdit_);
+    givenNameLabel_->setBuddy(givenNameEdit_);
+    typefaceLabel_->setBuddy(typefaceCombo_);
+    directionLabel_->setBuddy(directionCombo_);
+    rows->addRow(surnameLabel_, surnameEdit_);
+    rows->addRow(givenNameLabel_, givenNameEdit_);
+    rows->addRow(typefaceLabel_, typefaceCombo_);
+    rows->addRow(directionLabel_, directionCombo_);
     column->addLayout(rows);
     column->addStretch();
     auto *bar = new QHBoxLayout;
-    Button2 = named(new QPushButton(QStringLiteral("キャンセル"), this), "Button2");
-    Button1 = named(new QPushButton(QStringLiteral("OK"), this), "Button1");
-    bar->addWidget(Button2);
+    cancelButton_ = named(new QPushButton(QStringLiteral("キャンセル"), this), "Button2");
+    okButton_ = named(new QPushButton(QStringLiteral("OK"), this), "Button1");
+    bar->addWidget(cancelButton_);
     bar->addStretch();
-    bar->addWidget(Button1);
+    bar->addWidget(okButton_);
     column->addLayout(bar);
-    Button1->setDefault(true);
-    connect(Edit1, &QLineEdit::returnPressed, this, &NameEntryWindow::submitName);
-    connect(Edit2, &QLineEdit::returnPressed, this, &NameEntryWindow::submitName);
-    connect(Button1, &QPushButton::clicked, this, &NameEntryWindow::submitName);
-    connect(Button2, &QPushButton::clicked, this, &NameEntryWindow::cancel);
+    okButton_->setDefault(true);
+    connect(surnameEdit_, &QLineEdit::returnPressed, this, &NameEntryWindow::submitName);
+    connect(givenNameEdit_, &QLineEdit::returnPressed, this, &NameEntryWindow::submitName);
+    connect(okButton_, &QPushButton::clicked, this, &NameEntryWindow::submitName);
+    connect(cancelButton_, &QPushButton::clicked, this, &NameEntryWindow::cancel);
     auto *escape = new QAction(this);
     escape->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(escape, &QAction::triggered, this, &NameEntryWindow::cancel);
@@ -67,12 +67,12 @@ NameEntryWindow::NameEntryWindow(Workspace &workspace, Navigator &navigator) : T
 void NameEntryWindow::updateLabels()
 {
     const NameEntryLabels l = nameEntryLabels(workspace_.materialIndex());
-    Label1->setText(l.label1);
-    Label2->setText(l.label2);
+    surnameLabel_->setText(l.label1);
+    givenNameLabel_->setText(l.label2);
     if (!l.twoFields)
-        Edit2->clear();
-    Edit2->setVisible(l.twoFields);
-    Label2->setVisible(l.twoFields);
+        givenNameEdit_->clear();
+    givenNameEdit_->setVisible(l.twoFields);
+    givenNameLabel_->setVisible(l.twoFields);
 }
 
 void NameEntryWindow::showEvent(QShowEvent *e)
@@ -91,16 +91,16 @@ void NameEntryWindow::changeEvent(QEvent *e)
 void NameEntryWindow::submitName()
 {
     // An empty name would only make an empty seal.
-    if (Edit1->text().trimmed().isEmpty() && Edit2->text().trimmed().isEmpty()) {
+    if (surnameEdit_->text().trimmed().isEmpty() && givenNameEdit_->text().trimmed().isEmpty()) {
         warn(this, QStringLiteral("名前を入力してください"));
-        Edit1->setFocus();
+        surnameEdit_->setFocus();
         return;
     }
     NameRequest request;
-    request.sei = Edit1->text();
-    request.mei = Edit2->text();
-    request.typeface = ComboBox1->currentIndex();
-    request.direction = ComboBox2->currentIndex();
+    request.sei = surnameEdit_->text();
+    request.mei = givenNameEdit_->text();
+    request.typeface = typefaceCombo_->currentIndex();
+    request.direction = directionCombo_->currentIndex();
     request.sizeItem = workspace_.materialItem();
     navigator_.showEditorWithName(this, request);
 }

@@ -12,11 +12,12 @@ namespace hanko::ui {
 // typeface and direction, handed to the editor as a name request on "OK".
 class NameEntryWindow : public TaskWindow {
     Q_OBJECT
-    // Controls, by their designer names (objectName).
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
-    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+    // Controls (private); each keeps its designer name as objectName.
+    QLabel *surnameLabel_ = nullptr, *givenNameLabel_ = nullptr, *typefaceLabel_ = nullptr, *directionLabel_ = nullptr;
+    // On a one-field size the surname field takes the whole name (or the company's).
+    QLineEdit *surnameEdit_ = nullptr, *givenNameEdit_ = nullptr;
+    QComboBox *typefaceCombo_ = nullptr, *directionCombo_ = nullptr;
+    QPushButton *okButton_ = nullptr, *cancelButton_ = nullptr;
 
 public:
     NameEntryWindow(Workspace &workspace, Navigator &navigator);
