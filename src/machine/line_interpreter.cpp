@@ -6,6 +6,8 @@
 
 #include "base/hanko_error.h"
 #include "document/rounding.h"
+#include "machine/grbl_block.h"
+#include "machine/grbl_codes.h"
 #include "machine/program_lines.h"
 
 namespace hanko {
@@ -22,64 +24,30 @@ double segmentTime(double d, double feed, double a)
     return (d - l1) / feed * 60 + 2 * t1;
 }
 
-// Characters from the 1-based position first up to, not including, the
-// 1-based position end (0 = to the end of s), as a number.
-static double numberAt(const QString &s, qsizetype first, qsizetype end, const QString &line)
-{
-    const QString text = end > 0 ? s.mid(first - 1, end - first) : s.mid(first - 1);
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw HankoError(QStringLiteral("「%1」は数値ではありません（%2）").arg(quotedLine(text.trimmed()), quotedLine(line)));
-    return v;
-}
-
-QString wordsOf(const QString &line)
-{
-    if (line.trimmed().startsWith(QLatin1Char('$')))
-        return {};
-    if (!line.contains(QLatin1Char('(')) && !line.contains(QLatin1Char(';')))
-        return line;
-    QString words;
-    words.reserve(line.size());
-    bool inComment = false;
-    for (const QChar c : line) {
-        if (inComment) {
-            if (c == QLatin1Char(')'))
-                inComment = false;
-        } else if (c == QLatin1Char('(')) {
-            inComment = true;
-        } else if (c == QLatin1Char(';')) {
-            break;
-        } else {
-            words += c;
-        }
-    }
-    return words;
-}
-
 void LineInterpreter::step(const QString &line)
 {
-    const QString s = wordsOf(line);
-    const qsizetype ix = s.indexOf(QLatin1Char('X')) + 1;
-    const qsizetype iy = s.indexOf(QLatin1Char('Y')) + 1;
-    const qsizetype iz = s.indexOf(QLatin1Char('Z')) + 1;
-    const qsizetype f = s.indexOf(QLatin1Char('F')) + 1;
+    // The words as the controller reads them; a line it cannot read as numbers
+    // stops the job before anything is sent.
+    const GrblRead read = readGrblLine(line);
+    if (read.error == GrblError::LineOverflow)
+        throw HankoError(QStringLiteral("「%1」は長すぎて機械が読めません").arg(quotedLine(line)));
+    if (read.error == GrblError::ExpectedCommandLetter || read.error == GrblError::BadNumberFormat)
+        throw HankoError(QStringLiteral("「%1」には数値として読めない値があります").arg(quotedLine(line)));
+    const GrblBlock &words = read.block; // empty for a line the controller refuses
     px0 = px1;
     py0 = py1;
     pz0 = pz1;
-    if (ix > 0) {
-        const qsizetype end = ix < iy ? iy : ix < f ? f : 0;
-        px1 = numberAt(s, ix + 1, end, line);
+    if (words.axis[0]) {
+        px1 = *words.axis[0];
         if (mirror)
             px1 = -px1;
     }
-    if (iy > 0)
-        py1 = numberAt(s, iy + 1, iy < iz ? iz : iy < f ? f : 0, line);
-    if (iz > 0)
-        pz1 = numberAt(s, iz + 1, iz < f ? f : 0, line);
-    if (f > 0)
-        f1 = numberAt(s, f + 1, f < iz ? iz : 0, line);
+    if (words.axis[1])
+        py1 = *words.axis[1];
+    if (words.axis[2])
+        pz1 = *words.axis[2];
+    if (words.f)
+        f1 = *words.f;
     if (line.startsWith(QLatin1Char('('))) {
         if (line.startsWith(QLatin1String("(2")))
             colour = 0xFFFFFF00;
@@ -88,7 +56,8 @@ void LineInterpreter::step(const QString &line)
         else
             colour = 0xFF00FF00;
     }
-    f2 = s.startsWith(QLatin1String("G00")) ? 1000 : f1;
+    // The preview's own rule: a line written "G00" is a rapid at 1000 mm/min.
+    f2 = line.startsWith(QLatin1String("G00")) ? 1000 : f1;
     const double dx = px1 - px0, dy = py1 - py0, dz = pz1 - pz0;
     const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
     f0 = segmentTime(d, f2, a);

@@ -12,10 +12,6 @@ namespace hanko {
 // else a trapezoid.
 double segmentTime(double d, double feed, double a = 500.0);
 
-// The words of a line the controller reads: comments ("( … )" and from ";"
-// to the end) left out, and nothing of a system line ("$…").
-QString wordsOf(const QString &line);
-
 // Reads the program's lines one at a time as the machine window does, to draw
 // the tool path and to estimate the time. Only X, Y, Z and F are looked at,
 // outside comments and system lines.
@@ -29,7 +25,8 @@ struct LineInterpreter {
     quint32 colour = 0xFF00FF00;      // stroke colour of the path, set by comment lines
     bool mirror = false;              // "左右反転": negate X
 
-    // Interprets one line; throws HankoError when an X, Y, Z or F text is not a number.
+    // Interprets one line with the controller's reader; throws HankoError when it
+    // cannot read a number in it.
     void step(const QString &s);
     // Whether the line just interpreted cuts (the tool below the surface).
     bool cutting() const { return pz1 < 0; }

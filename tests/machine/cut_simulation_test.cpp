@@ -347,8 +347,9 @@ TEST(CutSimulation, MovesFarOffTheFaceCutNothingAndAbsurdDepthsAreRefused)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10"));
-    const QStringList far = {QStringLiteral("G00 X1e12 Y-1e12"), QStringLiteral("G01 Z-0.5 F300"),
-                             QStringLiteral("G01 X-1e12 Y-1e12"), QStringLiteral("G01 X-1e12 Y1e12 Z-0.2"),
+    const QString e12 = QStringLiteral("1000000000000");
+    const QStringList far = {"G00 X" + e12 + " Y-" + e12, QStringLiteral("G01 Z-0.5 F300"),
+                             "G01 X-" + e12 + " Y-" + e12, "G01 X-" + e12 + " Y" + e12 + " Z-0.2",
                              QStringLiteral("G00 Z1.0 F1000")};
     const CutSimulation sim = simulateCut(far, doc.design, {});
     int cut = 0;

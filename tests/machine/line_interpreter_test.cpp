@@ -228,3 +228,29 @@ TEST(Estimate, ANegativeFeedTakesNoTime)
     EXPECT_EQ(segmentTime(10, -300), 0);
     EXPECT_TRUE(progressText(total, total, total).startsWith(QStringLiteral("100%完了"))) << total;
 }
+
+TEST(LineInterpreter, ReadsLinesAsTheControllerDoes)
+{
+    // Lines GRBL takes, in any order of their words: the position and feed after each.
+    const struct {
+        const char *line;
+        double x, y, z, f;
+    } rows[] = {
+        {"G0 X1 Z2", 1, 0, 2, 200},
+        {"G1 Y-3 X4 F300", 4, -3, 2, 300},
+        {"g1 x5 f250 (lower case, a comment)", 5, -3, 2, 250},
+        {"N10 G1 X6 Y1 Z-0.5 F300 S850", 6, 1, -0.5, 300},
+        {"M6 X99", 6, 1, -0.5, 300}, // refused by the controller: no move
+        {"$H", 6, 1, -0.5, 300},
+    };
+    LineInterpreter in;
+    for (const auto &r : rows) {
+        in.step(QString::fromLatin1(r.line));
+        EXPECT_EQ(in.px1, r.x) << r.line;
+        EXPECT_EQ(in.py1, r.y) << r.line;
+        EXPECT_EQ(in.pz1, r.z) << r.line;
+        EXPECT_EQ(in.f1, r.f) << r.line;
+    }
+    EXPECT_THROW(in.step(QStringLiteral("G1 X1.2.3")), HankoError);
+    EXPECT_THROW(in.step(QStringLiteral("G1 X%")), HankoError);
+}
