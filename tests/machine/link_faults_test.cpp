@@ -152,7 +152,10 @@ void check(const Outcome &out, const FaultSchedule &schedule, StreamMode mode, i
     EXPECT_NE(r.status, StreamResult::Silent) << "the fault was left to the silence limit: " << r.message.toStdString();
     switch (ending->kind) {
     case LinkFault::Drop:
-        EXPECT_EQ(r.status, StreamResult::NoReply) << r.message.toStdString();
+        // What the stream saw, for a failure that depends on how the replies fell into chunks.
+        EXPECT_EQ(r.status, StreamResult::NoReply)
+            << r.message.toStdString() << " (sent " << r.sent << ", ok " << r.oks << ", answered " << r.answered
+            << ", replies seen " << out.replied.size() << ", executed " << out.executed << ")";
         EXPECT_EQ(r.lost, 1);
         EXPECT_GE(out.resets, 1) << "the controller was not told to stop";
         break;
