@@ -1,7 +1,5 @@
 #include "machine/cut_simulation_job.h"
 
-#include <QThread>
-
 #include "base/hanko_error.h"
 #include "nc/nc_program.h"
 
@@ -9,22 +7,16 @@ namespace hanko {
 
 CutSimulationJob::CutSimulationJob(QObject *parent) : QObject(parent) {}
 
-CutSimulationJob::~CutSimulationJob()
-{
-    if (thread_) {
-        thread_->wait();
-        delete thread_;
-    }
-}
+CutSimulationJob::~CutSimulationJob() = default;
 
 bool CutSimulationJob::start(const SealDesign &design, const NcSettings &s, std::optional<QStringList> program)
 {
-    if (thread_)
+    if (worker_.busy())
         return false;
     result_.reset();
     error_.clear();
     // The worker owns its copies; results are only read back after it ended.
-    thread_ = QThread::create([this, design, s, program = std::move(program)]() mutable {
+    return worker_.start(this, [this, design, s, program = std::move(program)]() mutable {
         try {
             const QStringList lines = program ? *program : buildNcProgram(design, s);
             auto r = std::make_shared<CutSimulationResult>();
@@ -38,17 +30,11 @@ bool CutSimulationJob::start(const SealDesign &design, const NcSettings &s, std:
         } catch (const std::bad_alloc &) {
             error_ = QStringLiteral("メモリが足りないため切削シミュレーションができません。");
         }
-    });
-    connect(thread_, &QThread::finished, this, &CutSimulationJob::done);
-    thread_->start();
-    return true;
+    }, [this] { done(); });
 }
 
 void CutSimulationJob::done()
 {
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
     if (result_)
         emit finished(std::move(result_));
     else

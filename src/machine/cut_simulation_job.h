@@ -5,10 +5,9 @@
 #include <memory>
 #include <optional>
 
+#include "base/worker_thread.h"
 #include "document/seal_document.h"
 #include "machine/cut_simulation.h"
-
-class QThread;
 
 namespace hanko {
 
@@ -28,7 +27,7 @@ public:
     // Simulates program (without one: the program the design makes with s)
     // on copies of what it is given. False, and nothing started, while one runs.
     bool start(const SealDesign &design, const NcSettings &s, std::optional<QStringList> program = std::nullopt);
-    bool running() const { return thread_ != nullptr; }
+    bool running() const { return worker_.busy(); }
 
 signals:
     void finished(std::shared_ptr<const CutSimulationResult> result);
@@ -36,9 +35,10 @@ signals:
 
 private:
     void done();
-    QThread *thread_ = nullptr;
     std::shared_ptr<CutSimulationResult> result_;
     QString error_;
+    // Last, so that it waits for the work before the members the work writes go.
+    WorkerThread worker_;
 };
 
 } // namespace hanko

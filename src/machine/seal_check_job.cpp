@@ -1,31 +1,23 @@
 #include "machine/seal_check_job.h"
 
-#include <QThread>
-
 #include "base/hanko_error.h"
 
 namespace hanko {
 
 SealCheckJob::SealCheckJob(QObject *parent) : QObject(parent) {}
 
-SealCheckJob::~SealCheckJob()
-{
-    if (thread_) {
-        thread_->wait();
-        delete thread_;
-    }
-}
+SealCheckJob::~SealCheckJob() = default;
 
 bool SealCheckJob::start(const SealDesign &design, const NcSettings &s, const SealCheckOptions &options)
 {
-    if (thread_)
+    if (worker_.busy())
         return false;
     result_.reset();
     error_.clear();
     // The worker owns deep copies; the results are read back only after it ended.
     SealDesign copy = design;
     copy.bitmap = design.bitmap.copy();
-    thread_ = QThread::create([this, copy = std::move(copy), s, options] {
+    return worker_.start(this, [this, copy = std::move(copy), s, options] {
         try {
             result_ = std::make_shared<SealCheckResult>(checkSeal(copy, s, options));
         } catch (const HankoError &e) {
@@ -33,17 +25,11 @@ bool SealCheckJob::start(const SealDesign &design, const NcSettings &s, const Se
         } catch (const std::bad_alloc &) {
             error_ = QStringLiteral("メモリが足りないため印影チェックができません。");
         }
-    });
-    connect(thread_, &QThread::finished, this, &SealCheckJob::done);
-    thread_->start();
-    return true;
+    }, [this] { done(); });
 }
 
 void SealCheckJob::done()
 {
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
     if (result_)
         emit finished(std::move(result_));
     else

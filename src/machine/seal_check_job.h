@@ -2,9 +2,8 @@
 #include <QObject>
 #include <memory>
 
+#include "base/worker_thread.h"
 #include "machine/seal_check.h"
-
-class QThread;
 
 namespace hanko {
 
@@ -18,7 +17,7 @@ public:
 
     // Checks copies of what it is given. False, and nothing started, while one runs.
     bool start(const SealDesign &design, const NcSettings &s, const SealCheckOptions &options);
-    bool running() const { return thread_ != nullptr; }
+    bool running() const { return worker_.busy(); }
 
 signals:
     void finished(std::shared_ptr<const hanko::SealCheckResult> result);
@@ -26,9 +25,10 @@ signals:
 
 private:
     void done();
-    QThread *thread_ = nullptr;
     std::shared_ptr<SealCheckResult> result_;
     QString error_;
+    // Last, so that it waits for the work before the members the work writes go.
+    WorkerThread worker_;
 };
 
 } // namespace hanko
