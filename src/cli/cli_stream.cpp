@@ -16,7 +16,6 @@
 #include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/engrave_run.h"
-#include "machine/grbl_codes.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
@@ -242,10 +241,10 @@ int runStream(const QStringList &args)
         }
     });
     EngraveRun run(session, engraving);
-    QObject::connect(&run, &EngraveRun::refused, [&](const QString &message) {
+    QObject::connect(&run, &EngraveRun::refused, [&](const QString &message, RunRefusal reason) {
         // In alarm, homing is what this command would have done without --no-home.
         say(QStringLiteral("hanko stream: ") + message +
-            (message == alarmRefusalMessage() ? QStringLiteral("（--no-home を付けずに実行すると原点復帰します）") : QString()));
+            (reason == RunRefusal::Alarm ? QStringLiteral("（--no-home を付けずに実行すると原点復帰します）") : QString()));
         end(1);
     });
     QObject::connect(&run, &EngraveRun::setUpFailed, [&](const QString &message) {

@@ -29,11 +29,11 @@ void EngraveRun::setStep(Step step)
     emit stepChanged(step);
 }
 
-void EngraveRun::refuse(const QString &message)
+void EngraveRun::refuse(const QString &message, RunRefusal reason)
 {
     disconnect(waiting_);
     setStep(Step::Idle);
-    emit refused(message);
+    emit refused(message, reason);
 }
 
 void EngraveRun::abandon()
@@ -46,7 +46,7 @@ void EngraveRun::abandon()
 bool EngraveRun::start(RunRequest request)
 {
     if (step_ != Step::Idle) {
-        emit refused(QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"));
+        emit refused(QStringLiteral("送信中です。終わるか「停止」を押してからにしてください"), RunRefusal::Other);
         return false;
     }
     request_ = std::move(request);
@@ -70,7 +70,7 @@ void EngraveRun::go()
         return;
     if (!request_.setUp.isEmpty()) {
         if (const std::optional<QString> no = alarmRefusal(session_.alarmed(), request_.setUp)) {
-            refuse(*no);
+            refuse(*no, RunRefusal::Alarm);
             return;
         }
         setStep(Step::SettingUp);
@@ -113,7 +113,7 @@ bool EngraveRun::planResume()
         }
         const std::optional<Origin> origin = request_.originForUnknownFrame();
         if (!origin) {
-            refuse(QString());
+            refuse(QString(), RunRefusal::Declined);
             return false;
         }
         job.preamble = resumePreamble(request_.program, job.startLine, origin, true);
@@ -126,7 +126,7 @@ void EngraveRun::startProgram()
     JobOptions &job = request_.job;
     if (const std::optional<QString> no =
             alarmRefusal(session_.alarmed(), job.preamble.isEmpty() ? request_.program.mid(job.startLine) : job.preamble)) {
-        refuse(*no);
+        refuse(*no, RunRefusal::Alarm);
         return;
     }
     if (!job.frame)

@@ -33,6 +33,13 @@ struct RunRequest {
 // ("$H", "$X") may lead.
 std::optional<QString> alarmRefusal(bool alarmed, const QStringList &lines);
 
+// Why a run sent nothing of its program.
+enum class RunRefusal {
+    Alarm,    // the controller is in alarm and nothing leads that would clear it
+    Declined, // the user gave no origin for a resume in an unknown frame
+    Other,    // busy, no link, a line that does not read, a resume the record does not allow
+};
+
 // One engraving run on a connected controller, the same for the machine
 // window and the command line: a resume planned from the record with where
 // the controller stands (after its first status report), the set-up lines,
@@ -53,8 +60,8 @@ public:
 
 signals:
     void stepChanged(Step step);
-    // Nothing of the program was sent; an empty message: the user declined.
-    void refused(const QString &message);
+    // Nothing of the program was sent (the message is empty when declined).
+    void refused(const QString &message, hanko::RunRefusal reason);
     // The set-up lines did not complete; the program was not sent.
     void setUpFailed(const QString &message);
     // The program is about to go, with the options it goes with (preamble,
@@ -68,7 +75,7 @@ private:
     bool planResume();
     void startProgram();
     void setStep(Step step);
-    void refuse(const QString &message);
+    void refuse(const QString &message, RunRefusal reason = RunRefusal::Other);
 
     MachineSession &session_;
     EngraveJob &job_;

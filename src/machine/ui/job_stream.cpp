@@ -1,7 +1,6 @@
 #include "machine/ui/job_stream.h"
 
 #include "base/hanko_error.h"
-#include "machine/grbl_codes.h"
 #include "machine/job_record.h"
 #include "machine/result_wording.h"
 #include "machine/ui/job_controls.h"
@@ -28,12 +27,12 @@ JobStream::JobStream(MachineSession &session, JobView &view, JobControls &contro
         offerResume(-1);
         emit stateChanged();
     });
-    connect(&run_, &EngraveRun::refused, this, [this](const QString &message) {
+    connect(&run_, &EngraveRun::refused, this, [this](const QString &message, RunRefusal reason) {
         programJob_ = false;
         view_.updatePath();
-        if (message.isEmpty())
+        if (reason == RunRefusal::Declined)
             return;
-        if (message == alarmRefusalMessage()) {
+        if (reason == RunRefusal::Alarm) {
             view_.setStatus(message);
             warn(window_, message);
         } else {
