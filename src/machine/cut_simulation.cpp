@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 
 #include "base/hanko_error.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int K = kSimCellsPerPixel;
 constexpr double kMaxDepthMm = 50;
+// Over a real face, moves are cut this short: the height of a face tilted
+// 1° changes by less than 0.002 mm along one.
+constexpr double kFaceSweepPieceMm = 0.1;
 
 // Where lo <= k * x + m <= hi holds, intersected with [from, to].
 void clipLinear(double k, double m, double lo, double hi, double &from, double &to)
@@ -195,7 +199,57 @@ void compare(CutSimulation &sim)
 
 } // namespace
 
-CutSimulation simulateCut(const QStringList &program, const SealDesign &design, const NcSettings &s)
+namespace {
+
+// One move over a real face: cut in pieces short enough that the face's height
+// barely changes along one, each at its deeper end below the face; the depth
+// cut is recorded against the depth the program meant there.
+template <typename ToCells>
+void sweepOverFace(CutSimulation &sim, const LineInterpreter &in, const QString &line, const StockFace &stock,
+                   const CuttingTool &tool, const ToCells &toCells, std::map<long long, CutDepthLevel> &levels)
+{
+    // A line that does not move cuts nothing new (the first lines stand at
+    // 0, 0, 0, which on a raised face would be below it).
+    if (in.px0 == in.px1 && in.py0 == in.py1 && in.pz0 == in.pz1)
+        return;
+    if (!(std::min(in.pz0, in.pz1) < stock.real.highest()))
+        return;
+    const auto below = [&](double x, double y, double z) { return stock.real.heightAt(x, y) - z; };
+    const auto meant = [&](double x, double y, double z) { return (stock.followed ? stock.followed->heightAt(x, y) : 0.0) - z; };
+    if (std::max(below(in.px0, in.py0, in.pz0), below(in.px1, in.py1, in.pz1)) > kMaxDepthMm)
+        throw HankoError(QStringLiteral("「%1」の深さは深すぎて切削シミュレーションできません").arg(line));
+    const double length = std::hypot(in.px1 - in.px0, in.py1 - in.py0);
+    const int pieces = static_cast<int>(std::clamp(std::ceil(length / kFaceSweepPieceMm), 1.0, 1e6));
+    double x0 = in.px0, y0 = in.py0, z0 = in.pz0;
+    for (int k = 1; k <= pieces; ++k) {
+        const double t = static_cast<double>(k) / pieces;
+        const double x1 = in.px0 + (in.px1 - in.px0) * t, y1 = in.py0 + (in.py1 - in.py0) * t;
+        const double z1 = in.pz0 + (in.pz1 - in.pz0) * t;
+        double ax, ay, bx, by;
+        toCells(x0, y0, ax, ay);
+        toCells(x1, y1, bx, by);
+        sim.face.sweep(ax, ay, bx, by, std::max(below(x0, y0, z0), below(x1, y1, z1)), tool, sim.cellMm());
+        // Only where the tool stays at one meant depth: the ends of a plunge
+        // or a ramp are counted, the way down is not.
+        const double intended = meant(x1, y1, z1);
+        if (intended > 0 && std::abs(meant(x0, y0, z0) - intended) < 1e-3) {
+            const double cut = below(x1, y1, z1);
+            const long long key = std::llround(intended * 100) * 10; // to 0.01 mm
+            auto [it, fresh] = levels.try_emplace(key, CutDepthLevel{key / 1000.0, cut, cut});
+            if (!fresh) {
+                it->second.lowestMm = std::min(it->second.lowestMm, cut);
+                it->second.highestMm = std::max(it->second.highestMm, cut);
+            }
+        }
+        x0 = x1;
+        y0 = y1;
+        z0 = z1;
+    }
+}
+
+} // namespace
+
+CutSimulation simulateCut(const QStringList &program, const SealDesign &design, const NcSettings &s, const StockFace *stock)
 {
     validateTool(s.tool);
     const int W = std::min(design.bitmap.width(), kPlaneSide), H = std::min(design.bitmap.height(), kPlaneSide);
@@ -218,10 +272,15 @@ CutSimulation simulateCut(const QStringList &program, const SealDesign &design, 
         v = (ty / g.stpy + H / 2.0) * K;
     };
     LineInterpreter in;
+    std::map<long long, CutDepthLevel> levels; // by the intended depth in µm
     for (const QString &line : program) {
         in.step(line);
         if (!std::isfinite(in.px1) || !std::isfinite(in.py1) || !std::isfinite(in.pz1))
             throw HankoError(QStringLiteral("「%1」の座標は数値ではありません").arg(line));
+        if (stock) {
+            sweepOverFace(sim, in, line, *stock, s.tool, toCells, levels);
+            continue;
+        }
         if (!(std::min(in.pz0, in.pz1) < 0))
             continue;
         // Seal material is a few millimetres deep; deeper is not a seal's program.
@@ -246,6 +305,8 @@ CutSimulation simulateCut(const QStringList &program, const SealDesign &design, 
         }
     }
 
+    for (const auto &[micrometres, level] : levels)
+        sim.depths.push_back(level);
     const bool framed = design.hasFrame();
     const size_t n = static_cast<size_t>(W) * H;
     sim.material.assign(n, 0);
@@ -341,6 +402,16 @@ QImage differenceImage(const CutSimulation &sim)
         }
     }
     return out;
+}
+
+QStringList depthLines(const std::vector<CutDepthLevel> &depths)
+{
+    QStringList lines;
+    const auto mm = [](double v) { return QString::number(v, 'f', 3); };
+    for (const CutDepthLevel &d : depths)
+        lines << QStringLiteral("深さ %1 mm: 実際 %2～%3 mm（差 %4 mm）")
+                     .arg(mm(d.intendedMm), mm(d.lowestMm), mm(d.highestMm), mm(d.spreadMm()));
+    return lines;
 }
 
 QStringList reportLines(const CutReport &r)

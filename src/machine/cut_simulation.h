@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/seal_document.h"
+#include "machine/face_map.h"
 #include "nc/cutting_tool.h"
 #include "nc/nc_settings.h"
 
@@ -52,6 +53,21 @@ struct CutReport {
     double agreement = 1;
 };
 
+// How deep the tool went below the real face where the program meant one
+// depth (its main or contour depth): the figures of one depth of the program.
+struct CutDepthLevel {
+    double intendedMm = 0;
+    double lowestMm = 0, highestMm = 0; // the least and most depth actually cut
+    double spreadMm() const { return highestMm - lowestMm; }
+};
+
+// The material's face as it really stands under the program, and the face map
+// the program was made to follow (none: it takes the face as flat at Z 0).
+struct StockFace {
+    FaceMap real;
+    const FaceMap *followed = nullptr;
+};
+
 // What a program does to a design's material.
 struct CutSimulation {
     int W = 0, H = 0;    // the design's side
@@ -59,6 +75,9 @@ struct CutSimulation {
     HeightMap face;      // kSimCellsPerPixel cells a pixel each way, the whole W x H raster
     std::vector<uint8_t> material, intended, predicted; // per design pixel, row-major: on the face; prints by the design; prints after the cut
     CutReport report;
+    // With a stock face only: the depth actually cut, each depth the program
+    // means, from the shallowest.
+    std::vector<CutDepthLevel> depths;
 
     double cellMm() const { return pixelMm / kSimCellsPerPixel; }
 };
@@ -69,7 +88,9 @@ struct CutSimulation {
 // typed (the frameless adjustment is applied here as the program did), angle
 // and mirror. Throws HankoError for a line it cannot read, a cut deeper than
 // 50 mm, or bad settings.
-CutSimulation simulateCut(const QStringList &program, const SealDesign &design, const NcSettings &s);
+// With a stock face, the tool cuts below the real face, not below Z 0.
+CutSimulation simulateCut(const QStringList &program, const SealDesign &design, const NcSettings &s,
+                          const StockFace *stock = nullptr);
 
 // The predicted impression in the form of impressionImage(): red on white,
 // the margin cut off.
@@ -86,5 +107,7 @@ constexpr uint32_t kLeftStandingColour = 0xFF00A000u;
 
 // "削りすぎ 0.123 mm²", "削り残し …", "一致 …" and the spots, one a line.
 QStringList reportLines(const CutReport &report);
+// "深さ 0.650 mm: 実際 0.552～0.748 mm（差 0.196 mm）", one a depth.
+QStringList depthLines(const std::vector<CutDepthLevel> &depths);
 
 } // namespace hanko

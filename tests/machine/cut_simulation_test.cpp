@@ -11,6 +11,7 @@
 #include "base/hanko_error.h"
 #include "machine/cut_simulation.h"
 #include "machine/cut_simulation_job.h"
+#include "machine/face_following.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
@@ -359,4 +360,51 @@ TEST(CutSimulation, MovesFarOffTheFaceCutNothingAndAbsurdDepthsAreRefused)
     EXPECT_EQ(cut, 0);
     EXPECT_THROW(simulateCut({QStringLiteral("G00 X0 Y0"), QStringLiteral("G01 Z-500 F300")}, doc.design, {}), HankoError);
     EXPECT_THROW(simulateCut({QStringLiteral("G01 Xnan Y0 Z-1")}, doc.design, {}), HankoError);
+}
+
+TEST(CutSimulation, OnATiltedFaceOnlyTheFollowedProgramCutsItsDepthEverywhere)
+{
+    SealDocument doc;
+    const DesignImage read = readDesignImage(QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png"));
+    ASSERT_EQ(read.status, DesignImage::Status::Read);
+    ASSERT_TRUE(file_read(doc, read.image).has_value());
+    NcSettings s;
+    s.diameter = QStringLiteral("13.5");
+    const QStringList program = buildNcProgram(doc.design, s);
+
+    // 0.2 mm across 15 mm in X, 0.05 mm across it in Y, probed on a 3 × 3 grid.
+    StockFace stock;
+    const double bx = 0.2 / 15, by = 0.05 / 15;
+    for (double v : {-4.5, 0.0, 4.5}) {
+        stock.real.xs.push_back(v);
+        stock.real.ys.push_back(v);
+    }
+    for (double y : stock.real.ys)
+        for (double x : stock.real.xs)
+            stock.real.heights.push_back(0.04 + bx * x + by * y);
+    stock.real.measured = QDateTime::currentDateTimeUtc();
+
+    const CutSimulation flat = simulateCut(program, doc.design, s);
+    EXPECT_TRUE(flat.depths.empty()); // no face, no depth figures: today's report
+    const CutSimulation plain = simulateCut(program, doc.design, s, &stock);
+    stock.followed = &stock.real;
+    const CutSimulation followed = simulateCut(followFaceMap(program, stock.real), doc.design, s, &stock);
+
+    ASSERT_EQ(plain.depths.size(), 2u);
+    ASSERT_EQ(followed.depths.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plain.depths[i].intendedMm, followed.depths[i].intendedMm);
+        // The cuts span about 12 mm of the face: most of the tilt is in the depth.
+        EXPECT_GT(plain.depths[i].spreadMm(), 0.13);
+        EXPECT_LE(followed.depths[i].spreadMm(), 0.01);
+        EXPECT_NEAR((followed.depths[i].lowestMm + followed.depths[i].highestMm) / 2, followed.depths[i].intendedMm, 0.005);
+    }
+    EXPECT_DOUBLE_EQ(plain.depths[0].intendedMm, 0.25);
+    EXPECT_DOUBLE_EQ(plain.depths[1].intendedMm, 0.65);
+    // Followed, the impression is the flat face's; not followed, it is not.
+    EXPECT_NEAR(followed.report.agreement, flat.report.agreement, 0.002);
+    EXPECT_LT(plain.report.agreement, flat.report.agreement - 0.002);
+    EXPECT_EQ(depthLines(followed.depths).size(), 2);
+    EXPECT_TRUE(depthLines(plain.depths).back().startsWith(QStringLiteral("深さ 0.650 mm: 実際 0.")));
 }
