@@ -6,6 +6,7 @@
 #include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
 #include "base/output_file.h"
+#include "machine/face_following.h"
 #include "nc/nc_program.h"
 
 namespace hanko::cli {
@@ -15,17 +16,21 @@ namespace {
 const char *const kUsage =
     "usage: hanko nc DESIGN.png [-o FILE] [--diameter T] [--angle T] [--mirror] [--depth-main T]\n"
     "                [--depth-contour T] [--feed-main T] [--feed-contour T] [--feed-return T]\n"
-    "                [--spindle T] [--reciprocate]\n"
-    "Writes the engraving program of a design file as tyokokudata.nc holds it (stdout without -o).\n";
+    "                [--spindle T] [--reciprocate] [--face-map FACE.txt]\n"
+    "Writes the engraving program of a design file as tyokokudata.nc holds it (stdout without -o).\n"
+    "--face-map: the program follows the probed face of that file (hanko probe -o), for senders that\n"
+    "cannot: cuts in pieces of at most 0.5 mm at the face's height, travel over its highest point.\n";
 
 } // namespace
 
 int runNc(const QStringList &args)
 {
     EngravingOptions engraving;
-    QString design, output;
+    QString design, output, faceMapFile;
     ArgumentParser parser;
-    parser.operand(&design, QStringLiteral("one design file only")).value({QStringLiteral("-o")}, &output);
+    parser.operand(&design, QStringLiteral("one design file only"))
+        .value({QStringLiteral("-o")}, &output)
+        .value({QStringLiteral("--face-map")}, &faceMapFile);
     addEngravingOptions(parser, engraving,
                         {EngravingOption::Tool, EngravingOption::Diameter, EngravingOption::Angle, EngravingOption::Mirror,
                          EngravingOption::DepthMain, EngravingOption::DepthContour, EngravingOption::FeedMain,
@@ -43,7 +48,13 @@ int runNc(const QStringList &args)
     if (!settings)
         return 1;
     try {
-        const QStringList program = buildNcProgram(doc.design, *settings);
+        QStringList program = buildNcProgram(doc.design, *settings);
+        if (!faceMapFile.isEmpty()) {
+            const FaceMap face = loadFaceMap(faceMapFile);
+            checkFaceMapFits(face, parseDiameter(settings->diameter), doc.design.isSquare(),
+                             settings->depthMain.toDouble());
+            program = followFaceMap(program, face);
+        }
         if (output.isEmpty()) {
             out().flush();
             QString error;

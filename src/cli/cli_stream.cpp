@@ -16,6 +16,7 @@
 #include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/engrave_run.h"
+#include "machine/face_following.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
@@ -39,6 +40,7 @@ void usage(QTextStream &to = err())
 {
     to << "usage: hanko stream FILE.nc --device DEVICE [--mode line|fast] [--pause MS] [--buffer BYTES]\n"
           "                   [--no-home] [--mount] [--start-line N] [--accel MM_PER_S2] [--no-status]\n"
+          "                   [--face-map FACE.txt | --no-face-map]\n"
           "DEVICE: sim, sim:realtime, serial:/dev/ttyX[@BAUD], tcp:HOST:PORT or bt:ADDRESS\n"
           "Connects (settings query, homing unless --no-home) and streams the program.\n"
           "  --mode line   each line waits for its reply and then MS milliseconds (default 10)\n"
@@ -52,6 +54,10 @@ void usage(QTextStream &to = err())
           "                above the line's start, starts the spindle, waits for it and goes on\n"
           "  --accel A     acceleration for the remaining time (default: the controller's $120..$122)\n"
           "  --no-status   never asks the controller for status reports (\"?\")\n"
+          "  --face-map F  follows the face probed in F (hanko probe -o); it must belong to the job's\n"
+          "                mount. Without it, the map kept with the mount (facemap.txt) is followed\n"
+          "                whenever the job runs in a mounted frame (--mount, or a resumed mounted job)\n"
+          "  --no-face-map  follows no map\n"
           "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C (or SIGTERM, SIGHUP)\n"
           "stops the machine.\n"
           "Exit status 0 only when every line was answered \"ok\".\n";
@@ -82,6 +88,18 @@ private:
     bool active_ = false;
 };
 
+// How deep the program cuts below Z 0 at most (mm).
+double deepestCut(const QStringList &program)
+{
+    LineInterpreter in;
+    double lowest = 0;
+    for (const QString &line : program) {
+        in.step(line);
+        lowest = std::min(lowest, in.pz1);
+    }
+    return -lowest;
+}
+
 bool readInt(const QString &text, int min, int *value)
 {
     bool ok = false;
@@ -95,7 +113,8 @@ int runStream(const QStringList &args)
 {
     QString file, device;
     JobOptions job;
-    bool home = true, mount = false, status = true;
+    bool home = true, mount = false, status = true, faceMapWanted = true;
+    QString faceMapFile;
     int startLine = 1;
     bool startLineGiven = false;
     EngravingOptions engravingOptions;
@@ -126,7 +145,9 @@ int runStream(const QStringList &args)
         })
         .flag({QStringLiteral("--no-home")}, &home, false)
         .flag({QStringLiteral("--mount")}, &mount)
-        .flag({QStringLiteral("--no-status")}, &status, false);
+        .flag({QStringLiteral("--no-status")}, &status, false)
+        .value({QStringLiteral("--face-map")}, &faceMapFile)
+        .flag({QStringLiteral("--no-face-map")}, &faceMapWanted, false);
     addEngravingOptions(parser, engravingOptions, {EngravingOption::Acceleration});
     switch (parser.read(args)) {
     case ArgumentParser::Outcome::Help:
@@ -147,6 +168,10 @@ int runStream(const QStringList &args)
         usage();
         return 2;
     }
+    if (!faceMapFile.isEmpty() && !faceMapWanted) {
+        err() << "hanko stream: --face-map and --no-face-map cannot both be given\n";
+        return 2;
+    }
     if (startLineGiven && mount) {
         // The frame comes from the broken-off job's record.
         err() << "hanko stream: --start-line makes the broken-off job's frame again itself; leave out --mount\n";
@@ -158,6 +183,42 @@ int runStream(const QStringList &args)
     try {
         program = readProgramLines(file);
         estimateProgram(program); // a line that does not read stops us before connecting
+        if (startLineGiven) {
+            record = loadJobRecord();
+            if (!record)
+                throw HankoError(QStringLiteral("中断した彫刻の記録（%1）がないため、どの座標で彫っていたか分からず再開できません").arg(jobRecordPath()));
+        }
+        // The face map belongs to a mount: only a job in a mounted frame can follow one.
+        std::optional<Origin> mountedOrigin;
+        if (mount)
+            mountedOrigin = loadOrigin().value_or(Origin{});
+        else if (record && record->frame && record->frame->mounted)
+            mountedOrigin = record->frame->mounted;
+        std::optional<FaceMap> face;
+        if (!faceMapFile.isEmpty()) {
+            face = loadFaceMap(faceMapFile);
+            if (!mountedOrigin)
+                throw HankoError(QStringLiteral("--face-map: 面の測定は取り付けた印材の座標のものです。--mount を付けるか、取り付けて彫った彫刻を再開してください"));
+            if (!faceMapBelongsTo(*face, *mountedOrigin))
+                throw HankoError(QStringLiteral("--face-map: %1 は彫刻原点 X%2 Y%3 Z%4 で測ったもので、この彫刻の原点（X%5 Y%6 Z%7）とは違います。測り直してください")
+                                     .arg(faceMapFile, face->frame.x, face->frame.y, face->frame.z, mountedOrigin->x,
+                                          mountedOrigin->y, mountedOrigin->z));
+        } else if (faceMapWanted && mountedOrigin) {
+            face = loadFaceMapFor(*mountedOrigin);
+        }
+        if (face) {
+            if (followsFaceMap(program))
+                throw HankoError(QStringLiteral("このプログラムはすでに面の補正がされています。"
+                                                "補正を二重にかけないよう、--no-face-map を付けるか補正なしのプログラムを使ってください"));
+            const double deepest = deepestCut(program);
+            if (face->spread() > deepest)
+                throw HankoError(QStringLiteral("面の高低差 %1 mm がプログラムの彫りの深さ %2 mm より大きいため使えません。"
+                                                "印材の取り付けを直して測り直すか、--no-face-map を付けてください")
+                                     .arg(QString::number(face->spread(), 'f', 3), QString::number(deepest, 'f', 3)));
+            program = followFaceMap(program, *face);
+        }
+        if (mountedOrigin)
+            err() << faceCorrectionText(face ? &*face : nullptr) << '\n';
         if (startLine > program.size())
             throw HankoError(QStringLiteral("--start-line %1: プログラムは%2行です").arg(startLine).arg(program.size()));
         if (mount)
@@ -167,9 +228,6 @@ int runStream(const QStringList &args)
         job.startLine = startLine - 1;
         if (startLineGiven) {
             // Resumed in the frame the job ran in, or not at all: a guess could cut elsewhere.
-            record = loadJobRecord();
-            if (!record)
-                throw HankoError(QStringLiteral("中断した彫刻の記録（%1）がないため、どの座標で彫っていたか分からず再開できません").arg(jobRecordPath()));
             if (record->digest != programDigest(program))
                 throw HankoError(QStringLiteral("中断した彫刻の記録（%1）は別のプログラム（%2）のものです。同じプログラムでなければ再開できません")
                                      .arg(jobRecordPath(), record->program));

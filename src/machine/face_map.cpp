@@ -217,6 +217,12 @@ void checkFaceMapFits(const FaceMap &map, double materialMm, bool square, double
                              .arg(mm(map.spread()), mm(mainDepthMm)));
 }
 
+bool faceMapBelongsTo(const FaceMap &map, const Origin &frame)
+{
+    const auto same = [](const QString &a, const QString &b) { return a.trimmed().toDouble() == b.trimmed().toDouble(); };
+    return same(map.frame.x, frame.x) && same(map.frame.y, frame.y) && same(map.frame.z, frame.z);
+}
+
 QString faceMapPath() { return dataDir() + QStringLiteral("/facemap.txt"); }
 
 void saveFaceMap(const FaceMap &map)
@@ -234,8 +240,7 @@ std::optional<FaceMap> loadFaceMapFor(const Origin &frame)
     if (!QFile::exists(faceMapPath()))
         return std::nullopt;
     FaceMap map = loadFaceMap(faceMapPath());
-    const auto same = [](const QString &a, const QString &b) { return a.trimmed().toDouble() == b.trimmed().toDouble(); };
-    if (!same(map.frame.x, frame.x) || !same(map.frame.y, frame.y) || !same(map.frame.z, frame.z))
+    if (!faceMapBelongsTo(map, frame))
         return std::nullopt;
     return map;
 }

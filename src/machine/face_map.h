@@ -53,6 +53,10 @@ FaceMap loadFaceMap(const QString &path);
 // material sits too crooked to be engraved).
 void checkFaceMapFits(const FaceMap &map, double materialMm, bool square, double mainDepthMm);
 
+// Whether the map was measured in the frame of this mounted origin (the
+// same numbers, however written).
+bool faceMapBelongsTo(const FaceMap &map, const Origin &frame);
+
 // dataDir() + "/facemap.txt": the map of the current mount, beside the origin.
 QString faceMapPath();
 // Throws HankoError when it cannot be written (an old file is then kept).
