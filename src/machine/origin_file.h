@@ -11,6 +11,7 @@ struct Origin {
     QString x = QStringLiteral("20");
     QString y = QStringLiteral("20");
     QString z = QStringLiteral("1");
+    bool operator==(const Origin &) const = default;
 };
 
 // dataDir() + "/homeposition.dat"

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,7 +12,9 @@
 #include "machine/origin_file.h"
 #include "machine/result_wording.h"
 #include "machine/job_record.h"
+#include "machine/face_following.h"
 #include "machine/ui/device_picker.h"
+#include "machine/ui/face_panel.h"
 #include "machine/ui/job_controls.h"
 #include "machine/ui/job_stream.h"
 #include "machine/ui/job_view.h"
@@ -38,11 +41,12 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     view_ = new JobView(this);
     devices_ = new DevicePicker(workspace_.settings(), this);
     origin_ = new OriginPanel(this);
+    face_ = new FacePanel(this);
     controls_ = new JobControls(this);
     stream_ = new JobStream(session_, *view_, *controls_, this);
     closeButton_ = named(new QPushButton(QStringLiteral("閉じる"), this), "Button10");
     root->addWidget(view_, 1);
-    for (QWidget *part : std::initializer_list<QWidget *>{devices_, origin_, controls_, closeButton_})
+    for (QWidget *part : std::initializer_list<QWidget *>{devices_, origin_, face_, controls_, closeButton_})
         root->addWidget(part);
     setBladeStep(BladeStep::Mount);
     updateTitle();
@@ -67,6 +71,7 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     connect(controls_, &JobControls::sendClicked, this, &MachineWindow::sendQueue);
     connect(controls_, &JobControls::receiveClicked, this, &MachineWindow::readOneReply);
     connect(closeButton_, &QPushButton::clicked, this, &MachineWindow::closeWindow);
+    connect(face_, &FacePanel::followToggled, this, &MachineWindow::showFaceMap);
 
     connect(&session_, &MachineSession::log, view_, &JobView::log);
     connect(&session_, &MachineSession::connected, this, [this] {
@@ -88,7 +93,7 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     if (QFile::exists(originPath()))
         origin_->recall();
     devices_->detect();
-    stream_->offerRecordedResume(workspace_.program());
+    offerRecordedResume();
     updateControls();
 }
 
@@ -133,9 +138,58 @@ void MachineWindow::onProgramChanged()
     if (!session_.streamer().running())
         view_->clearProgramStatus();
     // The same program made again can still go on where it broke off.
-    if (workspace_.program() != stream_->resumeProgram())
+    if (workspace_.program() != stream_->resumeProgram() && !followsFaceMap(stream_->resumeProgram()))
         stream_->offerResume(-1);
-    stream_->offerRecordedResume(workspace_.program());
+    offerRecordedResume();
+}
+
+std::optional<FaceMap> MachineWindow::faceMapFor(const std::optional<JobFrame> &frame) const
+{
+    if (!frame || !frame->mounted)
+        return std::nullopt;
+    try {
+        return loadFaceMapFor(*frame->mounted);
+    } catch (const HankoError &) {
+        return std::nullopt; // an unreadable map is none; measuring again writes a new one
+    }
+}
+
+std::optional<QStringList> MachineWindow::programAsSent(const QStringList &program, const std::optional<JobFrame> &frame)
+{
+    const std::optional<FaceMap> map = face_->followWanted() ? faceMapFor(frame) : std::nullopt;
+    if (!map)
+        return program;
+    try {
+        const double depth = workspace_.programSettings().depthMain.toDouble();
+        if (depth > 0 && map->spread() > depth)
+            throw HankoError(QStringLiteral("面の高低差 %1 mm が彫りの深さ %2 mm より大きいため、面の補正ができません。"
+                                            "印材の取り付けを直して測り直すか、「面の補正」を外してください")
+                                 .arg(QString::number(map->spread(), 'f', 3), QString::number(depth, 'f', 3)));
+        return followFaceMap(program, *map);
+    } catch (const HankoError &e) {
+        warn(this, e.message());
+        return std::nullopt;
+    }
+}
+
+void MachineWindow::showFaceMap()
+{
+    face_->showMap(faceMapFor(session_.frames().frame()), workspace_.programSettings().depthMain.toDouble());
+}
+
+void MachineWindow::offerRecordedResume()
+{
+    const QStringList program = workspace_.program();
+    stream_->offerRecordedResume(program);
+    if (stream_->resumeLine() >= 0 || program.isEmpty() || !face_->followWanted())
+        return;
+    // A job that followed the face map of its mount can go on as it was sent.
+    try {
+        const std::optional<JobRecord> record = loadJobRecord();
+        if (const std::optional<FaceMap> map = record ? faceMapFor(record->frame) : std::nullopt)
+            stream_->offerRecordedResume(followFaceMap(program, *map));
+    } catch (const HankoError &) {
+    }
 }
 
 void MachineWindow::showEvent(QShowEvent *e)
@@ -281,8 +335,11 @@ void MachineWindow::mountOrRaiseBlade()
 {
     if (bladeStep_ == BladeStep::Mount) {
         const std::optional<Origin> o = origin_->origin();
-        if (o && stream_->begin(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {}))
+        if (o && stream_->begin(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {})) {
+            // The material is clamped anew: the face measured before is not its face.
+            forgetFaceMap();
             setBladeStep(BladeStep::RaiseBlade);
+        }
     } else if (stream_->begin({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃UP中…"), {})) {
         setBladeStep(BladeStep::Mount);
     }
@@ -296,8 +353,11 @@ void MachineWindow::engrave()
         return;
     }
     // Busy, without a link or in alarm, the run says why not; the resume point stays.
+    const std::optional<QStringList> sent = programAsSent(program, session_.frames().frame());
+    if (!sent)
+        return;
     RunRequest request;
-    request.program = program;
+    request.program = *sent;
     request.job = stream_->options(workspace_.settings());
     if (!session_.busy() && session_.isOpen())
         view_->showPath();
@@ -310,7 +370,15 @@ void MachineWindow::resumeFromLine()
     if (stream_->resumeLine() < 0)
         return;
     const QStringList program = stream_->resumeProgram();
-    if (program != workspace_.program()) {
+    // A job that followed a face map went as the map made it: the same program made again, followed again.
+    const std::optional<FaceMap> map = followsFaceMap(program) ? faceMapFor(stream_->resumeFrame()) : std::nullopt;
+    QStringList current = workspace_.program();
+    try {
+        if (map)
+            current = followFaceMap(current, *map);
+    } catch (const HankoError &) {
+    }
+    if (program != current) {
         warn(this, QStringLiteral("NCコードが作り直されたため、中断した彫刻は再開できません"));
         stream_->offerResume(-1);
         return;
@@ -352,7 +420,11 @@ void MachineWindow::previewProgram()
         return;
     }
     view_->showPath();
-    const QStringList program = workspace_.program();
+    // The time of the program as it will be sent: following the face, it has more lines.
+    const std::optional<QStringList> sent = programAsSent(workspace_.program(), session_.frames().frame());
+    if (!sent)
+        return;
+    const QStringList &program = *sent;
     view_->setQueue(program);
     view_->path().fill(0xFFFFFFFF);
     controls_->showLinesDone(0);
@@ -401,6 +473,15 @@ void MachineWindow::updateControls()
     const EnabledControls c = enabledControls(linkPhase(), stream_->resumeLine() >= 0);
     devices_->showEnabled(c);
     controls_->showEnabled(c);
+    // The map belongs to the mount: it changes with the frame and after measuring.
+    const std::optional<JobFrame> frame = session_.frames().frame();
+    const std::optional<Origin> mount = frame ? frame->mounted : std::nullopt;
+    const QDateTime stamp = QFileInfo(faceMapPath()).lastModified();
+    if (!shownFaceMount_ || *shownFaceMount_ != mount || shownFaceStamp_ != stamp) {
+        shownFaceMount_ = mount;
+        shownFaceStamp_ = stamp;
+        showFaceMap();
+    }
 }
 
 } // namespace hanko::ui

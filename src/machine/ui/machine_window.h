@@ -1,6 +1,8 @@
 #pragma once
+#include <QDateTime>
 #include <QImage>
 
+#include "machine/face_map.h"
 #include "machine/machine_session.h"
 #include "machine/ui/control_state.h"
 #include "ui_common/task_window.h"
@@ -11,6 +13,7 @@ namespace hanko::ui {
 
 class CutSimulationDialog;
 class DevicePicker;
+class FacePanel;
 class JobControls;
 class JobStream;
 class JobView;
@@ -67,6 +70,13 @@ protected:
 
 private:
     void onProgramChanged();
+    // The face map kept for the frame (nullopt without a mounted frame or a map).
+    std::optional<FaceMap> faceMapFor(const std::optional<JobFrame> &frame) const;
+    // The program as it goes to the machine in that frame: following its face
+    // map when the user wants that. nullopt after saying why it cannot go.
+    std::optional<QStringList> programAsSent(const QStringList &program, const std::optional<JobFrame> &frame);
+    void showFaceMap();
+    void offerRecordedResume();
     void updateTitle();
     void setBladeStep(BladeStep next);
     // Asks before a running job is given up; true when the window may go.
@@ -79,11 +89,15 @@ private:
     JobView *view_;
     DevicePicker *devices_;
     OriginPanel *origin_;
+    FacePanel *face_;
     JobControls *controls_;
     JobStream *stream_;
     QPushButton *closeButton_; // "閉じる"
     CutSimulationDialog *simulation_ = nullptr; // made on first use
     BladeStep bladeStep_;
+    // What the face row shows now: the map of this mount, as the file stood then.
+    std::optional<std::optional<Origin>> shownFaceMount_;
+    QDateTime shownFaceStamp_;
 };
 
 } // namespace hanko::ui

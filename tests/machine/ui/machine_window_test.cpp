@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "machine/face_following.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
@@ -829,4 +830,52 @@ TEST(SerialPorts, USBAdaptersAreListedApartFromTheComputersOwnPorts)
         EXPECT_EQ(e.found, QString::fromUtf8(c.found)) << c.name;
     }
     EXPECT_EQ(serialPortEntries({usb0}, 9600).items.first().second, QStringLiteral("serial:/dev/ttyUSB0@9600"));
+}
+
+TEST_F(MachineWindowTest, AMeasuredFaceIsFollowedWhileTheSwitchIsOnAndForgottenOnMountingAgain)
+{
+    workspace->setProgram(program(), NcSettings{});
+    w->show();
+    connectSimulator();
+    auto *figures = test::findControl<QLabel>(w, "faceFiguresLabel");
+    auto *follow = test::findControl<QCheckBox>(w, "followFaceCheck");
+    w->mountOrRaiseBlade();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
+    EXPECT_TRUE(figures->text().startsWith(QStringLiteral("面の補正：無効"))) << figures->text().toStdString();
+
+    // The face of this mount (the default origin), higher on the right.
+    FaceMap map = readFaceMap("hanko face map 1\nframe 20 20 1\nmeasured 2026-12-18T04:00:00Z\ngrid 2 2\n"
+                              "-4 -4 -0.060\n4 -4 0.060\n-4 4 -0.060\n4 4 0.060\n");
+    saveFaceMap(map);
+    ASSERT_TRUE(waitFor([&] { return figures->text().startsWith(QStringLiteral("面の補正：有効（高低差 0.12 mm）")); }, 30000))
+        << figures->text().toStdString();
+    EXPECT_TRUE(figures->text().contains(QStringLiteral("傾き 0.86°"))) << figures->text().toStdString();
+
+    // The job sends the program as the map makes it, and the preview times that.
+    const QStringList followed = followFaceMap(program(), map);
+    w->previewProgram();
+    EXPECT_EQ(test::findControl<QListWidget>(w, "soshin_naiyo")->count(), followed.size());
+    int before = simulator().linesExecuted();
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(simulator().linesExecuted() - before, followed.size());
+    EXPECT_NEAR(simulator().lowestMachineZ() - (simulator().machineZ() - simulator().workZ()), -0.65 - 0.06 * 3 / 4, 0.002);
+
+    // Switched off, the program goes as it is.
+    follow->setChecked(false);
+    EXPECT_TRUE(figures->text().startsWith(QStringLiteral("面の補正：切")));
+    before = simulator().linesExecuted();
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
+    EXPECT_EQ(simulator().linesExecuted() - before, program().size());
+    follow->setChecked(true);
+
+    // Mounting again forgets the map: it was the face of the material as it sat then.
+    w->mountOrRaiseBlade(); // blade up
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
+    w->mountOrRaiseBlade();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
+    EXPECT_FALSE(QFile::exists(faceMapPath()));
+    ASSERT_TRUE(waitFor([&] { return figures->text().startsWith(QStringLiteral("面の補正：無効")); }, 30000));
 }
