@@ -21,7 +21,7 @@ void EditorWindow::showNamePanel()
     namePanel_->show();
     toolRow_->hide();
     bottomBar_->hide();
-    action(QStringLiteral("MenuItem31"))->setChecked(true);
+    namePanelAction_->setChecked(true);
 }
 
 void EditorWindow::toggleNamePanel()
@@ -33,7 +33,7 @@ void EditorWindow::toggleNamePanel()
     namePanel_->hide();
     toolRow_->show();
     bottomBar_->show();
-    action(QStringLiteral("MenuItem31"))->setChecked(false);
+    namePanelAction_->setChecked(false);
 }
 
 bool EditorWindow::makeDesignFromName()
@@ -98,7 +98,7 @@ void EditorWindow::showDrawingTools()
     toolRow_->show();
     bottomBar_->show();
     namePanel_->hide();
-    action(QStringLiteral("MenuItem31"))->setChecked(false);
+    namePanelAction_->setChecked(false);
     canvas_->update();
     selectPen();
     fitToWindow();

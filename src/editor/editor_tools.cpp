@@ -103,14 +103,10 @@ bool EditorWindow::selectionFloating() const { return session_.floating(); }
 
 void EditorWindow::updateTransformMenus(bool transforming)
 {
-    for (const char *name : {"MenuItem45", "MenuItem46", "MenuItem47", "MenuItem48", "MenuItem49", "MenuItem53",
-                             "MenuItem56", "MenuItem58", "actionArrowUp", "actionArrowDown", "actionArrowLeft",
-                             "actionArrowRight", "actionCommit", "actionUndoKey"})
-        if (QAction *a = action(QString::fromLatin1(name)))
-            a->setVisible(transforming);
-    for (const char *name : {"MenuItem13", "MenuItem50", "MenuItem51", "MenuItem52"})
-        if (QAction *a = action(QString::fromLatin1(name)))
-            a->setVisible(!transforming);
+    for (QAction *a : std::as_const(transformOnlyActions_))
+        a->setVisible(transforming);
+    for (QAction *a : std::as_const(notWhileTransformingActions_))
+        a->setVisible(!transforming);
 }
 
 // henkei_syokika's window half: transform mode's controls in place of the

@@ -290,7 +290,8 @@ void EditorWindow::buildMenus()
 
     QMenu *characters = topMenu(QStringLiteral("字入れ"));
     characters->setObjectName(QStringLiteral("MenuItem1"));
-    addAction(characters, "MenuItem31", QStringLiteral("字入れ"), &EditorWindow::toggleNamePanel)->setCheckable(true);
+    namePanelAction_ = addAction(characters, "MenuItem31", QStringLiteral("字入れ"), &EditorWindow::toggleNamePanel);
+    namePanelAction_->setCheckable(true);
     addAction(characters, EditorCommand::NameEntry, QStringLiteral("文字入れ画面"), nullptr);
     connect(action(EditorCommand::NameEntry), &QAction::triggered, this,
             [this] { navigator_.showNameEntry(this); });
@@ -316,7 +317,7 @@ void EditorWindow::buildMenus()
     edit->setObjectName(QStringLiteral("MenuItem2"));
     addAction(edit, EditorCommand::Paste, QStringLiteral("ペースト"), &EditorWindow::pasteFromClipboard, QKeySequence::Paste);
     addAction(edit, EditorCommand::Copy, QStringLiteral("コピー"), &EditorWindow::copyToClipboard, QKeySequence::Copy);
-    addAction(edit, "MenuItem52", QStringLiteral("取消し"), &EditorWindow::undo, QKeySequence::Undo);
+    undoAction_ = addAction(edit, "MenuItem52", QStringLiteral("取消し"), &EditorWindow::undo, QKeySequence::Undo);
     auto *redoAction = addAction(edit, "actionRedo", QStringLiteral("やり直し"), &EditorWindow::redo);
     redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addSeparator();
@@ -341,9 +342,8 @@ void EditorWindow::buildMenus()
     connect(action(EditorCommand::Stretch), &QAction::triggered, this, [this] { chooseMove(true); });
     addAction(edit, EditorCommand::Grow, QStringLiteral("拡大・縮小"), &EditorWindow::chooseGrow);
     addAction(edit, EditorCommand::Thicken, QStringLiteral("線を太く・細く"), &EditorWindow::chooseThicken);
-    addAction(edit, "MenuItem49", QStringLiteral("湾曲"), nullptr);
-    connect(action(QStringLiteral("MenuItem49")), &QAction::triggered, this,
-            [this] { session_.chooseTransform(TransformChoice::Bend, BendSide::Center); });
+    QAction *bend = addAction(edit, "MenuItem49", QStringLiteral("湾曲"), nullptr);
+    connect(bend, &QAction::triggered, this, [this] { session_.chooseTransform(TransformChoice::Bend, BendSide::Center); });
     addAction(edit, EditorCommand::RoundCorner, QStringLiteral("角丸"), nullptr);
     connect(action(EditorCommand::RoundCorner), &QAction::triggered, this,
             [this] { chooseTool(ToolKind::RoundCorner); });
@@ -353,11 +353,16 @@ void EditorWindow::buildMenus()
     QMenu *duplicate = edit->addMenu(QStringLiteral("複製"));
     duplicate->menuAction()->setObjectName(QStringLiteral("MenuItem53"));
     actions_[QStringLiteral("MenuItem53")] = duplicate->menuAction();
+    transformOnlyActions_ = {action(EditorCommand::Move), action(EditorCommand::Stretch), action(EditorCommand::Grow),
+                             action(EditorCommand::Thicken), bend, duplicate->menuAction()};
+    notWhileTransformingActions_ = {action(EditorCommand::Paste), action(EditorCommand::RoundCorner),
+                                    action(EditorCommand::SquareCorner), undoAction_};
     addAction(duplicate, EditorCommand::DuplicateUpright, QStringLiteral("正像"), nullptr);
     connect(action(EditorCommand::DuplicateUpright), &QAction::triggered, this, [this] { duplicateSelection(false); });
     addAction(duplicate, EditorCommand::DuplicateMirrored, QStringLiteral("鏡像"), nullptr);
     connect(action(EditorCommand::DuplicateMirrored), &QAction::triggered, this, [this] { duplicateSelection(true); });
     addAction(edit, EditorCommand::Delete, QStringLiteral("削除"), &EditorWindow::deleteSelection, QKeySequence::Delete);
+    transformOnlyActions_ << action(EditorCommand::Delete) << action(EditorCommand::Copy);
     edit->addSeparator();
     addAction(edit, EditorCommand::FrameStyle, QStringLiteral("白文/朱文"), &EditorWindow::toggleFrameStyle);
 
@@ -373,11 +378,12 @@ void EditorWindow::buildMenus()
         a->setShortcuts({QKeySequence(key), QKeySequence(Qt::SHIFT | key), QKeySequence(Qt::CTRL | key)});
         const Arrow arrow = arrows[i];
         connect(a, &QAction::triggered, this, [this, arrow] { pressArrow(arrow); });
+        transformOnlyActions_ << a;
     }
     QAction *ok = addAction(nullptr, "actionCommit", QString(), &EditorWindow::commitSelection);
     ok->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     // Undo stays on Ctrl+Z while its menu item is hidden in transform mode.
-    addAction(nullptr, "actionUndoKey", QString(), &EditorWindow::undo, QKeySequence::Undo);
+    transformOnlyActions_ << ok << addAction(nullptr, "actionUndoKey", QString(), &EditorWindow::undo, QKeySequence::Undo);
 
     buildEngravingMenu();
     QMenu *view = topMenu(QStringLiteral("表示"));

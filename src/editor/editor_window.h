@@ -225,6 +225,10 @@ private:
     SealCheckPanel *sealCheckPanel_ = nullptr;
     class QDockWidget *checkDock_ = nullptr;
     QList<QMenu *> menus_; // the menu bar's, in order; it is built on the first show
+    QAction *namePanelAction_ = nullptr; // "字入れ", checked while the name panel shows
+    QAction *undoAction_ = nullptr;      // "取消し"
+    // Shown only while a selection floats, and hidden then.
+    QList<QAction *> transformOnlyActions_, notWhileTransformingActions_;
     bool menuBarBuilt_ = false;
     std::optional<ShownCheck> shownCheck_, checking_; // on show; running
     SealCheckJob *sealCheckJob_ = nullptr;
