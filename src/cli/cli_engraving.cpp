@@ -95,6 +95,10 @@ void addEngravingOptions(ArgumentParser &parser, EngravingOptions &options, std:
             options.tool = value;
             return value.isEmpty() ? QString() : refusal("--tool", [&] { parseTool(value); });
         });
+    if (takes(EngravingOption::ContourTool))
+        parser.value({QStringLiteral("--contour-tool")}, [&options](const QString &value) {
+            return refusal("--contour-tool", [&] { options.nc.contourTool = parseTool(value); });
+        });
     if (takes(EngravingOption::Diameter))
         parser.value({QStringLiteral("--diameter")}, [&options](const QString &value) {
             options.nc.diameter = value;

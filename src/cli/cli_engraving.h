@@ -16,6 +16,7 @@ enum class EstimateModel { Simple, Planner };
 // command takes the ones that apply to it.
 enum class EngravingOption {
     Tool,
+    ContourTool,
     Diameter,
     Angle,
     Mirror,

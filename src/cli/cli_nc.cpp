@@ -16,10 +16,13 @@ namespace {
 const char *const kUsage =
     "usage: hanko nc DESIGN.png [-o FILE] [--diameter T] [--angle T] [--mirror] [--depth-main T]\n"
     "                [--depth-contour T] [--feed-main T] [--feed-contour T] [--feed-return T]\n"
-    "                [--spindle T] [--reciprocate] [--face-map FACE.txt]\n"
+    "                [--spindle T] [--reciprocate] [--contour-tool v:ANGLE:TIP|flat:DIAMETER]\n"
+    "                [--face-map FACE.txt]\n"
     "Writes the engraving program of a design file as tyokokudata.nc holds it (stdout without -o).\n"
     "--face-map: the program follows the probed face of that file (hanko probe -o), for senders that\n"
-    "cannot: cuts in pieces of at most 0.5 mm at the face's height, travel over its highest point.\n";
+    "cannot: cuts in pieces of at most 0.5 mm at the face's height, travel over its highest point.\n"
+    "--contour-tool: the contour pass has its own cutter; the program stops between the passes (M5,\n"
+    "a \"(TOOL CHANGE …)\" line, M0) for the bit change, then starts the spindle again.\n";
 
 } // namespace
 
@@ -35,7 +38,7 @@ int runNc(const QStringList &args)
                         {EngravingOption::Tool, EngravingOption::Diameter, EngravingOption::Angle, EngravingOption::Mirror,
                          EngravingOption::DepthMain, EngravingOption::DepthContour, EngravingOption::FeedMain,
                          EngravingOption::FeedContour, EngravingOption::FeedReturn, EngravingOption::Spindle,
-                         EngravingOption::Reciprocate, EngravingOption::Compensate});
+                         EngravingOption::Reciprocate, EngravingOption::Compensate, EngravingOption::ContourTool});
     const QString usage = QString::fromUtf8(kUsage);
     if (const auto status = readArguments(parser, args, "nc", usage))
         return *status;

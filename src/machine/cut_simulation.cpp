@@ -273,12 +273,16 @@ CutSimulation simulateCut(const QStringList &program, const SealDesign &design, 
     };
     LineInterpreter in;
     std::map<long long, CutDepthLevel> levels; // by the intended depth in µm
+    // A bit change mark puts the cutter it names in the spindle.
+    CuttingTool tool = s.tool;
     for (const QString &line : program) {
         in.step(line);
         if (!std::isfinite(in.px1) || !std::isfinite(in.py1) || !std::isfinite(in.pz1))
             throw HankoError(QStringLiteral("「%1」の座標は数値ではありません").arg(line));
+        if (const std::optional<CuttingTool> changed = toolChangeAt(line))
+            tool = *changed;
         if (stock) {
-            sweepOverFace(sim, in, line, *stock, s.tool, toCells, levels);
+            sweepOverFace(sim, in, line, *stock, tool, toCells, levels);
             continue;
         }
         if (!(std::min(in.pz0, in.pz1) < 0))
@@ -291,7 +295,7 @@ CutSimulation simulateCut(const QStringList &program, const SealDesign &design, 
         toCells(in.px0, in.py0, ax, ay);
         toCells(in.px1, in.py1, bx, by);
         if (in.pz0 == in.pz1 || (ax == bx && ay == by)) {
-            sim.face.sweep(ax, ay, bx, by, -std::min(in.pz0, in.pz1), s.tool, cellMm);
+            sim.face.sweep(ax, ay, bx, by, -std::min(in.pz0, in.pz1), tool, cellMm);
             continue;
         }
         // Going down or up on the way: pieces of a cell or less, each at its deeper end.
@@ -301,7 +305,7 @@ CutSimulation simulateCut(const QStringList &program, const SealDesign &design, 
             const double t0 = static_cast<double>(k) / pieces, t1 = static_cast<double>(k + 1) / pieces;
             const double z = std::min(in.pz0 + (in.pz1 - in.pz0) * t0, in.pz0 + (in.pz1 - in.pz0) * t1);
             sim.face.sweep(ax + (bx - ax) * t0, ay + (by - ay) * t0, ax + (bx - ax) * t1, ay + (by - ay) * t1, -z,
-                           s.tool, cellMm);
+                           tool, cellMm);
         }
     }
 

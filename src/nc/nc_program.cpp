@@ -36,9 +36,32 @@ QStringList buildNcProgram(const SealDesign &design, const NcSettings &s)
     if (s.compensate)
         compensateForTool(carving, design, inForce);
     HonBori2(carving, W, H, inForce, Nccode);
+    if (s.contourTool && *s.contourTool != s.tool) {
+        // Spindle off and a pause the controller honours; the spindle back
+        // up to speed (2 s) before the contour pass goes down.
+        Nccode << QStringLiteral("G0 Z1") << QStringLiteral("M5") << toolChangeLine(*s.contourTool) << QStringLiteral("M0")
+               << QStringLiteral("M3") << QStringLiteral("G4 P2");
+    }
     rinkakuHori(carving, W, H, inForce, Nccode);
     Nccode << QStringLiteral("G0 Z1") << QStringLiteral("G0 X0Y0") << QStringLiteral("M5");
     return Nccode;
+}
+
+namespace {
+const QLatin1String kToolChangeMark("(TOOL CHANGE ");
+}
+
+QString toolChangeLine(const CuttingTool &tool) { return kToolChangeMark + toolText(tool) + QLatin1Char(')'); }
+
+std::optional<CuttingTool> toolChangeAt(const QString &line)
+{
+    if (!line.startsWith(kToolChangeMark) || !line.endsWith(QLatin1Char(')')))
+        return std::nullopt;
+    try {
+        return parseTool(line.mid(kToolChangeMark.size(), line.size() - kToolChangeMark.size() - 1));
+    } catch (const HankoError &) {
+        return std::nullopt;
+    }
 }
 
 QStringList inzaisetProgram()

@@ -104,6 +104,8 @@ void validate(const NcSettings &s)
         if (!c.items.contains(c.text))
             throw HankoError(notAnItemMessage(QString::fromUtf8(c.label), c.text, c.items));
     validateTool(s.tool);
+    if (s.contourTool)
+        validateTool(*s.contourTool);
 }
 
 } // namespace hanko

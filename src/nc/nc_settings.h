@@ -22,6 +22,9 @@ struct NcSettings {
     bool mirror = false;                           // CheckBox3: mirror left/right
     CuttingTool tool;                              // the cutter: the simulation's shape, the compensation's width
     bool compensate = false;                       // "工具径補正": shrink the area to cut by the tool's reach
+    // The contour pass's own cutter: the program stops between the passes for
+    // the bit change. None: one cutter for both.
+    std::optional<CuttingTool> contourTool;
     bool operator==(const NcSettings &) const = default;
 };
 

@@ -408,3 +408,18 @@ TEST(CutSimulation, OnATiltedFaceOnlyTheFollowedProgramCutsItsDepthEverywhere)
     EXPECT_EQ(depthLines(followed.depths).size(), 2);
     EXPECT_TRUE(depthLines(plain.depths).back().startsWith(QStringLiteral("深さ 0.650 mm: 実際 0.")));
 }
+
+TEST(CutSimulation, TheBitChangeMarkPutsTheContourCutterInTheSpindle)
+{
+    SealDocument doc;
+    ASSERT_TRUE(file_read(doc, readDesignImage(QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png")).image).has_value());
+    NcSettings s;
+    s.diameter = QStringLiteral("13.5");
+    NcSettings wide = s;
+    wide.contourTool = CuttingTool{CutterKind::VBit, 90, 0.1};
+    const CutSimulation one = simulateCut(buildNcProgram(doc.design, s), doc.design, s);
+    const CutSimulation two = simulateCut(buildNcProgram(doc.design, wide), doc.design, s);
+    // The 90° contour cutter grooves the letters' edges wider than the 30° one the settings name.
+    EXPECT_GT(two.report.overCutMm2, one.report.overCutMm2 + 1);
+    EXPECT_EQ(two.report.leftStandingMm2, one.report.leftStandingMm2);
+}

@@ -229,3 +229,31 @@ TEST(NcProgram, EverySizeStaysOnTheMaterial)
         }
     }
 }
+
+TEST(NcProgram, AContourToolOfItsOwnStopsForTheBitChangeBetweenThePasses)
+{
+    SealDocument doc;
+    test::makeEmpty(doc, QStringLiteral("10"));
+    for (int x = 100; x < 140; ++x)
+        for (int y = 100; y < 140; ++y)
+            doc.design.strokes.at(x, y) = 1;
+    doc.design.render();
+    NcSettings s;
+    const QStringList plain = buildNcProgram(doc.design, s);
+    // The same cutter named again changes nothing.
+    s.contourTool = s.tool;
+    EXPECT_EQ(buildNcProgram(doc.design, s), plain);
+
+    s.contourTool = CuttingTool{CutterKind::VBit, 60, 0.05};
+    const QStringList changed = buildNcProgram(doc.design, s);
+    const qsizetype contour = plain.indexOf(QStringLiteral("(3rinkaku-1)"));
+    ASSERT_GT(contour, 0);
+    const QStringList stop = {"G0 Z1", "M5", "(TOOL CHANGE v:60:0.05)", "M0", "M3", "G4 P2"};
+    EXPECT_EQ(changed, plain.mid(0, contour) + stop + plain.mid(contour));
+    EXPECT_EQ(toolChangeAt(changed[contour + 2]), s.contourTool);
+    for (const char *notAMark : {"(TOOL CHANGE v:0:0.1)", "(TOOL CHANGE)", "(3rinkaku-1)", "M0"})
+        EXPECT_FALSE(toolChangeAt(QString::fromLatin1(notAMark))) << notAMark;
+
+    s.contourTool = CuttingTool{CutterKind::Flat, 30, 0};
+    EXPECT_THROW(buildNcProgram(doc.design, s), HankoError);
+}
