@@ -34,6 +34,9 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     if (options.startLine < 0 || options.startLine >= qMax(1, int(program.size())))
         throw HankoError(QStringLiteral("再開する行 %1 はプログラムにありません（1〜%2行）")
                              .arg(options.startLine + 1).arg(program.size()));
+    const int end = options.endLine < 0 ? int(program.size()) : options.endLine;
+    if (end < options.startLine || end > program.size())
+        throw HankoError(QStringLiteral("区切りの行 %1 がプログラムの範囲外です").arg(end + 1));
     // Every line is read before anything is sent: one that does not read
     // stops the job here rather than halfway through the material.
     LineInterpreter timing;
@@ -56,8 +59,12 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     program_ = program;
     times_ = std::move(times);
     start_ = options.startLine;
+    end_ = end;
     preamble_ = int(options.preamble.size());
     total_ = 0;
+    afterEnd_ = 0;
+    for (size_t i = size_t(end_); i < times_.size(); ++i)
+        afterEnd_ += times_[i];
     beforeStart_ = 0;
     for (int i = 0; i < start_; ++i)
         beforeStart_ += times_[size_t(i)];
@@ -68,7 +75,8 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     remainingShownAt_ = 0;
     before_.assign(times_.size() + 1, 0.0);
     for (size_t i = size_t(start_); i < times_.size(); ++i) {
-        total_ += times_[i];
+        if (i < size_t(end_))
+            total_ += times_[i];
         before_[i + 1] = total_;
     }
     secondsSent_ = 0;
@@ -79,7 +87,7 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     motionClock_.invalidate();
     answered_ = 0;
     nextAnswer_ = start_;
-    lines_ = int(program.size()) - start_;
+    lines_ = end_ - start_;
     shown_.clear();
     resumeLine_ = -1;
     plannerUsed_ = -1;
@@ -94,7 +102,7 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     running_ = true;
     if (options.record)
         writeRecord(start_, start_ + 1);
-    if (!streamer_.start(options.preamble + program.mid(start_), options.stream)) {
+    if (!streamer_.start(options.preamble + program.mid(start_, end_ - start_), options.stream)) {
         running_ = false;
         return false;
     }
@@ -130,7 +138,7 @@ JobProgress EngraveJob::currentProgress() const
 {
     JobTimes t;
     t.beforeStart = beforeStart_;
-    t.rest = total_;
+    t.rest = total_ + afterEnd_;
     t.done = secondsDone();
     double preamble = 0;
     for (size_t i = 0; i < preambleTimes_.size(); ++i)
@@ -145,7 +153,7 @@ JobProgress EngraveJob::currentProgress() const
     t.pace = t.done >= 1 && !completed_ ? moving / planned : 1;
     JobProgress p = jobProgress(t);
     if (completed_)
-        p.remaining = 0;
+        p.remaining = afterEnd_;
     else if (remainingShown_ >= 0)
         p.remaining = steadyRemaining(remainingShown_, elapsedSeconds() - remainingShownAt_, p.remaining);
     return p;
@@ -297,6 +305,10 @@ void EngraveJob::onFinished(const StreamResult &result)
     if (!completed_) {
         const int line = safeLine();
         resumeLine_ = line < int(program_.size()) ? line : -1;
+    } else if (end_ < int(program_.size())) {
+        // Ended where the program goes on after a bit change: from there.
+        resumeLine_ = end_;
+        showProgress();
     } else {
         showProgress(); // all done: 100 % and nothing left
     }

@@ -20,6 +20,10 @@ struct JobOptions {
     ControllerSettings controller; // what the time estimate plans with (the controller's when known)
     double acceleration = 0;       // mm/s² on every axis instead of the controller's (0: its own)
     int startLine = 0;             // first program line to run (0-based): resuming
+    // The line before which this part of the job ends (0-based; -1: the
+    // program's end): a bit change stands there. The rest counts in the
+    // progress as still to do; the record and the resume point name this line.
+    int endLine = -1;
     QStringList preamble;          // sent before the program's lines (homing, origin, approach)
     // Keep the job's record (lastjob.txt) up to date, so that it can go on
     // where it broke off in the frame it ran in.
@@ -65,6 +69,8 @@ public:
     // the moves its planner still held when the job ended (they were lost
     // with the reset). -1 when there is nothing to resume.
     int resumeLine() const { return resumeLine_; }
+    // The job ran every line up to its end line, before the program's end.
+    bool completedPart() const { return completed_ && end_ < int(program_.size()); }
 
 signals:
     // A program line is about to be sent; the interpreter holds its move.
@@ -113,6 +119,8 @@ private:
     double remainingShown_ = -1;
     double remainingShownAt_ = 0;
     int start_ = 0;
+    int end_ = 0;        // the line after the last one this job streams
+    double afterEnd_ = 0; // planned seconds of the lines after it
     int preamble_ = 0;
     double total_ = 0;
     double secondsSent_ = 0;

@@ -5,6 +5,7 @@
 #include "machine/machine_session.h"
 #include "machine/resume_check.h"
 #include "machine/resume_program.h"
+#include "nc/nc_program.h"
 
 namespace hanko {
 
@@ -18,7 +19,15 @@ std::optional<QString> alarmRefusal(bool alarmed, const QStringList &lines)
 EngraveRun::EngraveRun(MachineSession &session, EngraveJob &job, QObject *parent)
     : QObject(parent), session_(session), job_(job)
 {
-    connect(&job_, &EngraveJob::finished, this, [this] { setStep(Step::Idle); });
+    connect(&job_, &EngraveJob::finished, this, [this](const StreamResult &r) {
+        if (r.status != StreamResult::Completed || !job_.completedPart() || step_ != Step::Streaming) {
+            setStep(Step::Idle);
+            return;
+        }
+        toolChangeLine_ = job_.resumeLine();
+        setStep(Step::ChangingTool);
+        emit toolChangeNeeded(toolChangeAt(request_.program.value(toolChangeLine_)).value_or(CuttingTool{}));
+    });
 }
 
 void EngraveRun::setStep(Step step)
@@ -41,6 +50,28 @@ void EngraveRun::abandon()
     disconnect(waiting_);
     if (step_ != Step::Streaming)
         setStep(Step::Idle);
+}
+
+bool EngraveRun::continueAfterToolChange()
+{
+    if (step_ != Step::ChangingTool)
+        return false;
+    // The line after the mark is the "M0" other senders stop at: this run
+    // has stopped already. From there, in the new bit's coordinates, as a
+    // resume would: the program's modes, over the point, spindle up to speed.
+    JobOptions &job = request_.job;
+    const bool pause = request_.program.value(toolChangeLine_ + 1).trimmed().compare(QLatin1String("M0"), Qt::CaseInsensitive) == 0;
+    job.startLine = toolChangeLine_ + (pause ? 2 : 1);
+    job.frame.reset();
+    request_.resume.reset();
+    try {
+        job.preamble = resumePreamble(request_.program, job.startLine, std::nullopt, false);
+    } catch (const HankoError &e) {
+        refuse(e.message());
+        return false;
+    }
+    startProgram();
+    return step_ == Step::Streaming;
 }
 
 bool EngraveRun::start(RunRequest request)
@@ -131,6 +162,13 @@ void EngraveRun::startProgram()
     }
     if (!job.frame)
         job.frame = session_.frames().after(job.preamble);
+    // The job runs up to the next bit change, where the run takes over.
+    job.endLine = -1;
+    for (int i = job.startLine; i < request_.program.size(); ++i)
+        if (toolChangeAt(request_.program[i])) {
+            job.endLine = i;
+            break;
+        }
     setStep(Step::Streaming);
     emit aboutToStream(request_.program, job);
     try {

@@ -6,6 +6,7 @@
 
 #include "machine/engrave_job.h"
 #include "machine/job_record.h"
+#include "nc/cutting_tool.h"
 
 namespace hanko {
 
@@ -48,15 +49,23 @@ enum class RunRefusal {
 class EngraveRun : public QObject {
     Q_OBJECT
 public:
-    enum class Step { Idle, AwaitingPosition, SettingUp, Streaming };
+    // ChangingTool: the program stopped at a bit change; the run goes on with
+    // continueAfterToolChange() once the new bit is in and measured.
+    enum class Step { Idle, AwaitingPosition, SettingUp, Streaming, ChangingTool };
     EngraveRun(MachineSession &session, EngraveJob &job, QObject *parent = nullptr);
 
     // False when the run was refused at once (refused() was emitted). The
     // session must be open and not busy. Throws nothing.
     bool start(RunRequest request);
     Step step() const { return step_; }
-    // Gives up a run that waits for the controller (its report or its set-up).
+    // Gives up a run that waits for the controller (its report or its set-up)
+    // or for a bit change; the job's record names the line to go on from.
     void abandon();
+    // After the bit change the toolChangeNeeded() asked for (and the new bit's
+    // Z origin measured): the program goes on from the line after the stop, in
+    // the coordinates the controller has now. False when no change is awaited
+    // or the run could not go on (refused() says why).
+    bool continueAfterToolChange();
 
 signals:
     void stepChanged(Step step);
@@ -69,6 +78,8 @@ signals:
     void aboutToStream(const QStringList &program, const JobOptions &options);
     // The program's stream began (the EngraveJob runs it now).
     void started();
+    // The program stopped at a bit change (its "M5" sent): the bit to put in.
+    void toolChangeNeeded(const hanko::CuttingTool &tool);
 
 private:
     void go();
@@ -82,6 +93,7 @@ private:
     RunRequest request_;
     Step step_ = Step::Idle;
     QMetaObject::Connection waiting_;
+    int toolChangeLine_ = -1; // the bit change mark the job stopped at
 };
 
 } // namespace hanko
