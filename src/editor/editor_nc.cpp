@@ -42,7 +42,18 @@ void EditorWindow::connectCutSimulation()
     } catch (const HankoError &) {
         // A hand-edited value that is not a tool: the default stands until the next save.
     }
+    try {
+        const QString contour = workspace_.settings().value(setting::contourTool);
+        ncSettingsPanel_->setContourTool(contour.isEmpty() ? std::nullopt : std::optional(parseTool(contour)));
+    } catch (const HankoError &) {
+    }
     connect(ncSettingsPanel_, &NcSettingsPanel::simulateRequested, this, &EditorWindow::showCutSimulation);
+}
+
+void EditorWindow::rememberTools(const NcSettings &settings)
+{
+    workspace_.settings().setValue(setting::tool, toolText(settings.tool));
+    workspace_.settings().setValue(setting::contourTool, settings.contourTool ? toolText(*settings.contourTool) : QString());
 }
 
 std::optional<NcSettings> EditorWindow::checkedPanelSettings()
@@ -63,7 +74,7 @@ void EditorWindow::showCutSimulation()
     const std::optional<NcSettings> settings = checkedPanelSettings();
     if (!settings)
         return;
-    workspace_.settings().setValue(setting::tool, toolText(settings->tool));
+    rememberTools(*settings);
     if (!simulationDialog_)
         simulationDialog_ = new CutSimulationDialog(this);
     simulationDialog_->simulate(doc_, *settings);
@@ -96,7 +107,7 @@ void EditorWindow::makeProgram()
     if (!confirmSealCheck(false))
         return;
     ncSettingsPanel_->hide();
-    workspace_.settings().setValue(setting::tool, toolText(settings.tool));
+    rememberTools(settings);
     QString path;
     try {
         path = workspace_.makeProgram(settings);

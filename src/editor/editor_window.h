@@ -175,6 +175,8 @@ private:
     QAction *addAction(QMenu *menu, EditorCommand command, const QString &text, void (EditorWindow::*slot)(),
                        const QKeySequence &shortcut = {});
     void buildOrderControls();
+    // The cutters of the settings panel, kept for the next start.
+    void rememberTools(const NcSettings &settings);
     void buildCheckControls();
     // nullopt when the settings cannot make a program (the user was told).
     std::optional<SealCheckResult> runSealCheck(bool cut);

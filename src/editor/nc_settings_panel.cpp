@@ -81,8 +81,28 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     compensateBox_->setObjectName(QStringLiteral("CompensateBox"));
     simulateButton_ = new QPushButton(QStringLiteral("切削シミュレーション"), this);
     simulateButton_->setObjectName(QStringLiteral("SimulateButton"));
+    contourToolBox_ = new QCheckBox(QStringLiteral("輪郭は別の工具"), this);
+    contourToolBox_->setObjectName(QStringLiteral("ContourToolBox"));
+    contourToolBox_->setToolTip(QStringLiteral("本彫りと輪郭の間で止まり、刃を交換して Z 原点を測り直してから輪郭を彫ります"));
+    contourKindList_ = new QComboBox(this);
+    contourKindList_->setObjectName(QStringLiteral("ContourToolKindBox"));
+    contourKindList_->addItems({QStringLiteral("Vビット"), QStringLiteral("エンドミル")});
+    contourAngleBox_ = new QDoubleSpinBox(this);
+    contourAngleBox_->setObjectName(QStringLiteral("ContourToolAngleBox"));
+    contourAngleBox_->setRange(1, 179);
+    contourAngleBox_->setDecimals(1);
+    contourAngleBox_->setSuffix(QStringLiteral("°"));
+    contourWidthBox_ = new QDoubleSpinBox(this);
+    contourWidthBox_->setObjectName(QStringLiteral("ContourToolWidthBox"));
+    contourWidthBox_->setRange(0, 10);
+    contourWidthBox_->setDecimals(3);
+    contourWidthBox_->setSingleStep(0.01);
+    contourWidthBox_->setSuffix(QStringLiteral(" mm"));
     setTool(defaults.tool);
+    setContourTool(std::nullopt);
     connect(toolKindList_, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showToolKind);
+    connect(contourToolBox_, &QCheckBox::toggled, this, &NcSettingsPanel::showContourTool);
+    connect(contourKindList_, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showContourTool);
     connect(makeButton_, &QPushButton::clicked, this, &NcSettingsPanel::makeRequested);
     connect(simulateButton_, &QPushButton::clicked, this, &NcSettingsPanel::simulateRequested);
 
@@ -111,7 +131,11 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     grid->addWidget(toolWidthLabel_, 6, 0);
     grid->addWidget(toolWidthBox_, 6, 1);
     grid->addWidget(simulateButton_, 6, 2, 1, 2);
-    grid->addWidget(makeButton_, 7, 0, 1, 4);
+    grid->addWidget(contourToolBox_, 7, 0);
+    grid->addWidget(contourKindList_, 7, 1);
+    grid->addWidget(contourAngleBox_, 7, 2);
+    grid->addWidget(contourWidthBox_, 7, 3);
+    grid->addWidget(makeButton_, 8, 0, 1, 4);
 }
 
 void NcSettingsPanel::setTool(const CuttingTool &tool)
@@ -121,6 +145,26 @@ void NcSettingsPanel::setTool(const CuttingTool &tool)
         toolAngleBox_->setValue(tool.angleDeg);
     toolWidthBox_->setValue(tool.width);
     showToolKind();
+}
+
+void NcSettingsPanel::setContourTool(const std::optional<CuttingTool> &tool)
+{
+    const CuttingTool shown = tool.value_or(CuttingTool{CutterKind::VBit, 60, 0.1});
+    contourToolBox_->setChecked(tool.has_value());
+    contourKindList_->setCurrentIndex(shown.kind == CutterKind::Flat ? 1 : 0);
+    if (shown.kind == CutterKind::VBit)
+        contourAngleBox_->setValue(shown.angleDeg);
+    contourWidthBox_->setValue(shown.width);
+    showContourTool();
+}
+
+void NcSettingsPanel::showContourTool()
+{
+    const bool on = contourToolBox_->isChecked();
+    contourKindList_->setEnabled(on);
+    contourAngleBox_->setEnabled(on && contourKindList_->currentIndex() == 0);
+    contourWidthBox_->setEnabled(on);
+    contourWidthBox_->setToolTip(contourKindList_->currentIndex() == 0 ? QStringLiteral("先端幅") : QStringLiteral("直径"));
 }
 
 void NcSettingsPanel::showToolKind()
@@ -153,6 +197,13 @@ NcSettings NcSettingsPanel::settings() const
     s.tool.angleDeg = toolAngleBox_->value();
     s.tool.width = toolWidthBox_->value();
     s.compensate = compensateBox_->isChecked();
+    if (contourToolBox_->isChecked()) {
+        CuttingTool contour;
+        contour.kind = contourKindList_->currentIndex() == 1 ? CutterKind::Flat : CutterKind::VBit;
+        contour.angleDeg = contourAngleBox_->value();
+        contour.width = contourWidthBox_->value();
+        s.contourTool = contour;
+    }
     return s;
 }
 

@@ -26,6 +26,10 @@ class NcSettingsPanel : public QWidget {
     QComboBox *toolKindList_ = nullptr;
     QDoubleSpinBox *toolAngleBox_ = nullptr, *toolWidthBox_ = nullptr;
     QCheckBox *compensateBox_ = nullptr;     // "工具径補正"
+    // "輪郭は別の工具": the contour pass's own cutter, put in at a stop between the passes.
+    QCheckBox *contourToolBox_ = nullptr;
+    QComboBox *contourKindList_ = nullptr;
+    QDoubleSpinBox *contourAngleBox_ = nullptr, *contourWidthBox_ = nullptr;
     QPushButton *simulateButton_ = nullptr; // "切削シミュレーション"
 
 public:
@@ -34,6 +38,8 @@ public:
     NcSettings settings() const;
     // Shows a tool (from the settings file) in the tool controls.
     void setTool(const CuttingTool &tool);
+    // The contour pass's own cutter, or none (the main cutter for both passes).
+    void setContourTool(const std::optional<CuttingTool> &tool);
     // Puts the size of a material item ("15", "角24") into the diameter field.
     void setMaterialDiameter(const QString &item);
 
@@ -53,6 +59,7 @@ signals:
 
 private:
     void showToolKind();
+    void showContourTool();
     QLabel *toolWidthLabel_ = nullptr;
 };
 
