@@ -13,15 +13,16 @@ namespace hanko::cli {
 
 namespace {
 const char *const kUsage =
-    "usage: hanko estimate FILE.nc [--accel MM_PER_S2] [--model simple|planner] [--settings FILE] [--laser-mode]\n"
+    "usage: hanko estimate FILE.nc [--accel MM_PER_S2] [--model simple|planner] [--settings FILE]\n"
+    "                      [--laser-mode]\n"
     "Prints the engraving time of the program in seconds and as the machine window shows it.\n"
     "--accel: the machine's acceleration (GRBL's $120..$122; default 500).\n"
     "--model: simple (each move from rest to rest, the default) or planner (the controller's\n"
     "         own motion planning: speed kept through corners, look-ahead, axis limits).\n"
     "--settings: the controller's \"$$\" listing (default: the simulator's settings; the simple\n"
     "            model takes the least of its accelerations).\n"
-    "--laser-mode: the planner as in GRBL's laser mode ($32=1, also when the listing says so): a power\n"
-    "            change that comes with a motion does not stop it.\n";
+    "--laser-mode: the planner as in GRBL's laser mode ($32=1, also when the listing says\n"
+    "            so): a power change that comes with a motion does not stop it.\n";
 } // namespace
 
 int runEstimate(const QStringList &args)

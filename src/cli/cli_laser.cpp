@@ -15,18 +15,22 @@ namespace hanko::cli {
 namespace {
 
 const char *const kUsage =
-    "usage: hanko laser DESIGN.png [-o FILE.nc] [--power PCT] [--max-s N] [--feed MM_MIN] [--interval CELLS]\n"
-    "                [--passes N] [--z-step MM] [--stamp] [--ramp MM] [--angle DEG] [--mirror]\n"
-    "                [--accel MM_S2] [--diameter T]\n"
-    "Writes the program of a diode laser on a GRBL 1.1 controller in laser mode ($32=1): raster lines\n"
-    "burned under M4 (stdout without -o or with -o -).\n"
-    "--power: per cent of --max-s, the controller's $30 (defaults 100 and 1000).\n"
-    "--feed: along the lines, mm/min (default 1000); --interval: design cells between lines (default 1).\n"
-    "--passes, --z-step: passes over the design (default 1), the head this much lower each pass (default 0).\n"
-    "--stamp: a rubber stamp (スタンプ（ゴム）): the background burned, the letters standing on a shoulder\n"
-    "         --ramp mm wide (default 0.4); without it a seal (印鑑（木・角）): what the spindle would cut.\n"
-    "--angle, --mirror, --diameter: as hanko nc's. --accel: the controller's $120 (default 500), which sets\n"
-    "         the overscan at each line's ends.\n";
+    "usage: hanko laser DESIGN.png [-o FILE.nc] [--power PCT] [--max-s N]\n"
+    "                [--feed MM_MIN] [--interval CELLS] [--passes N]\n"
+    "                [--z-step MM] [--stamp] [--ramp MM] [--angle DEG]\n"
+    "                [--mirror] [--accel MM_S2] [--diameter T]\n"
+    "Writes the program of a diode laser on a GRBL 1.1 controller in laser\n"
+    "mode ($32=1): raster lines burned under M4 (stdout without -o, or -o -).\n"
+    "--power: per cent of --max-s, the controller's $30 (default 100, 1000).\n"
+    "--feed: mm/min along the lines (default 1000).\n"
+    "--interval: design cells between the lines (default 1).\n"
+    "--passes: passes over the design (default 1), each --z-step mm lower\n"
+    "          (default 0).\n"
+    "--stamp: a stamp (スタンプ（ゴム）): the background burned, the\n"
+    "         letters standing on a shoulder --ramp mm wide (default 0.4);\n"
+    "         without it a seal (印鑑（木・角）): what a spindle cuts.\n"
+    "--angle, --mirror, --diameter: as hanko nc's.\n"
+    "--accel: the controller's $120 (default 500): sets the overscan.\n";
 
 // A number option: its value read, set and checked on the defaults so that
 // the message names this option's own fault.
