@@ -14,8 +14,8 @@ namespace hanko {
 
 namespace {
 
-// Distance in cells from each cell to the nearest standing one, exact up to
-// reach and reach + 1 beyond it: a column pass, then a row pass over the
+// Distance in cells from each cell to the nearest standing one: exact up to
+// reach, more than reach beyond it. A column pass, then a row pass over the
 // columns within reach.
 std::vector<double> distanceToStanding(const std::vector<uint8_t> &standing, int W, int H, int reach)
 {

@@ -219,38 +219,40 @@ TEST(LaserSimulation, AOneCellSpotPredictsTheImpressionAndAWideOneLosesThinStrok
 
 TEST(LaserSimulation, AStampStandsMirroredOnItsShoulderAndPassesBurnDeeper)
 {
-    // A framed 10 mm design: one 2 mm block standing left of the centre.
+    // A framed 10 mm design: one 2 mm block standing in the top left quarter.
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("10"));
     for (int x = 60; x < 100; ++x)
-        for (int y = 100; y < 140; ++y)
+        for (int y = 60; y < 100; ++y)
             doc.design.strokes.at(x, y) = 1;
     doc.design.render();
     LaserSettings s;
     s.kind = LaserKind::Stamp;
     const QStringList program = buildLaserProgram(doc.design, s);
-    // In machine coordinates the block stands right of the centre: the stamp is mirrored.
+    // On the machine (Y up) it stands in the top right quarter: the face is
+    // the design mirrored left to right, not turned.
     LaserConsole c;
     for (const QString &line : program)
         c.send(line.toLatin1());
-    bool gapSeen = false;
+    int gaps = 0;
     for (const GrblSimulator::LaserMove &m : c.sim.laserMoves()) {
-        const double y = m.from[1];
-        if (m.rapid || std::fabs(y) > 0.9 || m.power > 0 || std::fabs(m.to[0] - m.from[0]) < 1.5)
+        // The runs at S0 across the block, not the overscans.
+        if (m.rapid || m.power > 0 || std::fabs(m.to[0] - m.from[0]) < 1.5)
             continue;
-        // The two-millimetre run at S0 across the block, not an overscan.
         EXPECT_GT(std::min(m.from[0], m.to[0]), 0.5);
         EXPECT_LT(std::max(m.from[0], m.to[0]), 3.5);
-        gapSeen = true;
+        EXPECT_GT(m.from[1], 0.9);
+        EXPECT_LT(m.from[1], 3.1);
+        ++gaps;
     }
-    EXPECT_TRUE(gapSeen);
+    EXPECT_EQ(gaps, 40); // one a row of the block
 
     const LaserSpot spot{0.05, 0.1, 1000};
     const CutSimulation once = simulateLaser(program, doc.design, s, spot);
     EXPECT_GE(once.report.agreement, 0.99);
     // Across the shoulder, from the block's right edge outwards: deeper each
     // cell until the ramp's 0.4 mm (8 cells) are crossed, then the full depth.
-    const int j = 120 * kSimCellsPerPixel;
+    const int j = 80 * kSimCellsPerPixel;
     double before = 0;
     for (int k = 0; k < 8; ++k) {
         const double depth = once.face.depth(100 * kSimCellsPerPixel + k * kSimCellsPerPixel, j);
