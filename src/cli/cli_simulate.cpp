@@ -5,6 +5,7 @@
 #include "base/hanko_error.h"
 #include "machine/program_lines.h"
 #include "machine/cut_simulation.h"
+#include "machine/laser_simulation.h"
 #include "document/design_file.h"
 
 namespace hanko::cli {
@@ -18,7 +19,10 @@ const char *const kUsage =
     "design stands (削りすぎ) and left standing where it is cut (削り残し), in mm², with the largest spots.\n"
     "-o: the predicted impression (as hanko preview writes it); --relief: the carved face; --diff: the\n"
     "difference over the design's impression (blue: cut too much, green: left standing).\n"
-    "--diameter, --angle, --mirror: as the program was made with (hanko nc's options).\n";
+    "--diameter, --angle, --mirror: as the program was made with (hanko nc's options).\n"
+    "--laser [--stamp] [--spot MM] [--burn MM] [--max-s N]: a program of hanko laser, burned\n"
+    "by a round spot (default 0.05 mm) as deep as --burn (default 0.1 mm) a pass at full power\n"
+    "(--max-s, default 1000) and 1000 mm/min; --stamp: its letters print.\n";
 
 } // namespace
 
@@ -26,7 +30,34 @@ int runSimulate(const QStringList &args)
 {
     EngravingOptions engraving;
     QString program, design, predicted, relief, diff;
+    bool laser = false, stamp = false;
+    LaserSpot spot;
+    LaserSettings laserSettings;
+    // A laser value checked as the core checks it.
+    auto laserNumber = [](const char *option, double *field, auto check) {
+        return [option, field, check](const QString &value) {
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            if (!ok)
+                return QStringLiteral("%1: 数値ではありません / not a number: \"%2\"").arg(QLatin1String(option), value);
+            const double kept = *field;
+            *field = v;
+            try {
+                check();
+            } catch (const HankoError &e) {
+                *field = kept;
+                return QLatin1String(option) + QStringLiteral(": ") + e.message();
+            }
+            return QString();
+        };
+    };
     ArgumentParser parser;
+    parser.flag({QStringLiteral("--laser")}, &laser)
+        .flag({QStringLiteral("--stamp")}, &stamp)
+        .value({QStringLiteral("--spot")}, laserNumber("--spot", &spot.diameterMm, [&] { validate(spot); }))
+        .value({QStringLiteral("--burn")}, laserNumber("--burn", &spot.depthMm, [&] { validate(spot); }))
+        .value({QStringLiteral("--max-s")},
+               laserNumber("--max-s", &laserSettings.maxS, [&] { validate(laserSettings); }));
     parser.operand(&program, QStringLiteral("one NC file only"))
         .value({QStringLiteral("--design")}, &design)
         .value({QStringLiteral("-o")}, &predicted)
@@ -41,13 +72,20 @@ int runSimulate(const QStringList &args)
         return usageError("simulate", usage, QStringLiteral("no NC file"));
     if (design.isEmpty())
         return usageError("simulate", usage, QStringLiteral("no design file (--design)"));
+    if ((stamp || spot != LaserSpot{} || laserSettings.maxS != LaserSettings{}.maxS) && !laser)
+        return usageError("simulate", usage, QStringLiteral("--stamp, --spot, --burn and --max-s go with --laser"));
 
     SealDocument doc;
     const std::optional<NcSettings> settings = engraving.settingsFor("simulate", design, doc, true);
     if (!settings)
         return 1;
     try {
-        const CutSimulation sim = simulateCut(readProgramLines(program), doc.design, *settings);
+        laserSettings.diameter = settings->diameter;
+        laserSettings.angle = settings->angle;
+        laserSettings.mirror = settings->mirror;
+        laserSettings.kind = stamp ? LaserKind::Stamp : LaserKind::Seal;
+        const CutSimulation sim = laser ? simulateLaser(readProgramLines(program), doc.design, laserSettings, spot)
+                                        : simulateCut(readProgramLines(program), doc.design, *settings);
         if (!predicted.isEmpty())
             writeImageAtomically(predictedImpression(sim), predicted);
         if (!relief.isEmpty())

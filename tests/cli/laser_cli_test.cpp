@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "laser_designs.h"
+#include "machine/laser_simulation.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
 #include "nc/laser_program.h"
@@ -144,4 +145,31 @@ TEST(LaserCli, EstimateInLaserModeRunsThroughPowerChanges)
             << err.toStdString();
         EXPECT_EQ(QString::fromUtf8(out), totalText(inLaserMode) + '\n' + estimateText(inLaserMode) + '\n');
     }
+}
+
+TEST(LaserCli, SimulateReplaysALaserProgramWithTheSpotGiven)
+{
+    const QString design = QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png");
+    const std::vector<test::LaserDesign> designs = test::laserDesigns();
+    const QString file = test::dataDir() + QStringLiteral("/stamp.nc");
+    ASSERT_EQ(test::runHanko({"laser", design, "--stamp", "--max-s", "255", "-o", file}), 0);
+    const QStringList program = QString::fromLatin1(readAll(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    LaserSettings s;
+    s.diameter = QStringLiteral("13.5");
+    s.kind = LaserKind::Stamp;
+    s.maxS = 255;
+    for (const LaserSpot spot : {LaserSpot{}, LaserSpot{0.3, 0.2, 1000}}) {
+        QStringList args = {"simulate", file, "--design", design, "--laser", "--stamp", "--max-s", "255"};
+        if (spot != LaserSpot{})
+            args << "--spot" << "0.3" << "--burn" << "0.2";
+        QByteArray out, err;
+        ASSERT_EQ(test::runHanko(args, &out, &err), 0) << err.toStdString();
+        const CutSimulation sim = simulateLaser(program, designs[0].doc.design, s, spot);
+        EXPECT_EQ(QString::fromUtf8(out), reportLines(sim.report).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+    QByteArray out, err;
+    EXPECT_EQ(test::runHanko({"simulate", file, "--design", design, "--stamp"}, &out, &err), 2);
+    EXPECT_TRUE(err.contains("go with --laser"));
+    EXPECT_EQ(test::runHanko({"simulate", file, "--design", design, "--laser", "--spot", "0"}, &out, &err), 2);
+    EXPECT_TRUE(err.startsWith("hanko simulate: --spot: ")) << err.toStdString();
 }
