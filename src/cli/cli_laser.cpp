@@ -45,7 +45,8 @@ ArgumentParser::Take numberInto(const char *option, T LaserSettings::*field, Las
         LaserSettings alone;
         if constexpr (std::is_same_v<T, int>) {
             if (v != std::floor(v) || std::fabs(v) > 1e6)
-                return QStringLiteral("%1: 整数にしてください / not a whole number: \"%2\"").arg(QLatin1String(option), value);
+                return QStringLiteral("%1: 整数にしてください / not a whole number: \"%2\"")
+                    .arg(QLatin1String(option), value);
             alone.*field = static_cast<int>(v);
         } else {
             alone.*field = v;
@@ -114,7 +115,8 @@ int runLaser(const QStringList &args)
     if (!readDesignFile("laser", design, doc))
         return 1;
     // Without --diameter the design is burned at its material's size.
-    settings.diameter = !diameter.isEmpty() ? diameter : diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
+    settings.diameter =
+        !diameter.isEmpty() ? diameter : diameterOfSide(doc.design.bitmap.width()).value_or(settings.diameter);
     try {
         const QByteArray bytes = ncFileBytes(buildLaserProgram(doc.design, settings));
         out().flush();

@@ -583,7 +583,8 @@ double GrblSimulator::headSpeed(double seconds) const
     // The trapezoid (or triangle) the planner gave the move.
     const double peak = std::min(b.nominal, std::sqrt((2 * a * b.mm + headEntrySqr_ + headExitSqr_) / 2));
     const double up = std::max(0.0, (peak - v0) / a);
-    const double cruise = std::max(0.0, b.mm - (peak * peak - headEntrySqr_) / (2 * a) - (peak * peak - headExitSqr_) / (2 * a)) / peak;
+    const double ramps = (peak * peak - headEntrySqr_) / (2 * a) + (peak * peak - headExitSqr_) / (2 * a);
+    const double cruise = std::max(0.0, b.mm - ramps) / peak;
     if (seconds < up)
         return v0 + a * seconds;
     if (seconds < up + cruise)
