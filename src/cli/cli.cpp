@@ -18,6 +18,7 @@ const std::vector<Command> &commands()
         {"shop-server", "serve the shop's pages and name images on 127.0.0.1", runShopServer},
         {"new", "make a design from a name, as the name panel's OK does", runNew},
         {"nc", "write the engraving program of a design file", runNc},
+        {"laser", "write the program of a diode laser (GRBL laser mode) for a design file", runLaser},
         {"preview", "write the impression of a design file", runPreview},
         {"simulate", "cut an NC file into a design's material with the tool's shape", runSimulate},
         {"check", "check a design for strokes that will not print or cannot be cut, the frame, seal rules", runCheck},

@@ -7,6 +7,7 @@ namespace hanko::cli {
 int runShopServer(const QStringList &args);
 int runNew(const QStringList &args);
 int runNc(const QStringList &args);
+int runLaser(const QStringList &args);
 int runPreview(const QStringList &args);
 int runEstimate(const QStringList &args);
 int runSimulate(const QStringList &args);

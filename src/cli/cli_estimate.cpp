@@ -14,20 +14,24 @@ namespace hanko::cli {
 namespace {
 const char *const kUsage =
     "usage: hanko estimate FILE.nc [--accel MM_PER_S2] [--model simple|planner] [--settings FILE]\n"
+    "                      [--laser-mode]\n"
     "Prints the engraving time of the program in seconds and as the machine window shows it.\n"
     "--accel: the machine's acceleration (GRBL's $120..$122; default 500).\n"
     "--model: simple (each move from rest to rest, the default) or planner (the controller's\n"
     "         own motion planning: speed kept through corners, look-ahead, axis limits).\n"
     "--settings: the controller's \"$$\" listing (default: the simulator's settings; the simple\n"
-    "            model takes the least of its accelerations).\n";
+    "            model takes the least of its accelerations).\n"
+    "--laser-mode: the planner as in GRBL's laser mode ($32=1, also when the listing says\n"
+    "            so): a power change that comes with a motion does not stop it.\n";
 } // namespace
 
 int runEstimate(const QStringList &args)
 {
     QString file;
     EngravingOptions engraving;
+    bool laserMode = false;
     ArgumentParser parser;
-    parser.operand(&file);
+    parser.operand(&file).flag({QStringLiteral("--laser-mode")}, &laserMode);
     addEngravingOptions(parser, engraving,
                         {EngravingOption::Acceleration, EngravingOption::Model, EngravingOption::ControllerListing});
     // A mistake shows the usage alone.
@@ -51,6 +55,7 @@ int runEstimate(const QStringList &args)
             ControllerSettings settings = listed.value_or(ControllerSettings{});
             if (accel)
                 settings = settings.withAcceleration(*accel);
+            settings.laserMode = settings.laserMode || laserMode;
             estimateProgram(lines); // a line that does not read is refused as the simple model refuses it
             total = plannedTotal(lines, settings);
         } else {

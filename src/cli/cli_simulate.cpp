@@ -6,6 +6,7 @@
 #include "machine/program_lines.h"
 #include "machine/cut_simulation.h"
 #include "machine/face_following.h"
+#include "machine/laser_simulation.h"
 
 #include <cmath>
 #include "document/design_file.h"
@@ -40,7 +41,10 @@ const char *const kUsage =
     "--face-map FACE.txt: the material's face as probed (hanko probe -o); --tilt X_DEG,Y_DEG: a face\n"
     "tilted so many degrees along X and Y. Either prints the impression and the depth actually cut\n"
     "below the face twice: as the program is (面の補正なし) and made to follow the face (面の補正あり);\n"
-    "the pictures show the latter, as a stream with the map cuts.\n";
+    "the pictures show the latter, as a stream with the map cuts.\n"
+    "--laser [--stamp] [--spot MM] [--burn MM] [--max-s N]: a program of hanko laser, burned\n"
+    "by a round spot (default 0.05 mm) as deep as --burn (default 0.1 mm) a pass at full power\n"
+    "(--max-s, default 1000) and 1000 mm/min; --stamp: its letters print.\n";
 
 } // namespace
 
@@ -49,7 +53,34 @@ int runSimulate(const QStringList &args)
     EngravingOptions engraving;
     QString program, design, predicted, relief, diff, faceMapFile;
     std::optional<std::pair<double, double>> tilt;
+    bool laser = false, stamp = false;
+    LaserSpot spot;
+    LaserSettings laserSettings;
+    // A laser value checked as the core checks it.
+    auto laserNumber = [](const char *option, double *field, auto check) {
+        return [option, field, check](const QString &value) {
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            if (!ok)
+                return QStringLiteral("%1: 数値ではありません / not a number: \"%2\"").arg(QLatin1String(option), value);
+            const double kept = *field;
+            *field = v;
+            try {
+                check();
+            } catch (const HankoError &e) {
+                *field = kept;
+                return QLatin1String(option) + QStringLiteral(": ") + e.message();
+            }
+            return QString();
+        };
+    };
     ArgumentParser parser;
+    parser.flag({QStringLiteral("--laser")}, &laser)
+        .flag({QStringLiteral("--stamp")}, &stamp)
+        .value({QStringLiteral("--spot")}, laserNumber("--spot", &spot.diameterMm, [&] { validate(spot); }))
+        .value({QStringLiteral("--burn")}, laserNumber("--burn", &spot.depthMm, [&] { validate(spot); }))
+        .value({QStringLiteral("--max-s")},
+               laserNumber("--max-s", &laserSettings.maxS, [&] { validate(laserSettings); }));
     parser.operand(&program, QStringLiteral("one NC file only"))
         .value({QStringLiteral("--design")}, &design)
         .value({QStringLiteral("-o")}, &predicted)
@@ -77,6 +108,10 @@ int runSimulate(const QStringList &args)
         return usageError("simulate", usage, QStringLiteral("no design file (--design)"));
     if (tilt && !faceMapFile.isEmpty())
         return usageError("simulate", usage, QStringLiteral("--face-map and --tilt cannot both be given"));
+    if ((stamp || spot != LaserSpot{} || laserSettings.maxS != LaserSettings{}.maxS) && !laser)
+        return usageError("simulate", usage, QStringLiteral("--stamp, --spot, --burn and --max-s go with --laser"));
+    if (laser && (tilt || !faceMapFile.isEmpty()))
+        return usageError("simulate", usage, QStringLiteral("--face-map and --tilt are for spindle programs, not --laser"));
 
     SealDocument doc;
     const std::optional<NcSettings> settings = engraving.settingsFor("simulate", design, doc, true);
@@ -84,6 +119,10 @@ int runSimulate(const QStringList &args)
         return 1;
     try {
         const QStringList lines = readProgramLines(program);
+        laserSettings.diameter = settings->diameter;
+        laserSettings.angle = settings->angle;
+        laserSettings.mirror = settings->mirror;
+        laserSettings.kind = stamp ? LaserKind::Stamp : LaserKind::Seal;
         std::optional<StockFace> stock;
         if (!faceMapFile.isEmpty()) {
             stock.emplace();
@@ -102,7 +141,8 @@ int runSimulate(const QStringList &args)
         }
         if (stock)
             stock->followed = &stock->real;
-        const CutSimulation sim = stock && !followsFaceMap(lines)
+        const CutSimulation sim = laser ? simulateLaser(lines, doc.design, laserSettings, spot)
+                                  : stock && !followsFaceMap(lines)
                                       ? simulateCut(followFaceMap(lines, stock->real), doc.design, *settings, &*stock)
                                       : simulateCut(lines, doc.design, *settings, stock ? &*stock : nullptr);
         if (!predicted.isEmpty())

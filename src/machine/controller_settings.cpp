@@ -53,6 +53,8 @@ ControllerSettings ControllerSettings::fromMap(const QMap<int, QString> &values)
         if (ok && inRange(slot, v))
             field(s, slot) = v;
     }
+    if (const auto it = values.constFind(32); it != values.cend())
+        s.laserMode = it.value().trimmed().toDouble() != 0;
     return s;
 }
 
@@ -104,7 +106,7 @@ bool ControllerSettings::operator==(const ControllerSettings &o) const
     for (int i = 0; i < 3; ++i)
         if (stepsPerMm[i] != o.stepsPerMm[i] || maxRate[i] != o.maxRate[i] || acceleration[i] != o.acceleration[i])
             return false;
-    return junctionDeviation == o.junctionDeviation;
+    return junctionDeviation == o.junctionDeviation && laserMode == o.laserMode;
 }
 
 } // namespace hanko

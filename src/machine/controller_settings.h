@@ -11,6 +11,7 @@ struct ControllerSettings {
     double stepsPerMm[3] = {250, 250, 250};     // $100..$102: targets land on whole steps
     double maxRate[3] = {1000, 1000, 500};      // $110..$112, mm/min
     double acceleration[3] = {500, 500, 500};   // $120..$122, mm/s²
+    bool laserMode = false;                     // $32: S changes with a motion do not stop it
 
     // The defaults overridden by the keys found ("$120" -> "10.000"); a key
     // whose value is not a usable number keeps its default.

@@ -40,6 +40,20 @@ void clipLinear(double k, double m, double lo, double hi, double &from, double &
 
 } // namespace
 
+void HeightMap::addRows(HeightMap &from, int firstRow, int lastRow)
+{
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, rows_ - 1);
+    for (int j = firstRow; j <= lastRow; ++j) {
+        float *to = &depth_[static_cast<size_t>(j) * cols_];
+        float *add = &from.depth_[static_cast<size_t>(j) * cols_];
+        for (int i = 0; i < cols_; ++i) {
+            to[i] += add[i];
+            add[i] = 0;
+        }
+    }
+}
+
 void HeightMap::sweep(double ax, double ay, double bx, double by, double depth, const CuttingTool &tool, double cellMm)
 {
     if (!(depth > 0) || cols_ == 0)
@@ -199,6 +213,33 @@ void compare(CutSimulation &sim)
 
 } // namespace
 
+void predictPrint(CutSimulation &sim, const SealDesign &design, bool lettersStand)
+{
+    const int W = sim.W, H = sim.H;
+    const bool framed = design.hasFrame();
+    const size_t n = static_cast<size_t>(W) * H;
+    sim.material.assign(n, 0);
+    sim.intended.assign(n, 0);
+    sim.predicted.assign(n, 0);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const size_t p = static_cast<size_t>(y) * W + x;
+            sim.material[p] = design.material.at(x, y) || design.frame.at(x, y);
+            sim.intended[p] = lettersStand ? sim.material[p] && (design.strokes.at(x, y) || design.frame.at(x, y))
+                                           : designPrints(design, framed, x, y);
+            if (!sim.material[p])
+                continue;
+            // A pixel prints when at least half of its cells still stand.
+            int standing = 0;
+            for (int j = y * K; j < (y + 1) * K; ++j)
+                for (int i = x * K; i < (x + 1) * K; ++i)
+                    standing += !sim.face.cut(i, j);
+            sim.predicted[p] = 2 * standing >= K * K;
+        }
+    }
+    compare(sim);
+}
+
 namespace {
 
 // One move over a real face: cut in pieces short enough that the face's height
@@ -311,27 +352,7 @@ CutSimulation simulateCut(const QStringList &program, const SealDesign &design, 
 
     for (const auto &[micrometres, level] : levels)
         sim.depths.push_back(level);
-    const bool framed = design.hasFrame();
-    const size_t n = static_cast<size_t>(W) * H;
-    sim.material.assign(n, 0);
-    sim.intended.assign(n, 0);
-    sim.predicted.assign(n, 0);
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const size_t p = static_cast<size_t>(y) * W + x;
-            sim.material[p] = design.material.at(x, y) || design.frame.at(x, y);
-            sim.intended[p] = designPrints(design, framed, x, y);
-            if (!sim.material[p])
-                continue;
-            // A pixel prints when at least half of its cells still stand.
-            int standing = 0;
-            for (int j = y * K; j < (y + 1) * K; ++j)
-                for (int i = x * K; i < (x + 1) * K; ++i)
-                    standing += !sim.face.cut(i, j);
-            sim.predicted[p] = 2 * standing >= K * K;
-        }
-    }
-    compare(sim);
+    predictPrint(sim, design, false);
     return sim;
 }
 

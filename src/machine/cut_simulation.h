@@ -30,6 +30,9 @@ public:
     // cells, the map's top-left corner at 0, 0): every cell whose centre it
     // passes within reach is cut as deep as the tool's shape goes there.
     void sweep(double ax, double ay, double bx, double by, double depth, const CuttingTool &tool, double cellMm);
+    // Adds the depths of from's rows (a map of the same size) to this one's and clears them there:
+    // burns add up where a tool's cuts do not.
+    void addRows(HeightMap &from, int firstRow, int lastRow);
 
 private:
     int cols_ = 0, rows_ = 0;
@@ -91,6 +94,11 @@ struct CutSimulation {
 // With a stock face, the tool cuts below the real face, not below Z 0.
 CutSimulation simulateCut(const QStringList &program, const SealDesign &design, const NcSettings &s,
                           const StockFace *stock = nullptr);
+
+// Fills sim's material, intended and predicted planes from its face and the
+// design, and its report. What the design prints: its impression, or with
+// lettersStand (a stamp) its strokes and frame.
+void predictPrint(CutSimulation &sim, const SealDesign &design, bool lettersStand);
 
 // The predicted impression in the form of impressionImage(): red on white,
 // the margin cut off.

@@ -37,7 +37,9 @@ void GrblParser::reset(const double machine[3])
     std::copy(&coordinates_[0][0], &coordinates_[0][0] + 18, &coordinates[0][0]);
     std::copy(home28_, home28_ + 3, home28);
     std::copy(home30_, home30_ + 3, home30);
+    const bool laserMode = laserMode_;
     *this = GrblParser{};
+    laserMode_ = laserMode;
     std::copy(&coordinates[0][0], &coordinates[0][0] + 18, &coordinates_[0][0]);
     std::copy(home28, home28 + 3, home28_);
     std::copy(home30, home30 + 3, home30_);
@@ -54,6 +56,27 @@ GrblParser::Outcome GrblParser::executeLine(const QString &line)
     if (read.block.kind != GrblBlock::Kind::Gcode)
         return {};
     return execute(read.block);
+}
+
+namespace {
+bool burningMotion(MotionMode m)
+{
+    return m == MotionMode::Linear || m == MotionMode::ArcClockwise || m == MotionMode::ArcCounterClockwise;
+}
+} // namespace
+
+GrblParser::LaserPowerRule GrblParser::laserPowerRule(MotionMode blockMotion, bool axisMotion) const
+{
+    LaserPowerRule r;
+    if (!laserMode_)
+        return r;
+    r.off = !burningMotion(blockMotion);
+    r.motion = axisMotion;
+    // Under M3 the power is constant: a line without motion that switches
+    // between burning and travel modes waits for the motion before it.
+    if (!r.motion && spindle_ == SpindleMode::Clockwise)
+        r.forceSync = burningMotion(motion_) == r.off;
+    return r;
 }
 
 GrblParser::Outcome GrblParser::execute(const GrblBlock &b)
@@ -251,8 +274,9 @@ GrblParser::Outcome GrblParser::execute(const GrblBlock &b)
     BlockEffect &e = out.effect;
     inverseTime_ = blockInverse;
     feed_ = f;
-    if (speed_ != s) {
-        if (spindle_ != SpindleMode::Off)
+    const LaserPowerRule laser = laserPowerRule(blockMotion, hasAxis && axisCommand == AxisCommand::Motion);
+    if (speed_ != s || laser.forceSync) {
+        if (spindle_ != SpindleMode::Off && !laser.motion)
             e.sync = true; // the new speed takes effect once the motion before it is done
         speed_ = s;
     }
@@ -285,6 +309,8 @@ GrblParser::Outcome GrblParser::execute(const GrblBlock &b)
         std::copy(to, to + 3, m.to);
         m.rapid = rapid;
         m.feed = feed;
+        m.power = spindle_ == SpindleMode::Off || laser.off ? 0.0 : speed_;
+        m.dynamicPower = laserMode_ && spindle_ == SpindleMode::CounterClockwise;
         if (inverseTime_ && !rapid) {
             const double d = std::sqrt((to[0] - position_[0]) * (to[0] - position_[0]) +
                                        (to[1] - position_[1]) * (to[1] - position_[1]) +

@@ -22,6 +22,10 @@ struct BlockEffect {
         double feed = 0; // mm/min (in inverse time mode already the move's own rate)
         bool rapid = false;
         bool probe = false;
+        // The S the spindle or laser runs at through the move: 0 with the
+        // spindle off, and in laser mode under G0 and the probe cycles.
+        double power = 0;
+        bool dynamicPower = false; // laser mode under M4: the output follows the speed
     };
     std::vector<Move> moves;
     std::optional<ProgramFlow> flow;
@@ -45,6 +49,10 @@ public:
     void reset(const double machine[3]);
     // The machine moved by itself (homing, a stopped motion).
     void setPosition(const double machine[3]);
+    // GRBL's laser mode ($32=1): S changes carried by a motion need no stop,
+    // and only G1, G2 and G3 burn. Kept through a reset, as a setting is.
+    void setLaserMode(bool on) { laserMode_ = on; }
+    bool laserMode() const { return laserMode_; }
 
     MotionMode motion() const { return motion_; }
     MotionPlane plane() const { return plane_; }
@@ -67,6 +75,14 @@ public:
     QByteArray offsetsReport() const;
 
 private:
+    // How laser mode treats a block: its motion keeps the laser off (G0, the
+    // probes), it carries an S change without a stop (a motion with axis
+    // words), or it forces a stop where GRBL syncs anyway.
+    struct LaserPowerRule {
+        bool off = false, motion = false, forceSync = false;
+    };
+    LaserPowerRule laserPowerRule(MotionMode blockMotion, bool axisMotion) const;
+
     MotionMode motion_ = MotionMode::Rapid;
     MotionPlane plane_ = MotionPlane::XY;
     bool absolute_ = true;
@@ -85,6 +101,7 @@ private:
     double coordinates_[6][3] = {};
     double home28_[3] = {0, 0, 0};
     double home30_[3] = {0, 0, 0};
+    bool laserMode_ = false;
 };
 
 // What each line of a program does, read in order by one parser (in the state

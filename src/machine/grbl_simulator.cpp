@@ -316,6 +316,7 @@ GrblSimulator::Status GrblSimulator::gcode(const GrblBlock &block)
     // Tried on a copy: a block that must wait for the planner (or for the
     // motion to end) leaves the state as it was.
     GrblParser next = parser_;
+    next.setLaserMode(laserMode());
     const GrblParser::Outcome o = next.execute(block);
     if (o.error)
         return refused(*o.error);
@@ -342,8 +343,15 @@ GrblSimulator::Status GrblSimulator::gcode(const GrblBlock &block)
         }
         std::optional<PlannerBlock> planned =
             realTime_ ? planMove(target_, m.to, m.feed, m.rapid, previous, timing()) : std::nullopt;
+        if (laserMode())
+            recordLaserMove(m);
         if (planned || !realTime_) {
             queueMove(0, m.to, planned);
+            if (!moves_.isEmpty()) {
+                moves_.last().power = m.power;
+                moves_.last().dynamicPower = m.dynamicPower;
+                moves_.last().programmedRate = m.feed / 60;
+            }
         } else {
             // Less than a step: the planner drops it, the machine does not stir.
             for (int a = 0; a < 3; ++a) {
@@ -558,6 +566,52 @@ QByteArray GrblSimulator::statusReport()
              QByteArray::number(spindleOverride_);
     }
     return r + ">";
+}
+
+bool GrblSimulator::laserMode() const { return settings_.value(32).toDouble() != 0; }
+
+void GrblSimulator::recordLaserMove(const BlockEffect::Move &m)
+{
+    LaserMove r{{m.from[0], m.from[1], m.from[2]}, {m.to[0], m.to[1], m.to[2]}, m.power, m.rapid, m.dynamicPower};
+    laserMoves_.append(r);
+}
+
+double GrblSimulator::headSpeed(double seconds) const
+{
+    const PlannerBlock &b = *moves_.first().block;
+    const double a = b.accel, v0 = std::sqrt(headEntrySqr_), v1 = std::sqrt(headExitSqr_);
+    // The trapezoid (or triangle) the planner gave the move.
+    const double peak = std::min(b.nominal, std::sqrt((2 * a * b.mm + headEntrySqr_ + headExitSqr_) / 2));
+    const double up = std::max(0.0, (peak - v0) / a);
+    const double ramps = (peak * peak - headEntrySqr_) / (2 * a) + (peak * peak - headExitSqr_) / (2 * a);
+    const double cruise = std::max(0.0, b.mm - ramps) / peak;
+    if (seconds < up)
+        return v0 + a * seconds;
+    if (seconds < up + cruise)
+        return peak;
+    return std::max(v1, peak - a * (seconds - up - cruise));
+}
+
+double GrblSimulator::laserOutput() const
+{
+    const double override = spindleOverride_ / 100.0;
+    if (!laserMode())
+        return parser_.spindle() == SpindleMode::Off ? 0.0 : parser_.spindleSpeed() * override;
+    if (alarm_ || hold_ || parser_.spindle() == SpindleMode::Off)
+        return 0;
+    const bool moving = realTime_ && !moves_.isEmpty() && moves_.first().block;
+    if (!moving) {
+        // At rest M4 burns nothing; M3 burns at its S when a burning mode is in force.
+        const MotionMode m = parser_.motion();
+        const bool burning = m == MotionMode::Linear || m == MotionMode::ArcClockwise || m == MotionMode::ArcCounterClockwise;
+        return parser_.spindle() == SpindleMode::Clockwise && burning ? parser_.spindleSpeed() * override : 0.0;
+    }
+    const Move &head = moves_.first();
+    if (!head.dynamicPower || head.power == 0)
+        return head.power * override;
+    const double now = double(clock_.nsecsElapsed()) / 1e6;
+    const double speed = headSpeed(std::max(0.0, (now - moveStartMs_) / 1000));
+    return head.power * override * std::min(1.0, speed / head.programmedRate);
 }
 
 } // namespace hanko

@@ -74,6 +74,22 @@ public:
     // Changes a setting as "$N=V" would (tests); true when N is a setting.
     bool setSetting(int key, const QByteArray &value);
 
+    // Laser mode ($32=1), as GRBL runs it: only G1, G2 and G3 burn; under M4
+    // the power follows the speed over the programmed feed, and nothing burns
+    // at rest; a hold, a pause and a reset turn the laser off.
+    bool laserMode() const;
+    // The output now in S units (the spindle override applied): 0 when nothing burns.
+    double laserOutput() const;
+    // Every move the controller took in laser mode, in order, with the S it runs at.
+    struct LaserMove {
+        double from[3];
+        double to[3];
+        double power; // 0: the laser stays off through the move
+        bool rapid;
+        bool dynamicPower; // M4
+    };
+    const QList<LaserMove> &laserMoves() const { return laserMoves_; }
+
     static constexpr int kPlannerBlocks = kGrblPlannerBlocks;
     static constexpr double kHomingSeconds = 2.0;
     static constexpr int kRxBuffer = 128;
@@ -86,7 +102,13 @@ private:
         double seconds;
         double target[3];
         std::optional<PlannerBlock> block; // a planned move (not homing or a dwell)
+        double power = 0;                  // laser mode: the S it burns at
+        bool dynamicPower = false;
+        double programmedRate = 0; // mm/s: M4's power is the speed's share of it
     };
+    void recordLaserMove(const BlockEffect::Move &m);
+    // The speed (mm/s) of the move in motion, seconds after it started.
+    double headSpeed(double seconds) const;
     void softReset();
     // Whether a hold has braked to rest ("Hold:0"; "Hold:1" while braking).
     bool holdComplete() const;
@@ -154,6 +176,7 @@ private:
     bool homing_ = false;
     int executed_ = 0;
     int resets_ = 0;
+    QList<LaserMove> laserMoves_;
 };
 
 } // namespace hanko

@@ -164,6 +164,7 @@ std::vector<double> plannedLineTimes(const QStringList &lines, const ControllerS
 {
     GrblParser start;
     start.setPosition(from.data());
+    start.setLaserMode(s.laserMode);
     return plannedEffectTimes(programEffects(lines, start), s);
 }
 

@@ -46,6 +46,7 @@ double headSeconds(const PlannerBlock *blocks, std::size_t n, double entrySqr, d
 // The controller's time for every line of a program (seconds, one per line),
 // with the planner kept full as a fast stream keeps it: from what each line
 // does, as the G-code reader tells, or from the lines themselves.
+// In laser mode (s.laserMode) a power change carried by a motion does not stop it.
 // The lines' own moves start where the tool stands: at the program's origin
 // unless a position (work coordinates, mm, as the controller reports it) is given.
 std::vector<double> plannedEffectTimes(const std::vector<BlockEffect> &effects, const ControllerSettings &s = {});
