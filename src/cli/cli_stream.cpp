@@ -2,10 +2,8 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QSocketNotifier>
-#include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,9 +11,11 @@
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_engraving.h"
+#include "cli/cli_stop_signals.h"
 #include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/engrave_run.h"
+#include "machine/face_map.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
@@ -26,14 +26,6 @@
 namespace hanko::cli {
 
 namespace {
-
-int interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int)
-{
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(interruptPipe[1], &c, 1);
-}
 
 void usage(QTextStream &to = err())
 {
@@ -160,8 +152,10 @@ int runStream(const QStringList &args)
         estimateProgram(program); // a line that does not read stops us before connecting
         if (startLine > program.size())
             throw HankoError(QStringLiteral("--start-line %1: プログラムは%2行です").arg(startLine).arg(program.size()));
-        if (mount)
+        if (mount) {
             setup = mountingProgram(loadOrigin().value_or(Origin{}));
+            forgetFaceMap(); // measured on the material as it sat before
+        }
         else if (home)
             setup = {QStringLiteral("$H")};
         job.startLine = startLine - 1;
@@ -296,32 +290,19 @@ int runStream(const QStringList &args)
     }
 
     // Ctrl-C must stop the machine, not just this program.
-    std::unique_ptr<QSocketNotifier> interrupt;
-    struct sigaction oldActions[3]{};
-    const int stopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptPipe) == 0) {
-        interrupt = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(interrupt.get(), &QSocketNotifier::activated, [&] {
-            char c;
-            [[maybe_unused]] ssize_t n = ::read(interruptPipe[0], &c, 1);
-            interrupted = true;
-            say(QStringLiteral("中断します（ソフトリセット送信）"));
-            // The reset is on the wire when stop() returns.
-            if (streamer.running())
-                streamer.stop();
-            else {
-                run.abandon();
-                streamer.stop();
-                end(1);
-            }
-        });
-        struct sigaction action{};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        // A closed terminal or a kill must not leave the machine cutting either.
-        for (int k = 0; k < 3; ++k)
-            ::sigaction(stopSignals[k], &action, &oldActions[k]);
-    }
+    std::optional<StopSignals> stopSignals;
+    stopSignals.emplace([&] {
+        interrupted = true;
+        say(QStringLiteral("中断します（ソフトリセット送信）"));
+        // The reset is on the wire when stop() returns.
+        if (streamer.running())
+            streamer.stop();
+        else {
+            run.abandon();
+            streamer.stop();
+            end(1);
+        }
+    });
 
     try {
         session.connectTo(parseDevice(device));
@@ -339,14 +320,7 @@ int runStream(const QStringList &args)
         rc = 2;
     }
     session.disconnectLink();
-    if (interrupt) {
-        for (int k = 0; k < 3; ++k)
-            ::sigaction(stopSignals[k], &oldActions[k], nullptr);
-        interrupt.reset();
-        ::close(interruptPipe[0]);
-        ::close(interruptPipe[1]);
-        interruptPipe[0] = interruptPipe[1] = -1;
-    }
+    stopSignals.reset();
     return rc;
 }
 

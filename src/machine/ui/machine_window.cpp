@@ -8,6 +8,7 @@
 #include "base/hanko_error.h"
 #include "machine/grbl_codes.h"
 #include "machine/motion_planner.h"
+#include "machine/face_map.h"
 #include "machine/origin_file.h"
 #include "machine/result_wording.h"
 #include "machine/job_record.h"
@@ -281,8 +282,10 @@ void MachineWindow::mountOrRaiseBlade()
 {
     if (bladeStep_ == BladeStep::Mount) {
         const std::optional<Origin> o = origin_->origin();
-        if (o && stream_->begin(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {}))
+        if (o && stream_->begin(mountingProgram(*o), QStringLiteral("印材取り付け中…"), {})) {
+            forgetFaceMap(); // measured on the material as it sat before
             setBladeStep(BladeStep::RaiseBlade);
+        }
     } else if (stream_->begin({QStringLiteral("G0 Z0.5")}, QStringLiteral("刃UP中…"), {})) {
         setBladeStep(BladeStep::Mount);
     }
