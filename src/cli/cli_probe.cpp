@@ -218,14 +218,7 @@ int runProbe(const QStringList &args)
 
     session.connectTo(target);
     const int rc = ended ? *ended : loop.exec();
-    // A stop's reset goes once the machine has braked to rest: the link stays until then.
-    if (streamer.stopping()) {
-        QEventLoop settle;
-        QObject::connect(&streamer, &Streamer::resetSent, &settle, &QEventLoop::quit);
-        QObject::connect(&session, &MachineSession::linkClosed, &settle, &QEventLoop::quit);
-        if (streamer.stopping())
-            settle.exec();
-    }
+    awaitStopReset(session);
     session.disconnectLink();
     stopSignals.reset();
     return rc;

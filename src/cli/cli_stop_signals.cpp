@@ -1,5 +1,8 @@
 #include "cli/cli_stop_signals.h"
 
+#include "machine/machine_session.h"
+
+#include <QEventLoop>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +48,18 @@ StopSignals::~StopSignals()
     ::close(interruptPipe[0]);
     ::close(interruptPipe[1]);
     interruptPipe[0] = interruptPipe[1] = -1;
+}
+
+void awaitStopReset(MachineSession &session)
+{
+    Streamer &streamer = session.streamer();
+    if (!streamer.stopping())
+        return;
+    QEventLoop settle;
+    QObject::connect(&streamer, &Streamer::resetSent, &settle, &QEventLoop::quit);
+    QObject::connect(&session, &MachineSession::linkClosed, &settle, &QEventLoop::quit);
+    if (streamer.stopping())
+        settle.exec();
 }
 
 } // namespace hanko::cli

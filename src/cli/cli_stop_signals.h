@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 
+namespace hanko {
+class MachineSession;
+}
+
 namespace hanko::cli {
 
 // Ctrl-C, SIGTERM and SIGHUP call onStop from the event loop, so that a
@@ -22,5 +26,9 @@ private:
     struct sigaction old_[3]{};
     bool installed_ = false;
 };
+
+// A stop's reset goes once the machine has braked to rest: the link must
+// stay until then. Runs the event loop while it waits.
+void awaitStopReset(MachineSession &session);
 
 } // namespace hanko::cli

@@ -307,14 +307,7 @@ int runStream(const QStringList &args)
     try {
         session.connectTo(parseDevice(device));
         rc = ended ? *ended : loop.exec();
-        // A stop's reset goes once the machine has braked to rest: the link stays until then.
-        if (streamer.stopping()) {
-            QEventLoop settle;
-            QObject::connect(&streamer, &Streamer::resetSent, &settle, &QEventLoop::quit);
-            QObject::connect(&session, &MachineSession::linkClosed, &settle, &QEventLoop::quit);
-            if (streamer.stopping())
-                settle.exec();
-        }
+        awaitStopReset(session);
     } catch (const HankoError &e) {
         say(QStringLiteral("hanko stream: ") + e.message());
         rc = 2;

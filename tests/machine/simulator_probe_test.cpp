@@ -11,32 +11,16 @@
 using namespace hanko;
 
 namespace {
-struct Console {
-    explicit Console(bool realTime = false, double faceZ = -5) : sim(realTime)
+// Homed, with a flat face at machine Z faceZ.
+struct Console : test::SimConsole {
+    explicit Console(bool realTime = false, double faceZ = -5) : SimConsole(realTime)
     {
-        QObject::connect(&sim, &GrblSimulator::reply, [this](const QByteArray &b) { out += b; });
         SimulatedFace face;
         face.z = faceZ;
         sim.setFace(face);
         sim.powerOn();
         send("$H\r");
     }
-    QList<QByteArray> send(const QByteArray &bytes)
-    {
-        out.clear();
-        sim.receive(bytes);
-        return lines();
-    }
-    QList<QByteArray> lines() const
-    {
-        QList<QByteArray> l;
-        for (const QByteArray &x : out.split('\n'))
-            if (!x.trimmed().isEmpty())
-                l << x.trimmed();
-        return l;
-    }
-    GrblSimulator sim;
-    QByteArray out;
 };
 
 constexpr double kStep = 1.0 / 250; // $102
