@@ -402,16 +402,53 @@ void GrblSimulator::startProbe(const BlockEffect::Move &m, MotionMode mode)
             steps[a] = 1000;
         longest = std::max(longest, std::abs(m.to[a] - mpos_[a]) * steps[a]);
     }
-    const int n = int(std::clamp(std::ceil(longest), 1.0, 1e7));
+    const int n = int(std::clamp(std::ceil(longest), 1.0, 1e9));
     ProbeCycle cycle{{m.to[0], m.to[1], m.to[2]}, false, noError};
-    for (int k = 1; k <= n; ++k) {
-        double at[3];
-        for (int a = 0; a < 3; ++a)
-            at[a] = std::round((mpos_[a] + (m.to[a] - mpos_[a]) * k / n) * steps[a]) / steps[a];
-        if (probeTriggered(at, away)) {
-            std::copy(at, at + 3, cycle.end);
-            cycle.contact = true;
-            break;
+    // Where along the move the pin changes, from the face's shape; the steps
+    // are then read from a little before it.
+    const double from[3] = {mpos_[0], mpos_[1], mpos_[2]};
+    const SimulatedFace::Depth depth = face_.depthAlong(from, m.to);
+    std::optional<double> change;
+    {
+        // Roots of depth(t) = 0 in [0, 1], the earliest whose side is the triggered one.
+        std::vector<double> roots;
+        const double c0 = depth.c0 + 1e-9, c1 = depth.c1, c2 = depth.c2;
+        if (std::abs(c2) < 1e-15) {
+            if (c1 != 0)
+                roots.push_back(-c0 / c1);
+        } else {
+            const double disc = c1 * c1 - 4 * c2 * c0;
+            if (disc >= 0) {
+                const double r = std::sqrt(disc);
+                roots.push_back((-c1 - r) / (2 * c2));
+                roots.push_back((-c1 + r) / (2 * c2));
+            }
+        }
+        roots.push_back(1);
+        std::sort(roots.begin(), roots.end());
+        for (double t : roots) {
+            if (t < 0 || t > 1)
+                continue;
+            const double after = std::min(1.0, t + 1e-9);
+            const bool touching = depth.at(after) >= -1e-9 || depth.at(t) >= -1e-9;
+            if (away ? depth.at(after) < -1e-9 : touching) {
+                change = t;
+                break;
+            }
+        }
+    }
+    if (change) {
+        // Whole steps put the tool a fraction of a step off the line: a few either side do.
+        const int first = std::max(1, int(std::floor(*change * n)) - 3);
+        for (int k = first; k <= std::min(n, first + 64); ++k) {
+            double at[3];
+            for (int a = 0; a < 3; ++a)
+                at[a] = std::round((from[a] + (m.to[a] - from[a]) * k / n) * steps[a]) / steps[a];
+            if (probeTriggered(at, away)) {
+                std::copy(at, at + 3, cycle.end);
+                cycle.contact = true;
+                break;
+            }
         }
     }
     probeCycle_ = cycle;
@@ -452,22 +489,19 @@ QByteArray GrblSimulator::probeReport() const
 
 void GrblSimulator::noteCut(const double from[3], const double to[3])
 {
-    const double length = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1]) +
-                                    (to[2] - from[2]) * (to[2] - from[2]));
-    if (length == 0)
+    if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2])
         return;
-    const int n = int(std::min(std::ceil(length / kCutSampleMm), 1e7));
-    std::optional<CutDepthSample> deepest;
-    for (int k = 0; k <= n; ++k) {
-        double at[3];
-        for (int a = 0; a < 3; ++a)
-            at[a] = from[a] + (to[a] - from[a]) * k / n;
-        const double depth = face_.heightAt(at[0], at[1]) - at[2];
-        if (depth > 0 && (!deepest || depth > deepest->depth))
-            deepest = CutDepthSample{at[0], at[1], depth};
+    // The deepest point is at an end or where the bow's curve turns.
+    const SimulatedFace::Depth depth = face_.depthAlong(from, to);
+    double t = depth.at(0) >= depth.at(1) ? 0 : 1;
+    if (depth.c2 < 0) {
+        const double turn = -depth.c1 / (2 * depth.c2);
+        if (turn > 0 && turn < 1 && depth.at(turn) > depth.at(t))
+            t = turn;
     }
-    if (deepest)
-        cutDepths_.push_back(*deepest);
+    const double deepest = depth.at(t);
+    if (deepest > 0)
+        cutDepths_.push_back({from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t, deepest});
 }
 
 double GrblSimulator::deepestCut() const

@@ -83,13 +83,11 @@ public:
     // The last probe cycle's machine position and whether it touched ("$#").
     const double *probePosition() const { return probePosition_; }
     bool probeSucceeded() const { return probeSucceeded_; }
-    // Every finished move that went below the face, at its deepest point:
-    // the depth actually cut.
+    // Every finished move that went below the face, at its deepest point
+    // (found exactly, not sampled): the depth actually cut.
     const std::vector<CutDepthSample> &cutDepths() const { return cutDepths_; }
     // The deepest of them (0 when nothing went below the face).
     double deepestCut() const;
-    // How finely a move is followed for its depth below the face (mm).
-    static constexpr double kCutSampleMm = 0.05;
 
     static constexpr int kPlannerBlocks = kGrblPlannerBlocks;
     static constexpr double kHomingSeconds = 2.0;

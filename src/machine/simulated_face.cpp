@@ -16,6 +16,20 @@ double SimulatedFace::heightAt(double px, double py) const
     return h;
 }
 
+SimulatedFace::Depth SimulatedFace::depthAlong(const double from[3], const double to[3]) const
+{
+    const double toRadians = std::numbers::pi / 180;
+    const double a = std::tan(tiltXDegrees * toRadians), b = std::tan(tiltYDegrees * toRadians);
+    const double k = bowMm != 0 && bowRadiusMm > 0 ? bowMm / (bowRadiusMm * bowRadiusMm) : 0;
+    const double u = from[0] - x, v = from[1] - y;
+    const double dx = to[0] - from[0], dy = to[1] - from[1], dz = to[2] - from[2];
+    Depth d;
+    d.c0 = heightAt(from[0], from[1]) - from[2];
+    d.c1 = a * dx + b * dy - 2 * k * (u * dx + v * dy) - dz;
+    d.c2 = -k * (dx * dx + dy * dy);
+    return d;
+}
+
 std::optional<SimulatedFace> readSimulatedFace(const QString &text)
 {
     const QStringList at = text.split(QLatin1Char('@'));

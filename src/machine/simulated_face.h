@@ -17,6 +17,14 @@ struct SimulatedFace {
     double bowRadiusMm = 10;
 
     double heightAt(double px, double py) const;
+    // How far a straight move from `from` to `to` is below the face (negative:
+    // above) at the fraction t of its way: c0 + c1·t + c2·t², as the face is a
+    // plane with a parabolic bow.
+    struct Depth {
+        double c0 = 0, c1 = 0, c2 = 0;
+        double at(double t) const { return c0 + (c1 + c2 * t) * t; }
+    };
+    Depth depthAlong(const double from[3], const double to[3]) const;
     bool operator==(const SimulatedFace &) const = default;
 };
 

@@ -135,6 +135,17 @@ TEST(SimulatorProbe, RecordsHowDeepEachMoveWentBelowTheFace)
     EXPECT_NEAR(con.sim.cutDepths()[1].depth, 0.2 + 5 * rise, 1e-9);
     EXPECT_NEAR(con.sim.cutDepths()[1].x, 5, 1e-9);
     EXPECT_NEAR(con.sim.deepestCut(), 0.2 + 5 * rise, 1e-9);
+    // On a domed face a level pass is deepest in the middle, between its ends.
+    Console domed(false, -1);
+    SimulatedFace dome;
+    dome.z = -1;
+    dome.bowMm = 0.1;
+    dome.bowRadiusMm = 5;
+    domed.sim.setFace(dome);
+    domed.send("G0 X-5 Y1 Z-1.2\rG1 X5 F300\r");
+    ASSERT_EQ(domed.sim.cutDepths().size(), 2u);
+    EXPECT_NEAR(domed.sim.cutDepths()[1].x, 0, 1e-9);
+    EXPECT_NEAR(domed.sim.cutDepths()[1].depth, 0.2 - 0.1 / 25, 1e-9);
     // Without a face nothing is ever below it.
     Console plain(false, -1000);
     plain.send("G0 Z-20\rG1 X30 F500\r");
