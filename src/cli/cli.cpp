@@ -24,6 +24,7 @@ const std::vector<Command> &commands()
         {"check", "check a design for strokes that will not print or cannot be cut, the frame, seal rules", runCheck},
         {"estimate", "estimate the engraving time of an NC file", runEstimate},
         {"stream", "stream an NC file to an engraver", runStream},
+        {"probe", "touch off on the material's face and map its heights with the engraver's probe", runProbe},
         {"edit", "apply shape operations to a design file", runEdit},
         {"import", "turn a picture into a two-colour design", runImport},
         {"print", "write the true-size print of a design's impression as a PDF", runPrint},

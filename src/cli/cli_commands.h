@@ -13,6 +13,7 @@ int runEstimate(const QStringList &args);
 int runSimulate(const QStringList &args);
 int runCheck(const QStringList &args);
 int runStream(const QStringList &args);
+int runProbe(const QStringList &args);
 int runEdit(const QStringList &args);
 int runImport(const QStringList &args);
 int runPrint(const QStringList &args);

@@ -2,10 +2,8 @@
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QSocketNotifier>
-#include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,10 +11,12 @@
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_engraving.h"
+#include "cli/cli_stop_signals.h"
 #include "base/hanko_error.h"
 #include "machine/engrave_job.h"
 #include "machine/engrave_run.h"
 #include "machine/face_following.h"
+#include "machine/face_map.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/machine_session.h"
@@ -27,14 +27,6 @@
 namespace hanko::cli {
 
 namespace {
-
-int interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int)
-{
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(interruptPipe[1], &c, 1);
-}
 
 void usage(QTextStream &to = err())
 {
@@ -221,6 +213,7 @@ int runStream(const QStringList &args)
             err() << faceCorrectionText(face ? &*face : nullptr) << '\n';
         if (startLine > program.size())
             throw HankoError(QStringLiteral("--start-line %1: プログラムは%2行です").arg(startLine).arg(program.size()));
+        // The mount hanko probe measured: its map stays (the material was not clamped again).
         if (mount)
             setup = mountingProgram(loadOrigin().value_or(Origin{}));
         else if (home)
@@ -354,57 +347,30 @@ int runStream(const QStringList &args)
     }
 
     // Ctrl-C must stop the machine, not just this program.
-    std::unique_ptr<QSocketNotifier> interrupt;
-    struct sigaction oldActions[3]{};
-    const int stopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, interruptPipe) == 0) {
-        interrupt = std::make_unique<QSocketNotifier>(interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(interrupt.get(), &QSocketNotifier::activated, [&] {
-            char c;
-            [[maybe_unused]] ssize_t n = ::read(interruptPipe[0], &c, 1);
-            interrupted = true;
-            say(QStringLiteral("中断します（ソフトリセット送信）"));
-            // The reset is on the wire when stop() returns.
-            if (streamer.running())
-                streamer.stop();
-            else {
-                run.abandon();
-                streamer.stop();
-                end(1);
-            }
-        });
-        struct sigaction action{};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        // A closed terminal or a kill must not leave the machine cutting either.
-        for (int k = 0; k < 3; ++k)
-            ::sigaction(stopSignals[k], &action, &oldActions[k]);
-    }
+    std::optional<StopSignals> stopSignals;
+    stopSignals.emplace([&] {
+        interrupted = true;
+        say(QStringLiteral("中断します（ソフトリセット送信）"));
+        // The reset is on the wire when stop() returns.
+        if (streamer.running())
+            streamer.stop();
+        else {
+            run.abandon();
+            streamer.stop();
+            end(1);
+        }
+    });
 
     try {
         session.connectTo(parseDevice(device));
         rc = ended ? *ended : loop.exec();
-        // A stop's reset goes once the machine has braked to rest: the link stays until then.
-        if (streamer.stopping()) {
-            QEventLoop settle;
-            QObject::connect(&streamer, &Streamer::resetSent, &settle, &QEventLoop::quit);
-            QObject::connect(&session, &MachineSession::linkClosed, &settle, &QEventLoop::quit);
-            if (streamer.stopping())
-                settle.exec();
-        }
+        awaitStopReset(session);
     } catch (const HankoError &e) {
         say(QStringLiteral("hanko stream: ") + e.message());
         rc = 2;
     }
     session.disconnectLink();
-    if (interrupt) {
-        for (int k = 0; k < 3; ++k)
-            ::sigaction(stopSignals[k], &oldActions[k], nullptr);
-        interrupt.reset();
-        ::close(interruptPipe[0]);
-        ::close(interruptPipe[1]);
-        interruptPipe[0] = interruptPipe[1] = -1;
-    }
+    stopSignals.reset();
     return rc;
 }
 

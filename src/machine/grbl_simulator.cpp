@@ -196,7 +196,7 @@ bool GrblSimulator::setSetting(int key, const QByteArray &value)
 
 void GrblSimulator::pump()
 {
-    while (!homing_ && !programPaused_) {
+    while (!homing_ && !programPaused_ && !probeCycle_) {
         // Like GRBL, a line is taken out of the receive buffer before it runs:
         // one that waits for the planner no longer takes room there.
         if (!waiting_) {
@@ -228,7 +228,7 @@ bool GrblSimulator::executeLine(const QByteArray &raw)
         return false;
     if (status.kind == Status::Accepted) {
         ++executed_;
-        if (!homing_ && !programPaused_)
+        if (!homing_ && !programPaused_ && !probeCycle_)
             say("ok");
     } else {
         say(grblErrorLine(status.error));
@@ -266,6 +266,7 @@ GrblSimulator::Status GrblSimulator::dollar(const QByteArray &block)
         return waiting(); // the rest runs with the machine at rest
     if (block == "$#") {
         say(parser_.offsetsReport());
+        say(probeReport());
         return {};
     }
     if (command == '#')
@@ -321,6 +322,9 @@ GrblSimulator::Status GrblSimulator::gcode(const GrblBlock &block)
     if (o.error)
         return refused(*o.error);
     const BlockEffect &e = o.effect;
+    // Like GRBL, a probe cycle starts with the planned motion done.
+    if (realTime_ && !moves_.isEmpty() && !e.moves.empty() && e.moves.front().probe)
+        return waiting();
     if (realTime_ && !moves_.isEmpty()) {
         // GRBL switches the spindle, dwells and ends the program only once the
         // planned motion is done, and answers the line then.
@@ -333,6 +337,10 @@ GrblSimulator::Status GrblSimulator::gcode(const GrblBlock &block)
         return waiting();
     parser_ = next;
     for (const BlockEffect::Move &m : e.moves) {
+        if (m.probe) {
+            startProbe(m, parser_.motion());
+            continue;
+        }
         // A move joins the one before it in the planner; into an empty planner it starts from rest.
         const PlannerBlock *previous = nullptr;
         for (auto it = moves_.crbegin(); it != moves_.crend() && !previous; ++it) {
@@ -362,12 +370,6 @@ GrblSimulator::Status GrblSimulator::gcode(const GrblBlock &block)
                     moves_.last().target[a] = m.to[a];
             }
         }
-        if (m.probe && (block.motion == MotionMode::ProbeToward || block.motion == MotionMode::ProbeAway)) {
-            // No probe touches anything here: the cycle fails as it does on a
-            // machine whose probe never closes.
-            alarm_ = true;
-            say(grblAlarmLine(GrblAlarm::ProbeFailContact));
-        }
     }
     if (e.dwellSeconds > 0)
         queueMove(e.dwellSeconds, target_);
@@ -380,11 +382,150 @@ GrblSimulator::Status GrblSimulator::gcode(const GrblBlock &block)
     return {};
 }
 
+bool GrblSimulator::probeTriggered(const double at[3], bool away) const
+{
+    const bool touching = at[2] <= face_.heightAt(at[0], at[1]) + 1e-9;
+    return away ? !touching : touching;
+}
+
+void GrblSimulator::startProbe(const BlockEffect::Move &m, MotionMode mode)
+{
+    const bool away = mode == MotionMode::ProbeAway || mode == MotionMode::ProbeAwayNoError;
+    const bool noError = mode == MotionMode::ProbeTowardNoError || mode == MotionMode::ProbeAwayNoError;
+    probeSucceeded_ = false;
+    if (probeTriggered(mpos_, away)) {
+        // Nothing moves: the parser stays where the tool is.
+        parser_.setPosition(mpos_);
+        alarm_ = true;
+        say(grblAlarmLine(GrblAlarm::ProbeFailInitial));
+        return;
+    }
+    // The probe pin is read at every step: the contact is the first step
+    // position at which it changed.
+    double steps[3];
+    double longest = 0;
+    for (int a = 0; a < 3; ++a) {
+        steps[a] = settings_.value(100 + a).toDouble();
+        if (steps[a] <= 0)
+            steps[a] = 1000;
+        longest = std::max(longest, std::abs(m.to[a] - mpos_[a]) * steps[a]);
+    }
+    const int n = int(std::clamp(std::ceil(longest), 1.0, 1e9));
+    ProbeCycle cycle{{m.to[0], m.to[1], m.to[2]}, false, noError};
+    // Where along the move the pin changes, from the face's shape; the steps
+    // are then read from a little before it.
+    const double from[3] = {mpos_[0], mpos_[1], mpos_[2]};
+    const SimulatedFace::Depth depth = face_.depthAlong(from, m.to);
+    std::optional<double> change;
+    {
+        // Roots of depth(t) = 0 in [0, 1], the earliest whose side is the triggered one.
+        std::vector<double> roots;
+        const double c0 = depth.c0 + 1e-9, c1 = depth.c1, c2 = depth.c2;
+        if (std::abs(c2) < 1e-15) {
+            if (c1 != 0)
+                roots.push_back(-c0 / c1);
+        } else {
+            const double disc = c1 * c1 - 4 * c2 * c0;
+            if (disc >= 0) {
+                const double r = std::sqrt(disc);
+                roots.push_back((-c1 - r) / (2 * c2));
+                roots.push_back((-c1 + r) / (2 * c2));
+            }
+        }
+        roots.push_back(1);
+        std::sort(roots.begin(), roots.end());
+        for (double t : roots) {
+            if (t < 0 || t > 1)
+                continue;
+            const double after = std::min(1.0, t + 1e-9);
+            const bool touching = depth.at(after) >= -1e-9 || depth.at(t) >= -1e-9;
+            if (away ? depth.at(after) < -1e-9 : touching) {
+                change = t;
+                break;
+            }
+        }
+    }
+    if (change) {
+        // Whole steps put the tool a fraction of a step off the line: a few either side do.
+        const int first = std::max(1, int(std::floor(*change * n)) - 3);
+        for (int k = first; k <= std::min(n, first + 64); ++k) {
+            double at[3];
+            for (int a = 0; a < 3; ++a)
+                at[a] = std::round((from[a] + (m.to[a] - from[a]) * k / n) * steps[a]) / steps[a];
+            if (probeTriggered(at, away)) {
+                std::copy(at, at + 3, cycle.end);
+                cycle.contact = true;
+                break;
+            }
+        }
+    }
+    probeCycle_ = cycle;
+    if (realTime_) {
+        if (std::optional<PlannerBlock> planned = planMove(mpos_, cycle.end, m.feed, false, nullptr, timing())) {
+            queueMove(0, cycle.end, planned); // answered when the move ends
+            return;
+        }
+    }
+    for (int a = 0; a < 3; ++a)
+        mpos_[a] = target_[a] = cycle.end[a];
+    lowestZ_ = std::min(lowestZ_, mpos_[2]);
+    finishProbe();
+}
+
+void GrblSimulator::finishProbe()
+{
+    const ProbeCycle cycle = *probeCycle_;
+    probeCycle_.reset();
+    if (cycle.contact) {
+        std::copy(cycle.end, cycle.end + 3, probePosition_);
+        probeSucceeded_ = true;
+        parser_.setPosition(cycle.end); // the rest of the move is dropped
+    } else if (cycle.noError) {
+        std::copy(cycle.end, cycle.end + 3, probePosition_);
+    } else {
+        alarm_ = true;
+        say(grblAlarmLine(GrblAlarm::ProbeFailContact));
+    }
+    say(probeReport());
+}
+
+QByteArray GrblSimulator::probeReport() const
+{
+    return "[PRB:" + num(probePosition_[0]) + "," + num(probePosition_[1]) + "," + num(probePosition_[2]) + ":" +
+           (probeSucceeded_ ? "1" : "0") + "]";
+}
+
+void GrblSimulator::noteCut(const double from[3], const double to[3])
+{
+    if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2])
+        return;
+    // The deepest point is at an end or where the bow's curve turns.
+    const SimulatedFace::Depth depth = face_.depthAlong(from, to);
+    double t = depth.at(0) >= depth.at(1) ? 0 : 1;
+    if (depth.c2 < 0) {
+        const double turn = -depth.c1 / (2 * depth.c2);
+        if (turn > 0 && turn < 1 && depth.at(turn) > depth.at(t))
+            t = turn;
+    }
+    const double deepest = depth.at(t);
+    if (deepest > 0)
+        cutDepths_.push_back({from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t, deepest});
+}
+
+double GrblSimulator::deepestCut() const
+{
+    double deepest = 0;
+    for (const CutDepthSample &s : cutDepths_)
+        deepest = std::max(deepest, s.depth);
+    return deepest;
+}
+
 void GrblSimulator::queueMove(double seconds, const double target[3], std::optional<PlannerBlock> block)
 {
     for (int a = 0; a < 3; ++a)
         target_[a] = target[a];
     if (!realTime_) {
+        noteCut(mpos_, target);
         for (int a = 0; a < 3; ++a)
             mpos_[a] = target[a];
         lowestZ_ = std::min(lowestZ_, mpos_[2]);
@@ -445,6 +586,8 @@ void GrblSimulator::moveDone()
         else if (done.seconds > 0)
             headEntrySqr_ = 0;
         planHead();
+        if (done.block && !probeCycle_)
+            noteCut(mpos_, done.target);
         for (int a = 0; a < 3; ++a)
             mpos_[a] = done.target[a];
         lowestZ_ = std::min(lowestZ_, mpos_[2]);
@@ -457,6 +600,10 @@ void GrblSimulator::moveDone()
                 reportOwed_ = false;
                 say(statusReport());
             }
+        }
+        if (probeCycle_ && moves_.isEmpty()) {
+            finishProbe();
+            say("ok");
         }
     }
     scheduleMove();
@@ -502,6 +649,11 @@ void GrblSimulator::softReset()
     headEntrySqr_ = headExitSqr_ = 0;
     moveTimer_.stop();
     homing_ = false;
+    probeCycle_.reset();
+    // GRBL forgets the last probe with every reset.
+    probeSucceeded_ = false;
+    for (double &v : probePosition_)
+        v = 0;
     hold_ = false;
     reportOwed_ = false;
     programPaused_ = false;

@@ -12,6 +12,8 @@
 #include "machine/grbl_parser.h"
 #include "machine/grbl_status.h"
 #include "machine/motion_planner.h"
+#include "machine/simulated_face.h"
+#include <vector>
 
 namespace hanko {
 
@@ -89,6 +91,18 @@ public:
         bool dynamicPower; // M4
     };
     const QList<LaserMove> &laserMoves() const { return laserMoves_; }
+    // The material's face the probe touches and the tool cuts into; a
+    // contact is the tool tip at or below it.
+    void setFace(const SimulatedFace &face) { face_ = face; }
+    const SimulatedFace &face() const { return face_; }
+    // The last probe cycle's machine position and whether it touched ("$#").
+    const double *probePosition() const { return probePosition_; }
+    bool probeSucceeded() const { return probeSucceeded_; }
+    // Every finished move that went below the face, at its deepest point
+    // (found exactly, not sampled): the depth actually cut.
+    const std::vector<CutDepthSample> &cutDepths() const { return cutDepths_; }
+    // The deepest of them (0 when nothing went below the face).
+    double deepestCut() const;
 
     static constexpr int kPlannerBlocks = kGrblPlannerBlocks;
     static constexpr double kHomingSeconds = 2.0;
@@ -139,6 +153,24 @@ private:
     void say(const QByteArray &text) { emit reply(text + "\r\n"); }
     QByteArray settingsText() const;
     QByteArray statusReport();
+
+    // G38.x: the move runs until the probe's state changes, then the result
+    // is reported and the line answered.
+    struct ProbeCycle {
+        double end[3];
+        bool contact;
+        bool noError;
+    };
+    void startProbe(const BlockEffect::Move &move, MotionMode mode);
+    void finishProbe();
+    bool probeTriggered(const double at[3], bool away) const;
+    QByteArray probeReport() const;
+    void noteCut(const double from[3], const double to[3]);
+    SimulatedFace face_;
+    std::optional<ProbeCycle> probeCycle_;
+    double probePosition_[3] = {0, 0, 0};
+    bool probeSucceeded_ = false;
+    std::vector<CutDepthSample> cutDepths_;
 
     bool realTime_;
     QByteArray input_;

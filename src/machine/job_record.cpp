@@ -218,6 +218,16 @@ void FrameTracker::accepted(const QString &raw)
         justHomed_ = declares && justHomed_;
 }
 
+bool FrameTracker::remounted(const Origin &origin)
+{
+    if (!homed_)
+        return false;
+    mounted_ = origin;
+    other_ = false;
+    justHomed_ = false;
+    return true;
+}
+
 std::optional<JobFrame> FrameTracker::frame() const
 {
     if (!homed_ || other_)

@@ -52,6 +52,10 @@ public:
     void reset() { homed_ = false; justHomed_ = false; mounted_.reset(); other_ = false; }
     // Lines the controller accepted, in order.
     void accepted(const QString &line);
+    // The controller's offsets were set (not by a mounting line) to those
+    // that homing and mounting with this origin give: the frame counts as
+    // mounted with it. False, and nothing changes, when not homed.
+    bool remounted(const Origin &origin);
     // nullopt when the coordinates cannot be made again.
     std::optional<JobFrame> frame() const;
     // The frame after these lines are accepted (a preamble), without changing this one.

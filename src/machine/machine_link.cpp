@@ -44,10 +44,21 @@ static HankoError badDevice(const QString &device)
 
 Device parseDevice(const QString &device)
 {
-    if (device == QLatin1String("sim"))
-        return {DeviceKind::Simulator, {}};
-    if (device == QLatin1String("sim:realtime"))
-        return {DeviceKind::RealtimeSimulator, {}};
+    if (device == QLatin1String("sim") || device.startsWith(QLatin1String("sim:"))) {
+        QString rest = device.mid(3);
+        Device d{rest.startsWith(QLatin1String(":realtime")) ? DeviceKind::RealtimeSimulator : DeviceKind::Simulator, {}};
+        if (d.kind == DeviceKind::RealtimeSimulator)
+            rest = rest.mid(9);
+        if (rest.startsWith(QLatin1String(":face="))) {
+            d.face = readSimulatedFace(rest.mid(6));
+            if (!d.face)
+                throw HankoError(QStringLiteral("接続先「%1」の face= が読めません（face=高さ[,X傾き°,Y傾き°[,反りmm[,半径mm]]][@X,Y]）").arg(device));
+            rest.clear();
+        }
+        if (!rest.isEmpty())
+            throw badDevice(device);
+        return d;
+    }
     if (device.startsWith(QLatin1String("serial:"))) {
         Device d{DeviceKind::Serial, device.mid(7)};
         const qsizetype at = d.target.lastIndexOf(QLatin1Char('@'));
@@ -86,9 +97,9 @@ QString deviceText(const Device &d)
 {
     switch (d.kind) {
     case DeviceKind::Simulator:
-        return QStringLiteral("sim");
     case DeviceKind::RealtimeSimulator:
-        return QStringLiteral("sim:realtime");
+        return QString::fromLatin1(d.kind == DeviceKind::Simulator ? "sim" : "sim:realtime") +
+               (d.face ? QStringLiteral(":face=") + simulatedFaceText(*d.face) : QString());
     case DeviceKind::Serial:
         // Put together, not substituted: a target may itself hold "%1".
         return QStringLiteral("serial:") + d.target + QLatin1Char('@') + QString::number(d.baud);
@@ -104,9 +115,12 @@ std::unique_ptr<MachineLink> makeLink(const Device &d, QObject *parent)
 {
     switch (d.kind) {
     case DeviceKind::Simulator:
-        return std::make_unique<SimulatorLink>(false, parent);
-    case DeviceKind::RealtimeSimulator:
-        return std::make_unique<SimulatorLink>(true, parent);
+    case DeviceKind::RealtimeSimulator: {
+        auto link = std::make_unique<SimulatorLink>(d.kind == DeviceKind::RealtimeSimulator, parent);
+        if (d.face)
+            link->simulator().setFace(*d.face);
+        return link;
+    }
     case DeviceKind::Serial:
         return std::make_unique<SerialLink>(d.target, d.baud, parent);
     case DeviceKind::Tcp:

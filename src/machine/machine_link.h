@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "machine/line_reader.h"
+#include "machine/simulated_face.h"
 
 namespace hanko {
 
@@ -69,9 +70,13 @@ struct Device {
     QString target; // serial port, TCP host or Bluetooth address
     int baud = kDefaultBaudRate; // serial
     quint16 port = 0;            // TCP
+    // Simulator: the material's face its probe touches (none: far below).
+    std::optional<SimulatedFace> face{};
 };
 
-// Parses a device text: "sim" (instant simulator), "sim:realtime",
+// Parses a device text: "sim" (instant simulator), "sim:realtime", either
+// with ":face=Z[,TILTX,TILTY[,BOW[,RADIUS]]][@X,Y]" (the material's face in
+// machine coordinates, see readSimulatedFace),
 // "serial:/dev/ttyX[@BAUD]", "tcp:HOST:PORT" or "bt:ADDRESS". Throws HankoError
 // for a text it cannot use.
 Device parseDevice(const QString &text);

@@ -41,6 +41,9 @@ public:
     const QMap<int, QString> &controllerSettings() const { return settings_; }
     // What the controller's coordinates are, from the lines it accepted on this link.
     const FrameTracker &frames() const { return frames_; }
+    // The offsets now in force are those of mounting with this origin (a
+    // touch-off set them exactly so); false when the controller is not homed.
+    bool markMounted(const Origin &origin) { return frames_.remounted(origin); }
     // Whether the controller is known to be in alarm (it takes no G-code until homed).
     bool alarmed() const { return streamer_.alarmed(); }
 

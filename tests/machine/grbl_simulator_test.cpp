@@ -8,31 +8,7 @@
 
 using namespace hanko;
 
-namespace {
-// Feeds the simulator and returns what it says, as lines.
-struct Console {
-    explicit Console(bool realTime = false) : sim(realTime)
-    {
-        QObject::connect(&sim, &GrblSimulator::reply, [this](const QByteArray &b) { out += b; });
-    }
-    QList<QByteArray> send(const QByteArray &bytes)
-    {
-        out.clear();
-        sim.receive(bytes);
-        return lines();
-    }
-    QList<QByteArray> lines() const
-    {
-        QList<QByteArray> l;
-        for (const QByteArray &x : out.split('\n'))
-            if (!x.trimmed().isEmpty())
-                l << x.trimmed();
-        return l;
-    }
-    GrblSimulator sim;
-    QByteArray out;
-};
-} // namespace
+using Console = test::SimConsole;
 
 TEST(GrblSimulator, StartsLockedUntilHomed)
 {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "machine/grbl_simulator.h"
 #include "machine/machine_link.h"
 #include "machine/pty_simulator.h"
 #include "machine/serial_link.h"
@@ -31,6 +32,30 @@ inline QStringList sampleProgram(int rows, double half = 2.0, double pitch = 0.0
     p << "G0 Z1" << "G0 X0Y0" << "M5";
     return p;
 }
+
+// Feeds a simulator and keeps what it says, as lines.
+struct SimConsole {
+    explicit SimConsole(bool realTime = false) : sim(realTime)
+    {
+        QObject::connect(&sim, &GrblSimulator::reply, [this](const QByteArray &b) { out += b; });
+    }
+    QList<QByteArray> send(const QByteArray &bytes)
+    {
+        out.clear();
+        sim.receive(bytes);
+        return lines();
+    }
+    QList<QByteArray> lines() const
+    {
+        QList<QByteArray> l;
+        for (const QByteArray &x : out.split('\n'))
+            if (!x.trimmed().isEmpty())
+                l << x.trimmed();
+        return l;
+    }
+    GrblSimulator sim;
+    QByteArray out;
+};
 
 // Runs the event loop for ms.
 inline void spin(int ms)

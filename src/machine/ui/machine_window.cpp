@@ -9,6 +9,7 @@
 #include "base/hanko_error.h"
 #include "machine/grbl_codes.h"
 #include "machine/motion_planner.h"
+#include "machine/face_map.h"
 #include "machine/origin_file.h"
 #include "machine/result_wording.h"
 #include "machine/job_record.h"

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "machine/face_following.h"
+#include "machine/face_map.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
@@ -244,7 +245,16 @@ TEST_F(MachineWindowTest, MountingUsesTheOriginAndTheFileRoundTrips)
     w->recallOrigin();
     EXPECT_EQ(test::findControl<QLineEdit>(w, "Edit1")->text(), QStringLiteral("15"));
 
+    // The face measured on the material as it sat before is forgotten with the mounting.
+    FaceMap measured;
+    measured.xs = measured.ys = {-1, 1};
+    measured.heights = {0, 0.01, 0.02, 0.01};
+    measured.frame = *loadOrigin();
+    measured.measured = QDateTime::currentDateTimeUtc();
+    saveFaceMap(measured);
+    ASSERT_TRUE(loadFaceMapFor(*loadOrigin()));
     w->mountOrRaiseBlade();
+    EXPECT_FALSE(QFile::exists(faceMapPath()));
     EXPECT_EQ(test::findControl<QPushButton>(w, "Button4")->text(), QStringLiteral("刃UP"));
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }));
     EXPECT_TRUE(traffic().contains(QStringLiteral("G92 X-15 Y-25Z0.5")));
@@ -268,8 +278,10 @@ TEST_F(MachineWindowTest, MountingUsesTheOriginAndTheFileRoundTrips)
     messages.clear();
     test::findControl<QLineEdit>(w, "Edit2")->setText(QStringLiteral("abc"));
     const int before = simulator().linesExecuted();
+    saveFaceMap(measured);
     w->mountOrRaiseBlade();
     EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(QFile::exists(faceMapPath())); // nothing was mounted
     EXPECT_FALSE(w->session().busy());
     EXPECT_EQ(simulator().linesExecuted(), before);
 }
