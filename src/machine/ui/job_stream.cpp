@@ -39,6 +39,7 @@ JobStream::JobStream(MachineSession &session, JobView &view, JobControls &contro
             fail(window_, message);
         }
     });
+    connect(&run_, &EngraveRun::toolChangeNeeded, this, &JobStream::toolChangeNeeded);
     connect(&job_, &EngraveJob::lineStarting, this, [this](int index, const LineInterpreter &in) {
         view_.setCurrentLine(index);
         drawSegment(view_.path(), in, controls_.view());
@@ -206,6 +207,23 @@ void JobStream::offerRecordedResume(const QStringList &program)
     offerResume(r->cutting - 1);
 }
 
+bool JobStream::continueAfterToolChange()
+{
+    prepare(QString());
+    return run_.continueAfterToolChange();
+}
+
+void JobStream::abandonToolChange()
+{
+    if (!waitingForToolChange())
+        return;
+    run_.abandon();
+    resumeProgram_ = job_.program();
+    resumeFrame_ = jobFrame_;
+    offerResume(job_.resumeLine());
+    view_.setStatus(QStringLiteral("刃の交換をやめました。「途中から再開」で刃の交換からやり直せます"));
+}
+
 void JobStream::onFinished(const StreamResult &r)
 {
     const StreamContext context{caption_, programJob_, job_.progress(), lastProblem_, badLine_};
@@ -222,6 +240,10 @@ void JobStream::onFinished(const StreamResult &r)
     emit stateChanged();
     if (quiet_)
         return;
+    if (waitingForToolChange()) {
+        view_.setStatus(QStringLiteral("刃の交換を待っています　") + context.progress);
+        return;
+    }
     const ResultWording w = describeResult(r, context, resumeAt_);
     if (w.change == ResultWording::Append)
         view_.appendStatus(w.status);

@@ -45,8 +45,16 @@ public:
     // of the program left in its record.
     void offerRecordedResume(const QStringList &program);
 
+    // The program waits at a bit change (the run's step); going on after it,
+    // or giving it up (the resume is then offered from the bit change).
+    bool waitingForToolChange() const { return run_.step() == EngraveRun::Step::ChangingTool; }
+    bool continueAfterToolChange();
+    void abandonToolChange();
+
 signals:
     void stateChanged(); // started, ended, or the resume offer changed
+    // The program stopped at a bit change: the bit to put in.
+    void toolChangeNeeded(const hanko::CuttingTool &tool);
 
 private:
     bool canBegin() const; // says why not

@@ -14,6 +14,7 @@
 #include "machine/result_wording.h"
 #include "machine/job_record.h"
 #include "machine/face_following.h"
+#include "nc/nc_program.h"
 #include "machine/ui/device_picker.h"
 #include "machine/ui/face_panel.h"
 #include "machine/ui/job_controls.h"
@@ -43,6 +44,7 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     devices_ = new DevicePicker(workspace_.settings(), this);
     origin_ = new OriginPanel(this);
     face_ = new FacePanel(this);
+    probe_ = new FaceProbe(session_, this);
     controls_ = new JobControls(this);
     stream_ = new JobStream(session_, *view_, *controls_, this);
     closeButton_ = named(new QPushButton(QStringLiteral("閉じる"), this), "Button10");
@@ -73,6 +75,27 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     connect(controls_, &JobControls::receiveClicked, this, &MachineWindow::readOneReply);
     connect(closeButton_, &QPushButton::clicked, this, &MachineWindow::closeWindow);
     connect(face_, &FacePanel::followToggled, this, &MachineWindow::showFaceMap);
+    connect(face_, &FacePanel::touchOffClicked, this, &MachineWindow::touchOffProbe);
+    connect(face_, &FacePanel::measureClicked, this, &MachineWindow::measureFace);
+    connect(stream_, &JobStream::toolChangeNeeded, this, &MachineWindow::changeTool);
+    connect(probe_, &FaceProbe::progress, this, [this](const QString &text) { view_->setStatus(text); });
+    connect(probe_, &FaceProbe::failed, this, &MachineWindow::onProbeFailed);
+    connect(probe_, &FaceProbe::touchedOff, this, [this](const Origin &) {
+        origin_->recall(); // the Z the touch-off found, as saved
+        view_->setStatus(QStringLiteral("Z原点を測りました"));
+    });
+    connect(probe_, &FaceProbe::mapped, this, [this](const FaceMap &map) {
+        showFaceMap();
+        view_->setStatus(QStringLiteral("面を測りました（高低差 %1 mm）").arg(QString::number(map.spread(), 'f', 3)));
+    });
+    connect(probe_, &FaceProbe::succeeded, this, [this] {
+        updateControls();
+        if (!std::exchange(toolChangeTouchOff_, false))
+            return;
+        inform(this, QStringLiteral("プローブのクリップを外してから OK を押してください。輪郭を彫ります。"));
+        if (!stream_->continueAfterToolChange())
+            stream_->abandonToolChange();
+    });
 
     connect(&session_, &MachineSession::log, view_, &JobView::log);
     connect(&session_, &MachineSession::connected, this, [this] {
@@ -171,6 +194,73 @@ std::optional<QStringList> MachineWindow::programAsSent(const QStringList &progr
         warn(this, e.message());
         return std::nullopt;
     }
+}
+
+ProbeSettings MachineWindow::probeSettings()
+{
+    ProbeSettings settings;
+    settings.plateMm = workspace_.settings().value(setting::probePlateMm);
+    return settings;
+}
+
+void MachineWindow::touchOffProbe()
+{
+    const double plate = workspace_.settings().value(setting::probePlateMm);
+    const QString attach = plate > 0 ? QStringLiteral("プローブのクリップを刃に付け、厚さ %1 mm のタッチプレートを刃の下に置いてください。")
+                                           .arg(QString::number(plate, 'g', 4))
+                                     : QStringLiteral("プローブのクリップを刃に付け、もう一方を印材（電気を通さない印材はその面に貼ったアルミ箔）に付けてください。");
+    if (!ask(this, attach + QStringLiteral("\n刃が彫刻原点の上にゆっくり下りて、面に触れた高さを Z 原点にします。")))
+        return;
+    probe_->touchOff(probeSettings());
+    updateControls();
+}
+
+void MachineWindow::measureFace()
+{
+    const NcSettings &nc = workspace_.programSettings();
+    FaceArea area;
+    try {
+        area.sizeMm = parseDiameter(nc.diameter);
+    } catch (const HankoError &e) {
+        warn(this, e.message());
+        return;
+    }
+    area.square = workspace_.document().design.isSquare();
+    if (!ask(this, QStringLiteral("プローブのクリップを付けたまま（タッチプレートは外して）OK を押してください。\n"
+                                  "印材の面を %1 mm の範囲で格子状に測ります。").arg(nc.diameter)))
+        return;
+    ProbeSettings settings = probeSettings();
+    settings.plateMm = 0; // the grid touches the face itself
+    probe_->mapFace(settings, area);
+    updateControls();
+}
+
+void MachineWindow::changeTool(const CuttingTool &tool)
+{
+    const QString name = tool.kind == CutterKind::Flat
+                             ? QStringLiteral("エンドミル 直径 %1 mm").arg(tool.width)
+                             : QStringLiteral("Vビット %1° 先端 %2 mm").arg(tool.angleDeg).arg(tool.width);
+    if (!ask(this, QStringLiteral("本彫りが終わりました。スピンドルが止まったら、刃を輪郭用の %1 に交換してください。\n"
+                                  "交換したらプローブのクリップを付けて OK を押してください。新しい刃で Z 原点を測ってから輪郭を彫ります。")
+                       .arg(name))) {
+        stream_->abandonToolChange();
+        return;
+    }
+    toolChangeTouchOff_ = true;
+    if (!probe_->touchOff(probeSettings())) {
+        toolChangeTouchOff_ = false;
+        stream_->abandonToolChange();
+    }
+    updateControls();
+}
+
+void MachineWindow::onProbeFailed(const QString &message)
+{
+    view_->setStatus(message);
+    fail(this, message);
+    if (std::exchange(toolChangeTouchOff_, false))
+        stream_->abandonToolChange();
+    updateControls();
 }
 
 void MachineWindow::showFaceMap()
@@ -303,7 +393,10 @@ void MachineWindow::stopMachine()
 {
     if (!enabledControls(linkPhase(), false).stop)
         return;
-    session_.streamer().stop();
+    if (probe_->running())
+        probe_->stop(); // as a job: hold, then the reset at rest
+    else
+        session_.streamer().stop();
     view_->clearQueue();
     controls_->showHeld(false);
 }
@@ -474,6 +567,10 @@ void MachineWindow::updateControls()
     const EnabledControls c = enabledControls(linkPhase(), stream_->resumeLine() >= 0);
     devices_->showEnabled(c);
     controls_->showEnabled(c);
+    // Probing needs the machine idle and the material mounted in a known frame.
+    const std::optional<JobFrame> mounted = session_.frames().frame();
+    const bool probeMay = linkPhase() == LinkPhase::Idle && !probe_->running() && mounted && mounted->mounted;
+    face_->setProbingEnabled(probeMay, probeMay);
     // The map belongs to the mount: it changes with the frame and after measuring.
     const std::optional<JobFrame> frame = session_.frames().frame();
     const std::optional<Origin> mount = frame ? frame->mounted : std::nullopt;

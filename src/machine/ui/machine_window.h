@@ -3,6 +3,8 @@
 #include <QImage>
 
 #include "machine/face_map.h"
+#include "machine/face_probe.h"
+#include "nc/cutting_tool.h"
 #include "machine/machine_session.h"
 #include "machine/ui/control_state.h"
 #include "ui_common/task_window.h"
@@ -55,6 +57,10 @@ public:
     // What the link is doing; the controls follow enabledControls() of it.
     LinkPhase linkPhase() const;
     void previewProgram();     // "プレビュー": the path and the estimated time
+    // The face row's commands, asking the user to attach the probe first.
+    void touchOffWithProbe() { touchOffProbe(); } // "プローブでZ原点"
+    void measureMaterialFace() { measureFace(); } // "面を測る"
+    FaceProbe &faceProbe() { return *probe_; }
     // "切削シミュレーション": the workspace's program cut into the design with
     // the tool it was made with (in the background).
     void simulateProgram();
@@ -76,6 +82,12 @@ private:
     // map when the user wants that. nullopt after saying why it cannot go.
     std::optional<QStringList> programAsSent(const QStringList &program, const std::optional<JobFrame> &frame);
     void showFaceMap();
+    // "プローブでZ原点" / "面を測る" (the face row); the bit change of a program.
+    void touchOffProbe();
+    void measureFace();
+    void changeTool(const CuttingTool &tool);
+    ProbeSettings probeSettings();
+    void onProbeFailed(const QString &message);
     void offerRecordedResume();
     void updateTitle();
     void setBladeStep(BladeStep next);
@@ -90,6 +102,8 @@ private:
     DevicePicker *devices_;
     OriginPanel *origin_;
     FacePanel *face_;
+    FaceProbe *probe_;
+    bool toolChangeTouchOff_ = false; // the running touch-off is a bit change's
     JobControls *controls_;
     JobStream *stream_;
     QPushButton *closeButton_; // "閉じる"

@@ -891,3 +891,123 @@ TEST_F(MachineWindowTest, AMeasuredFaceIsFollowedWhileTheSwitchIsOnAndForgottenO
     EXPECT_FALSE(QFile::exists(faceMapPath()));
     ASSERT_TRUE(waitFor([&] { return figures->text().startsWith(QStringLiteral("面の補正：無効")); }, 30000));
 }
+
+namespace {
+// Rows across ±5 mm at one depth: what the face does to the depth shows along them.
+QStringList rowsAtOneDepth()
+{
+    QStringList p = {"S850", "F500", "G0 Z1", "M3"};
+    for (int r = 0; r < 5; ++r) {
+        const QString y = QString::number(-2 + r, 'f', 1);
+        p << "G00 X-5.0 Y" + y << "G01 Z-0.5 F300" << "G01 X5.0 Y" + y << "G00 Z1.0 F1000";
+    }
+    p << "G0 Z1" << "G0 X0Y0" << "M5";
+    return p;
+}
+
+// The spread of the depths the simulator recorded below its face since `from`.
+double depthSpread(const GrblSimulator &sim, size_t from)
+{
+    double lo = 1e9, hi = -1e9;
+    for (size_t i = from; i < sim.cutDepths().size(); ++i) {
+        lo = std::min(lo, sim.cutDepths()[i].depth);
+        hi = std::max(hi, sim.cutDepths()[i].depth);
+    }
+    return hi - lo;
+}
+} // namespace
+
+TEST_F(MachineWindowTest, ProbeTheFaceMapItAndTheJobCutsOneDepthAcrossIt)
+{
+    NcSettings settings;
+    settings.diameter = QStringLiteral("15");
+    workspace->setProgram(rowsAtOneDepth(), settings);
+    QStringList questions;
+    Dialogs::question() = [&](QWidget *, const QString &text) {
+        questions << text;
+        return true;
+    };
+    w->show();
+    // A face 0.2 mm higher at one side of a 15 mm seal than at the other, below the declared Z 0.
+    const double tilt = std::atan(0.2 / 15) * 180 / M_PI;
+    auto *devices = test::findControl<QComboBox>(w, "ComboBox1");
+    const int i = devices->findText(QStringLiteral("シミュレータ"));
+    devices->setItemData(i, QStringLiteral("sim:face=-1.4,%1,0@20,20").arg(tilt, 0, 'g', 12));
+    devices->setCurrentIndex(i);
+    w->session().settleMs = 10;
+    w->connectMachine();
+    ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy(); }, 30000));
+    auto *touchOff = test::findControl<QPushButton>(w, "touchOffButton");
+    EXPECT_FALSE(touchOff->isEnabled()); // not mounted yet
+    w->mountOrRaiseBlade();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && touchOff->isEnabled(); }, 30000));
+
+    touchOff->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("クリップを刃に付け")));
+    ASSERT_TRUE(waitFor([&] { return !w->faceProbe().running() && !w->session().busy(); }, 30000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(test::findControl<QLineEdit>(w, "Edit3")->text(), QStringLiteral("1.400"));
+    EXPECT_EQ(loadOrigin()->z, QStringLiteral("1.400"));
+
+    test::findControl<QPushButton>(w, "measureFaceButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !w->faceProbe().running() && !w->session().busy(); }, 30000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    auto *figures = test::findControl<QLabel>(w, "faceFiguresLabel");
+    ASSERT_TRUE(waitFor([&] { return figures->text().startsWith(QStringLiteral("面の補正：有効")); }, 30000))
+        << figures->text().toStdString();
+    ASSERT_TRUE(QFile::exists(faceMapPath()));
+
+    // Followed, one depth everywhere; not followed, the tilt's share of it.
+    const size_t before = simulator().cutDepths().size();
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_GT(simulator().cutDepths().size(), before + 5);
+    EXPECT_LE(depthSpread(simulator(), before), 0.01);
+    EXPECT_NEAR(simulator().cutDepths().back().depth, 0.5, 0.01);
+
+    test::findControl<QCheckBox>(w, "followFaceCheck")->setChecked(false);
+    const size_t plain = simulator().cutDepths().size();
+    w->engrave();
+    ASSERT_TRUE(waitFor([&] { return !w->session().streamer().running(); }, 30000));
+    EXPECT_GT(depthSpread(simulator(), plain), 0.12);
+}
+
+TEST_F(MachineWindowTest, ABitChangeStopsTheJobTouchesOffTheNewBitAndGoesOn)
+{
+    QStringList program = rowsAtOneDepth();
+    const qsizetype at = program.indexOf(QStringLiteral("G00 X-5.0 Y1.0"));
+    program = program.mid(0, at) + QStringList{"G0 Z1", "M5", "(TOOL CHANGE v:60:0.1)", "M0", "M3", "G4 P2"} + program.mid(at);
+    workspace->setProgram(program, NcSettings{});
+    QStringList questions;
+    Dialogs::question() = [&](QWidget *, const QString &text) {
+        questions << text;
+        return true;
+    };
+    w->show();
+    auto *devices = test::findControl<QComboBox>(w, "ComboBox1");
+    const int i = devices->findText(QStringLiteral("シミュレータ"));
+    devices->setItemData(i, QStringLiteral("sim:face=-1.4@20,20"));
+    devices->setCurrentIndex(i);
+    w->session().settleMs = 10;
+    w->connectMachine();
+    ASSERT_TRUE(waitFor([&] { return w->session().isOpen() && !w->session().busy(); }, 30000));
+    w->mountOrRaiseBlade();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    const int before = simulator().linesExecuted();
+    w->engrave();
+    // The first part, the question, the touch-off with the new bit, the word to take the clip off, the rest.
+    ASSERT_TRUE(waitFor([&] { return messages.size() == 1 && !w->session().streamer().running() && !w->faceProbe().running(); },
+                        30000));
+    ASSERT_GE(questions.size(), 1);
+    EXPECT_TRUE(questions.back().contains(QStringLiteral("Vビット 60° 先端 0.1 mm"))) << questions.back().toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("クリップを外して"))) << messages[0].toStdString();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy() && test::findControl<QLabel>(w, "Label4")->text().startsWith(QStringLiteral("100%")); }, 30000))
+        << test::findControl<QLabel>(w, "Label4")->text().toStdString();
+    EXPECT_FALSE(simulator().programPaused());
+    EXPECT_EQ(loadOrigin()->z, QStringLiteral("1.400")); // measured with the new bit
+    EXPECT_GT(simulator().linesExecuted() - before, program.size() - 2);
+    EXPECT_EQ(w->resumeLine(), -1);
+    EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+}
