@@ -16,6 +16,7 @@
 #include "machine/engrave_job.h"
 #include "machine/engrave_run.h"
 #include "machine/face_following.h"
+#include "machine/face_probe.h"
 #include "machine/face_map.h"
 #include "machine/job_record.h"
 #include "machine/line_interpreter.h"
@@ -50,6 +51,9 @@ void usage(QTextStream &to = err())
           "                mount. Without it, the map kept with the mount (facemap.txt) is followed\n"
           "                whenever the job runs in a mounted frame (--mount, or a resumed mounted job)\n"
           "  --no-face-map  follows no map\n"
+          "A program with a bit change (hanko nc --contour-tool) stops there: change the bit, attach the\n"
+          "probe's clip and press Enter; the new bit touches off (setting probe/plateMm: a touch plate's\n"
+          "thickness), then Enter again once the clip is off, and the job goes on.\n"
           "On a terminal, \"!\" holds the motion and \"~\" resumes it; Ctrl-C (or SIGTERM, SIGHUP)\n"
           "stops the machine.\n"
           "Exit status 0 only when every line was answered \"ok\".\n";
@@ -302,7 +306,45 @@ int runStream(const QStringList &args)
         say(QStringLiteral("hanko stream: ") + message);
         end(1);
     });
+    // The bit change between the passes: the user changes the bit and
+    // presses Enter, the new bit touches off, Enter again, and the job goes on.
+    FaceProbe probe(session);
+    std::function<void()> onEnter;
+    bool toolChangeTouchOff = false;
+    ProbeSettings probeSettings;
+    probeSettings.plateMm = settings.value(setting::probePlateMm);
+    QObject::connect(&probe, &FaceProbe::progress, [&](const QString &text) { say(text); });
+    QObject::connect(&probe, &FaceProbe::failed, [&](const QString &message) {
+        toolChangeTouchOff = false;
+        say(QStringLiteral("hanko stream: ") + message);
+        if (engraving.resumeLine() >= 0)
+            say(QStringLiteral("刃を交換して Z 原点を測り直すところから再開するには --start-line %1 を付けて実行してください")
+                    .arg(engraving.resumeLine() + 1));
+        run.abandon();
+        end(1);
+    });
+    QObject::connect(&probe, &FaceProbe::succeeded, [&] {
+        if (!std::exchange(toolChangeTouchOff, false))
+            return;
+        say(QStringLiteral("プローブのクリップを外して Enter を押してください。輪郭を彫ります"));
+        onEnter = [&] {
+            if (!run.continueAfterToolChange())
+                end(1);
+        };
+    });
+    QObject::connect(&run, &EngraveRun::toolChangeNeeded, [&](const CuttingTool &tool) {
+        say(QStringLiteral("本彫りが終わりました。スピンドルが止まったら刃を輪郭用の %1 に交換し、"
+                           "プローブのクリップを付けて Enter を押してください（やめるときは Ctrl-C）")
+                .arg(toolText(tool)));
+        onEnter = [&] {
+            toolChangeTouchOff = true;
+            if (!probe.touchOff(probeSettings))
+                toolChangeTouchOff = false;
+        };
+    });
     QObject::connect(&engraving, &EngraveJob::finished, [&](const StreamResult &r) {
+        if (run.step() == EngraveRun::Step::ChangingTool)
+            return; // the job goes on after the bit change
         say(QStringLiteral("送信 %1/%2 行, ok %3, error %4, 応答なし %5")
                 .arg(r.sent).arg(r.lines).arg(r.oks).arg(r.errors).arg(r.sent - r.oks - r.errors));
         if (!r.message.isEmpty())
@@ -326,16 +368,29 @@ int runStream(const QStringList &args)
     });
 
     // "!" and "~" from the keyboard hold and resume the machine.
+    // Enter, also from a pipe, answers the bit change's prompts.
     RawKeys keys;
     std::unique_ptr<QSocketNotifier> keyboard;
-    if (keys.active()) {
+    {
         keyboard = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(keyboard.get(), &QSocketNotifier::activated, [&] {
             char c = 0;
             if (::read(STDIN_FILENO, &c, 1) != 1) {
                 keyboard->setEnabled(false);
+                if (onEnter) {
+                    onEnter = {};
+                    say(QStringLiteral("hanko stream: 入力が閉じられたため、刃の交換の前で終わります"));
+                    run.abandon();
+                    end(1);
+                }
                 return;
             }
+            if ((c == '\n' || c == '\r') && onEnter) {
+                std::exchange(onEnter, {})();
+                return;
+            }
+            if (!keys.active())
+                return;
             if (c == '!' && session.isOpen()) {
                 streamer.hold();
                 say(QStringLiteral("一時停止しました（~ で再開）"));
@@ -352,7 +407,9 @@ int runStream(const QStringList &args)
         interrupted = true;
         say(QStringLiteral("中断します（ソフトリセット送信）"));
         // The reset is on the wire when stop() returns.
-        if (streamer.running())
+        if (probe.running())
+            probe.stop();
+        else if (streamer.running())
             streamer.stop();
         else {
             run.abandon();

@@ -106,3 +106,35 @@ TEST(CliProbe, TermDuringProbingStopsTheMachineAndKeepsNoMap)
     ASSERT_TRUE(test::waitFor([&] { return pty.simulator().resets() >= 1; }, 5000));
     EXPECT_FALSE(pty.simulator().busy());
 }
+
+TEST(CliProbe, StreamStopsAtTheBitChangeTouchesOffOnEnterAndGoesOn)
+{
+    saveOrigin({});
+    const QString program = test::dataDir() + QStringLiteral("/change.nc");
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("S850\r\nG0 Z1\r\nM3\r\nG0 X-3 Y0\r\nG1 Z-0.3 F300\r\nG1 X3\r\nG0 Z1\r\n"
+            "G0 Z1\r\nM5\r\n(TOOL CHANGE v:60:0.1)\r\nM0\r\nM3\r\nG4 P2\r\n"
+            "G0 X-3 Y1\r\nG1 Z-0.2 F200\r\nG1 X3\r\nG0 Z1\r\nM5\r\n");
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral(HANKO_BINARY), {"stream", program, "--device", "sim:face=-1.4@20,20", "--mount", "--pause", "0"});
+    QByteArray err;
+    auto saw = [&](const char *text) {
+        return test::waitFor([&] {
+            err += p.readAllStandardError();
+            return err.contains(text) || p.state() == QProcess::NotRunning;
+        }, 30000) && err.contains(text);
+    };
+    ASSERT_TRUE(saw("交換し、プローブのクリップを付けて Enter")) << err.constData();
+    EXPECT_TRUE(err.contains("v:60:0.1"));
+    p.write("\n");
+    ASSERT_TRUE(saw("クリップを外して Enter")) << err.constData();
+    EXPECT_EQ(loadOrigin()->z, QStringLiteral("1.400")); // the new bit's Z
+    p.write("\n");
+    ASSERT_TRUE(test::waitFor([&] { return p.state() == QProcess::NotRunning; }, 30000));
+    err += p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 0) << err.constData();
+    EXPECT_TRUE(err.contains("ok ")) << err.constData();
+    EXPECT_FALSE(err.contains("--start-line")) << err.constData();
+}
