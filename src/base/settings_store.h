@@ -22,6 +22,7 @@ inline const SettingKey<int> rxBufferBytes{"machine/rxBufferBytes", 128}; // the
 inline const SettingKey<QString> tool{"nc/tool", QStringLiteral("v:30:0.1")}; // the cutter ("v:ANGLE:TIP", "flat:DIAMETER"); --tool
 inline const SettingKey<QString> contourTool{"nc/contourTool", {}}; // the contour pass's own cutter, empty: none
 inline const SettingKey<double> probePlateMm{"probe/plateMm", 0.0}; // touch plate under the bit at the touch-off; 0: a clip on the face
+inline const SettingKey<double> probeFoilMm{"probe/foilMm", 0.0}; // foil on a face that conducts no current, under every touch
 inline const SettingKey<bool> askSealCheck{"check/askBeforeMaking", true}; // the seal check's question before コード作成 / 彫刻申込
 } // namespace setting
 

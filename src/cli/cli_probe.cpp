@@ -18,7 +18,8 @@ namespace hanko::cli {
 namespace {
 
 const char kUsage[] =
-    "usage: hanko probe --device DEVICE [--grid RxC] [--plate MM | --map-only] [--diameter MM | --square MM]\n"
+    "usage: hanko probe --device DEVICE [--grid RxC] [--plate MM | --map-only] [--foil MM]\n"
+    "                   [--diameter MM | --square MM]\n"
     "                   [-o FACE.txt]\n"
     "DEVICE: sim[:face=...], sim:realtime[:face=...], serial:/dev/ttyX[@BAUD], tcp:HOST:PORT or bt:ADDRESS\n"
     "Connects, homes and mounts with the origin of homeposition.dat, touches off at X0 Y0 (work Z 0 goes\n"
@@ -28,6 +29,7 @@ const char kUsage[] =
     "  --plate MM      touches off on a touch plate of that thickness under the bit, and stops there:\n"
     "                  take the plate away and map with --map-only\n"
     "  --map-only      maps the face in the saved origin's frame, without a touch-off\n"
+    "  --foil MM       foil laid on a face that conducts no current: taken off every touch\n"
     "  --diameter MM   a round material (default 10)\n"
     "  --square MM     a square material of that side\n"
     "  -o FACE.txt     also writes the map there (\"-\": standard output)\n"
@@ -103,6 +105,14 @@ int runProbe(const QStringList &args)
                    settings.plateMm = text.toDouble(&ok);
                    if (!ok || settings.plateMm < 0 || settings.plateMm > 50)
                        return QStringLiteral("--plate needs the touch plate's thickness in mm");
+                   return QString();
+               })
+        .value({QStringLiteral("--foil")},
+               [&](const QString &text) {
+                   bool ok = false;
+                   settings.foilMm = text.toDouble(&ok);
+                   if (!ok || settings.foilMm < 0 || settings.foilMm > 1)
+                       return QStringLiteral("--foil needs the foil's thickness in mm (up to 1)");
                    return QString();
                })
         .flag({QStringLiteral("--map-only")}, &mapOnly)

@@ -313,6 +313,7 @@ int runStream(const QStringList &args)
     bool toolChangeTouchOff = false;
     ProbeSettings probeSettings;
     probeSettings.plateMm = settings.value(setting::probePlateMm);
+    probeSettings.foilMm = settings.value(setting::probeFoilMm);
     QObject::connect(&probe, &FaceProbe::progress, [&](const QString &text) { say(text); });
     QObject::connect(&probe, &FaceProbe::failed, [&](const QString &message) {
         toolChangeTouchOff = false;

@@ -98,7 +98,7 @@ bool FaceProbe::begin(const ProbeSettings &settings)
         refusal = QStringLiteral("印材の取り付け（原点復帰と彫刻原点の設定）がまだのため、プローブで測れません。"
                                  "先に「印材取り付け」をしてください");
     else if (!(settings.seekFeed > 0) || !(settings.touchFeed > 0) || !(settings.backOffMm > 0) ||
-             !(settings.maxBelowFaceMm > 0) || !(settings.clearanceMm > 0) || settings.plateMm < 0)
+             !(settings.maxBelowFaceMm > 0) || !(settings.clearanceMm > 0) || settings.plateMm < 0 || settings.foilMm < 0)
         refusal = QStringLiteral("プローブの設定が正しくありません（送り速度、戻り量、深さの限度、逃げ高さは正の数です）");
     if (!refusal.isEmpty()) {
         emit failed(refusal);
@@ -301,7 +301,7 @@ void FaceProbe::queueTouchOff()
         // Work Z 0 goes to the face under the plate. The new origin's Z is
         // what "$H" and its mounting line would need for the same offset;
         // the G92 here gives exactly that offset, from the rounded origin.
-        const double face = contact - settings_.plateMm;
+        const double face = contact - settings_.plateMm - settings_.foilMm;
         Origin next = origin_;
         next.z = mm(homeWorkZ() - face);
         const double shift = homeWorkZ() - next.z.toDouble();
@@ -376,7 +376,9 @@ void FaceProbe::queuePoint(std::size_t index)
         steps_.back().lines << go;
     else
         queue(go);
-    queueTouch([this, index, row, column](double height) {
+    queueTouch([this, index, row, column](double contact) {
+        // The foil lies on the face at every point: the face is under it.
+        const double height = contact - settings_.foilMm;
         heights_[std::size_t(row) * xs_.size() + std::size_t(column)] = height;
         highest_ = std::max(highest_, height);
         // Never lower than before, and never above home, where the machine cannot go.

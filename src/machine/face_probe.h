@@ -22,6 +22,7 @@ struct ProbeSettings {
     double backOffMm = 0.5;    // between the two
     double maxBelowFaceMm = 2; // no probe goes deeper than this below the expected face
     double plateMm = 0;        // touch plate under the bit at the touch-off (0: the face itself)
+    double foilMm = 0;         // foil that stays on a face that conducts no current, at every touch
     double clearanceMm = 3;    // travel height above the highest point found so far
     double marginMm = 1.5;     // the grid's distance from the material's edge
 };

@@ -273,3 +273,27 @@ TEST(FaceProbe, AStopOrADroppedLinkDuringProbingLeavesNoMap)
 }
 
 } // namespace hanko
+
+namespace hanko {
+
+TEST(FaceProbe, FoilOnTheFaceIsTakenOffTheTouchOffAndEveryPoint)
+{
+    // The face 0.6 mm below the declared one, under 0.015 mm of foil the probe touches.
+    ProbeRig rig(faceAt(-1.6 + 0.015));
+    ProbeSettings settings;
+    settings.foilMm = 0.015;
+    FaceArea area;
+    area.sizeMm = 12;
+    ASSERT_TRUE(rig.probe.touchOffAndMap(settings, area));
+    ASSERT_TRUE(rig.ended());
+    ASSERT_TRUE(rig.failures.isEmpty()) << rig.failures.join('|').toStdString();
+    ASSERT_TRUE(rig.touched && rig.map);
+    EXPECT_NEAR(rig.touched->z.toDouble(), 1.6, kStep + 1e-9);
+    for (double h : rig.map->heights)
+        EXPECT_NEAR(h, 0, kStep + 1e-9);
+    // Work Z 0 is the face under the foil.
+    ASSERT_TRUE(rig.run({"G0 X0 Y0", "G0 Z0"}));
+    EXPECT_NEAR(rig.sim().machineZ(), -1.6, kStep + 1e-9);
+}
+
+} // namespace hanko

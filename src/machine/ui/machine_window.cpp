@@ -200,6 +200,7 @@ ProbeSettings MachineWindow::probeSettings()
 {
     ProbeSettings settings;
     settings.plateMm = workspace_.settings().value(setting::probePlateMm);
+    settings.foilMm = workspace_.settings().value(setting::probeFoilMm);
     return settings;
 }
 
