@@ -23,6 +23,7 @@ inline const SettingKey<QString> tool{"nc/tool", QStringLiteral("v:30:0.1")}; //
 inline const SettingKey<QString> contourTool{"nc/contourTool", {}}; // the contour pass's own cutter, empty: none
 inline const SettingKey<double> probePlateMm{"probe/plateMm", 0.0}; // touch plate under the bit at the touch-off; 0: a clip on the face
 inline const SettingKey<double> probeFoilMm{"probe/foilMm", 0.0}; // foil on a face that conducts no current, under every touch
+inline const SettingKey<QString> simulatorFace{"machine/simulatorFace", {}}; // the simulator's face when its device text names none
 inline const SettingKey<bool> askSealCheck{"check/askBeforeMaking", true}; // the seal check's question before コード作成 / 彫刻申込
 } // namespace setting
 
@@ -38,6 +39,10 @@ public:
     T value(const SettingKey<T> &key) const
     {
         const QVariant v = settings_.value(QLatin1String(key.name));
+        // A text with commas typed into the file without quotes reads as a list.
+        if constexpr (std::is_same_v<T, QString>)
+            if (v.typeId() == QMetaType::QStringList)
+                return v.toStringList().join(QLatin1Char(','));
         if (!v.isValid() || !v.canConvert<T>())
             return key.fallback;
         if constexpr (std::is_same_v<T, int>) {

@@ -117,8 +117,15 @@ std::unique_ptr<MachineLink> makeLink(const Device &d, QObject *parent)
     case DeviceKind::Simulator:
     case DeviceKind::RealtimeSimulator: {
         auto link = std::make_unique<SimulatorLink>(d.kind == DeviceKind::RealtimeSimulator, parent);
-        if (d.face)
-            link->simulator().setFace(*d.face);
+        // Without one in the device text, the settings may give the simulator a face to try probing on.
+        std::optional<SimulatedFace> face = d.face;
+        if (!face) {
+            const QString text = SettingsStore().value(setting::simulatorFace);
+            if (!text.isEmpty())
+                face = readSimulatedFace(text);
+        }
+        if (face)
+            link->simulator().setFace(*face);
         return link;
     }
     case DeviceKind::Serial:

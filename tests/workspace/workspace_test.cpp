@@ -276,5 +276,13 @@ TEST(SettingsStore, TypedValuesWithTheirFallbacks)
         raw.setValue(QLatin1String(setting::serialBaudRate.name), QStringLiteral("fast"));
     }
     EXPECT_EQ(SettingsStore().value(setting::serialBaudRate), 115200);
+    // A text with commas typed in without quotes is the text, not a list.
+    {
+        QFile ini(store.fileName());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\n[machine]\nsimulatorFace=-1.4,0.76,0@20,20\n");
+    }
+    EXPECT_EQ(SettingsStore().value(setting::simulatorFace), QStringLiteral("-1.4,0.76,0@20,20"));
+    store.setValue(setting::simulatorFace, QString());
     EXPECT_TRUE(store.fileName().endsWith(QStringLiteral("hanko/hanko.ini"))) << store.fileName().toStdString();
 }
