@@ -32,6 +32,8 @@ public:
     bool beginProgram(RunRequest request);
     JobOptions options(const SettingsStore &settings) const;
     bool programRunning() const { return session_.streamer().running() && programJob_; }
+    // The frame the running program's lines run in (nullopt: unknown, or none running).
+    std::optional<JobFrame> runningFrame() const { return programRunning() ? jobFrame_ : std::nullopt; }
     // Stops a running stream and closes the link without a word on either.
     void endLink();
     bool endingLink() const { return quiet_; }

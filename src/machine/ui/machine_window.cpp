@@ -210,7 +210,8 @@ void MachineWindow::touchOffProbe()
     const QString attach = plate > 0 ? QStringLiteral("プローブのクリップを刃に付け、厚さ %1 mm のタッチプレートを刃の下に置いてください。")
                                            .arg(QString::number(plate, 'g', 4))
                                      : QStringLiteral("プローブのクリップを刃に付け、もう一方を印材（電気を通さない印材はその面に貼ったアルミ箔）に付けてください。");
-    if (!ask(this, attach + QStringLiteral("\n刃が彫刻原点の上にゆっくり下りて、面に触れた高さを Z 原点にします。")))
+    if (ask(this, attach + QStringLiteral("\n刃が彫刻原点の上にゆっくり下りて、面に触れた高さを Z 原点にします。"),
+            {QStringLiteral("測る"), QStringLiteral("キャンセル")}) != 0)
         return;
     probe_->touchOff(probeSettings());
     updateControls();
@@ -227,8 +228,9 @@ void MachineWindow::measureFace()
         return;
     }
     area.square = workspace_.document().design.isSquare();
-    if (!ask(this, QStringLiteral("プローブのクリップを付けたまま（タッチプレートは外して）OK を押してください。\n"
-                                  "印材の面を %1 mm の範囲で格子状に測ります。").arg(nc.diameter)))
+    if (ask(this, QStringLiteral("プローブのクリップを付けたまま（タッチプレートは外して）「測る」を押してください。\n"
+                                 "直径 %1 mm の印材の面を、縁から少し内側の格子の点で測ります。").arg(nc.diameter),
+            {QStringLiteral("測る"), QStringLiteral("キャンセル")}) != 0)
         return;
     ProbeSettings settings = probeSettings();
     settings.plateMm = 0; // the grid touches the face itself
@@ -241,9 +243,10 @@ void MachineWindow::changeTool(const CuttingTool &tool)
     const QString name = tool.kind == CutterKind::Flat
                              ? QStringLiteral("エンドミル 直径 %1 mm").arg(tool.width)
                              : QStringLiteral("Vビット %1° 先端 %2 mm").arg(tool.angleDeg).arg(tool.width);
-    if (!ask(this, QStringLiteral("本彫りが終わりました。スピンドルが止まったら、刃を輪郭用の %1 に交換してください。\n"
-                                  "交換したらプローブのクリップを付けて OK を押してください。新しい刃で Z 原点を測ってから輪郭を彫ります。")
-                       .arg(name))) {
+    if (ask(this, QStringLiteral("本彫りが終わりました。スピンドルが止まったら、刃を輪郭用の %1 に交換してください。\n"
+                                 "交換したらプローブのクリップを付けて「測る」を押してください。新しい刃で Z 原点を測ってから輪郭を彫ります。")
+                      .arg(name),
+            {QStringLiteral("測る"), QStringLiteral("やめる")}) != 0) {
         stream_->abandonToolChange();
         return;
     }
@@ -266,7 +269,8 @@ void MachineWindow::onProbeFailed(const QString &message)
 
 void MachineWindow::showFaceMap()
 {
-    face_->showMap(faceMapFor(session_.frames().frame()), workspace_.programSettings().depthMain.toDouble());
+    const std::optional<JobFrame> frame = stream_->programRunning() ? stream_->runningFrame() : session_.frames().frame();
+    face_->showMap(faceMapFor(frame), workspace_.programSettings().depthMain.toDouble());
 }
 
 void MachineWindow::offerRecordedResume()
@@ -573,7 +577,9 @@ void MachineWindow::updateControls()
     const bool probeMay = linkPhase() == LinkPhase::Idle && !probe_->running() && mounted && mounted->mounted;
     face_->setProbingEnabled(probeMay, probeMay);
     // The map belongs to the mount: it changes with the frame and after measuring.
-    const std::optional<JobFrame> frame = session_.frames().frame();
+    // A running job shows its own frame (a resume may lay its offset again in a way
+    // the lines alone do not tell).
+    const std::optional<JobFrame> frame = stream_->programRunning() ? stream_->runningFrame() : session_.frames().frame();
     const std::optional<Origin> mount = frame ? frame->mounted : std::nullopt;
     const QDateTime stamp = QFileInfo(faceMapPath()).lastModified();
     if (!shownFaceMount_ || *shownFaceMount_ != mount || shownFaceStamp_ != stamp) {

@@ -923,9 +923,9 @@ TEST_F(MachineWindowTest, ProbeTheFaceMapItAndTheJobCutsOneDepthAcrossIt)
     settings.diameter = QStringLiteral("15");
     workspace->setProgram(rowsAtOneDepth(), settings);
     QStringList questions;
-    Dialogs::question() = [&](QWidget *, const QString &text) {
+    Dialogs::choice() = [&](QWidget *, const QString &text, const QStringList &) {
         questions << text;
-        return true;
+        return 0;
     };
     w->show();
     // A face 0.2 mm higher at one side of a 15 mm seal than at the other, below the declared Z 0.
@@ -981,9 +981,9 @@ TEST_F(MachineWindowTest, ABitChangeStopsTheJobTouchesOffTheNewBitAndGoesOn)
     program = program.mid(0, at) + QStringList{"G0 Z1", "M5", "(TOOL CHANGE v:60:0.1)", "M0", "M3", "G4 P2"} + program.mid(at);
     workspace->setProgram(program, NcSettings{});
     QStringList questions;
-    Dialogs::question() = [&](QWidget *, const QString &text) {
+    Dialogs::choice() = [&](QWidget *, const QString &text, const QStringList &) {
         questions << text;
-        return true;
+        return 0;
     };
     w->show();
     auto *devices = test::findControl<QComboBox>(w, "ComboBox1");
