@@ -24,6 +24,7 @@ inline const SettingKey<QString> contourTool{"nc/contourTool", {}}; // the conto
 inline const SettingKey<double> probePlateMm{"probe/plateMm", 0.0}; // touch plate under the bit at the touch-off; 0: a clip on the face
 inline const SettingKey<double> probeFoilMm{"probe/foilMm", 0.0}; // foil on a face that conducts no current, under every touch
 inline const SettingKey<QString> simulatorFace{"machine/simulatorFace", {}}; // the simulator's face when its device text names none
+inline const SettingKey<QString> machineKind{"machine/kind", QStringLiteral("spindle")}; // "spindle" or "laser"
 inline const SettingKey<bool> askSealCheck{"check/askBeforeMaking", true}; // the seal check's question before コード作成 / 彫刻申込
 } // namespace setting
 

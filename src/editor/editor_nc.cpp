@@ -42,6 +42,7 @@ void EditorWindow::connectCutSimulation()
     } catch (const HankoError &) {
         // A hand-edited value that is not a tool: the default stands until the next save.
     }
+    ncSettingsPanel_->setLaserChosen(workspace_.settings().value(setting::machineKind) == QLatin1String("laser"));
     try {
         const QString contour = workspace_.settings().value(setting::contourTool);
         ncSettingsPanel_->setContourTool(contour.isEmpty() ? std::nullopt : std::optional(parseTool(contour)));
@@ -104,13 +105,23 @@ void EditorWindow::makeProgram()
         ncSettingsPanel_->focusDiameter();
         return;
     }
+    const std::optional<LaserSettings> laser = ncSettingsPanel_->laserSettings();
+    if (laser) {
+        try {
+            validate(*laser);
+        } catch (const HankoError &e) {
+            warn(this, e.message());
+            return;
+        }
+    }
     if (!confirmSealCheck(false))
         return;
     ncSettingsPanel_->hide();
     rememberTools(settings);
+    workspace_.settings().setValue(setting::machineKind, laser ? QStringLiteral("laser") : QStringLiteral("spindle"));
     QString path;
     try {
-        path = workspace_.makeProgram(settings);
+        path = laser ? workspace_.makeLaserProgram(*laser, settings) : workspace_.makeProgram(settings);
     } catch (const HankoError &e) {
         fail(this, e.message());
         return;

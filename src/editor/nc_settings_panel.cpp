@@ -98,8 +98,41 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     contourWidthBox_->setDecimals(3);
     contourWidthBox_->setSingleStep(0.01);
     contourWidthBox_->setSuffix(QStringLiteral(" mm"));
+    machineKindList_ = new QComboBox(this);
+    machineKindList_->setObjectName(QStringLiteral("MachineKindBox"));
+    machineKindList_->addItems({QStringLiteral("スピンドル（刃で彫る）"), QStringLiteral("レーザー")});
+    const LaserSettings laserDefaults;
+    laserRow_ = new QWidget(this);
+    laserKindList_ = new QComboBox(laserRow_);
+    laserKindList_->setObjectName(QStringLiteral("LaserKindBox"));
+    laserKindList_->addItems({laserKindCaption(LaserKind::Seal), laserKindCaption(LaserKind::Stamp)});
+    laserPowerBox_ = new QDoubleSpinBox(laserRow_);
+    laserPowerBox_->setObjectName(QStringLiteral("LaserPowerBox"));
+    laserPowerBox_->setRange(1, 100);
+    laserPowerBox_->setDecimals(0);
+    laserPowerBox_->setValue(laserDefaults.powerPercent);
+    laserFeedBox_ = new QDoubleSpinBox(laserRow_);
+    laserFeedBox_->setObjectName(QStringLiteral("LaserFeedBox"));
+    laserFeedBox_->setRange(10, 20000);
+    laserFeedBox_->setDecimals(0);
+    laserFeedBox_->setSingleStep(100);
+    laserFeedBox_->setValue(laserDefaults.feed);
+    laserPassesList_ = new QComboBox(laserRow_);
+    laserPassesList_->setObjectName(QStringLiteral("LaserPassesBox"));
+    for (int n = 1; n <= 10; ++n)
+        laserPassesList_->addItem(QString::number(n));
+    {
+        auto *row = new QHBoxLayout(laserRow_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(laserKindList_);
+        row->addWidget(captioned(laserRow_, laserPowerBox_, QStringLiteral("出力"), QStringLiteral("%")));
+        row->addWidget(captioned(laserRow_, laserFeedBox_, QStringLiteral("速度"), QStringLiteral("mm/min")));
+        row->addWidget(captioned(laserRow_, laserPassesList_, QStringLiteral("回数"), QString()));
+    }
     setTool(defaults.tool);
     setContourTool(std::nullopt);
+    showMachineKind();
+    connect(machineKindList_, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showMachineKind);
     connect(toolKindList_, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showToolKind);
     connect(contourToolBox_, &QCheckBox::toggled, this, &NcSettingsPanel::showContourTool);
     connect(contourKindList_, &QComboBox::currentIndexChanged, this, &NcSettingsPanel::showContourTool);
@@ -135,7 +168,10 @@ NcSettingsPanel::NcSettingsPanel(QWidget *parent) : QWidget(parent)
     grid->addWidget(contourKindList_, 7, 1);
     grid->addWidget(contourAngleBox_, 7, 2);
     grid->addWidget(contourWidthBox_, 7, 3);
-    grid->addWidget(makeButton_, 8, 0, 1, 4);
+    label(8, QStringLiteral("加工機"));
+    grid->addWidget(machineKindList_, 8, 1);
+    grid->addWidget(laserRow_, 8, 2, 1, 2);
+    grid->addWidget(makeButton_, 9, 0, 1, 4);
 }
 
 void NcSettingsPanel::setTool(const CuttingTool &tool)
@@ -165,6 +201,41 @@ void NcSettingsPanel::showContourTool()
     contourAngleBox_->setEnabled(on && contourKindList_->currentIndex() == 0);
     contourWidthBox_->setEnabled(on);
     contourWidthBox_->setToolTip(contourKindList_->currentIndex() == 0 ? QStringLiteral("先端幅") : QStringLiteral("直径"));
+}
+
+void NcSettingsPanel::setLaserChosen(bool laser) { machineKindList_->setCurrentIndex(laser ? 1 : 0); }
+
+void NcSettingsPanel::showMachineKind()
+{
+    const bool laser = machineKindList_->currentIndex() == 1;
+    laserRow_->setVisible(laser);
+    // What only a cutter has: depths, feeds, spindle, the cutters themselves.
+    for (QWidget *w : std::initializer_list<QWidget *>{depthContourList_, depthMainList_, feedContourList_, feedMainList_,
+                                                       feedReturnList_, spindleList_, reciprocateBox_, toolKindList_,
+                                                       toolAngleBox_, toolWidthBox_, compensateBox_, contourToolBox_})
+        w->setEnabled(!laser);
+    showToolKind();
+    showContourTool();
+    if (laser) {
+        toolAngleBox_->setEnabled(false);
+        for (QWidget *w : std::initializer_list<QWidget *>{contourKindList_, contourAngleBox_, contourWidthBox_})
+            w->setEnabled(false);
+    }
+}
+
+std::optional<LaserSettings> NcSettingsPanel::laserSettings() const
+{
+    if (machineKindList_->currentIndex() != 1)
+        return std::nullopt;
+    LaserSettings s;
+    s.diameter = diameterEdit_->text();
+    s.angle = angleList_->currentText();
+    s.mirror = mirrorBox_->isChecked();
+    s.kind = laserKindList_->currentIndex() == 1 ? LaserKind::Stamp : LaserKind::Seal;
+    s.powerPercent = laserPowerBox_->value();
+    s.feed = laserFeedBox_->value();
+    s.passes = laserPassesList_->currentIndex() + 1;
+    return s;
 }
 
 void NcSettingsPanel::showToolKind()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include "nc/laser_settings.h"
 #include "nc/nc_settings.h"
 
 class QCheckBox;
@@ -30,6 +31,12 @@ class NcSettingsPanel : public QWidget {
     QCheckBox *contourToolBox_ = nullptr;
     QComboBox *contourKindList_ = nullptr;
     QDoubleSpinBox *contourAngleBox_ = nullptr, *contourWidthBox_ = nullptr;
+    // "加工機": a spindle engraver or a diode laser, and the laser's own settings.
+    QComboBox *machineKindList_ = nullptr;
+    QWidget *laserRow_ = nullptr;
+    QComboBox *laserKindList_ = nullptr;
+    QDoubleSpinBox *laserPowerBox_ = nullptr, *laserFeedBox_ = nullptr;
+    QComboBox *laserPassesList_ = nullptr;
     QPushButton *simulateButton_ = nullptr; // "切削シミュレーション"
 
 public:
@@ -38,6 +45,10 @@ public:
     NcSettings settings() const;
     // Shows a tool (from the settings file) in the tool controls.
     void setTool(const CuttingTool &tool);
+    // With "レーザー" chosen, the laser program's settings (diameter, angle and
+    // mirror from the same fields); nullopt for the spindle.
+    std::optional<LaserSettings> laserSettings() const;
+    void setLaserChosen(bool laser);
     // The contour pass's own cutter, or none (the main cutter for both passes).
     void setContourTool(const std::optional<CuttingTool> &tool);
     // Puts the size of a material item ("15", "角24") into the diameter field.
@@ -60,6 +71,7 @@ signals:
 private:
     void showToolKind();
     void showContourTool();
+    void showMachineKind();
     QLabel *toolWidthLabel_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "base/hanko_error.h"
 #include "document/material_size.h"
+#include "nc/laser_program.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
@@ -134,6 +135,15 @@ QString Workspace::makeProgram(const NcSettings &settings)
     const QString path = dataFilePath(ncProgramFileName());
     QStringList lines = buildNcProgram(doc_.design, settings);
     // The program is the one in force only once its file is written.
+    writeNcFile(lines, path);
+    setProgram(lines, settings);
+    return path;
+}
+
+QString Workspace::makeLaserProgram(const LaserSettings &laser, const NcSettings &settings)
+{
+    const QString path = dataFilePath(ncProgramFileName());
+    QStringList lines = buildLaserProgram(doc_.design, laser);
     writeNcFile(lines, path);
     setProgram(lines, settings);
     return path;

@@ -6,6 +6,7 @@
 
 #include "document/seal_document.h"
 #include "machine/machine_session.h"
+#include "nc/laser_settings.h"
 #include "nc/nc_settings.h"
 #include "shapes/design_history.h"
 #include "shop/shop_endpoint.h"
@@ -77,6 +78,9 @@ public:
     // Makes the program of the design and writes "tyokokudata.nc"; returns
     // that file's path. Throws HankoError (nothing changes then).
     QString makeProgram(const NcSettings &settings);
+    // The same for a diode laser: the laser program of the design, written as
+    // tyokokudata.nc and in force with the settings given for its record.
+    QString makeLaserProgram(const LaserSettings &laser, const NcSettings &settings);
     // Writes "inzaiset.nc" unless it exists, and then holds the mounting
     // program as the program. Returns the path when it wrote it. Throws HankoError.
     std::optional<QString> writeMountingProgramOnce();

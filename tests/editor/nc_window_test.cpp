@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "base/settings_store.h"
 #include "editor/canvas_widget.h"
 #include "editor/editor_window.h"
 #include "document/material_size.h"
@@ -145,6 +147,40 @@ TEST_F(NcWindow, MakeCodeWritesTheFileAndHandsOverLikeTheCommandLine)
         EXPECT_GT(written.count("(1honbori-1)"), 0);
         navigator.calls.clear();
     }
+}
+
+TEST_F(NcWindow, TheLaserMakesTheLaserProgramLikeTheCommandLineAndIsRemembered)
+{
+    const QString design = designFile(true);
+    open(design);
+    editor->show();
+    editor->showSettingsForMachine();
+    auto *kind = findControl<QComboBox>(panel, "MachineKindBox");
+    EXPECT_TRUE(findControl<QComboBox>(panel, "ComboBox7")->isEnabled());
+    kind->setCurrentIndex(1);
+    EXPECT_FALSE(findControl<QComboBox>(panel, "ComboBox7")->isEnabled()); // a depth is the cutter's
+    findControl<QLineEdit>(panel, "Edit3")->setText(QStringLiteral("10.5"));
+    findControl<QComboBox>(panel, "LaserKindBox")->setCurrentIndex(1);
+    findControl<QDoubleSpinBox>(panel, "LaserPowerBox")->setValue(60);
+    findControl<QDoubleSpinBox>(panel, "LaserFeedBox")->setValue(1500);
+    findControl<QComboBox>(panel, "LaserPassesBox")->setCurrentIndex(1);
+    messages.clear();
+    findControl<QPushButton>(panel, "Button72")->click();
+    const QString path = QDir(test::dataDir()).filePath(QStringLiteral("tyokokudata.nc"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("NCCode:") + path});
+    const QByteArray written = readFile(path);
+    QByteArray out, err;
+    ASSERT_EQ(test::runHanko({"laser", design, "--diameter", "10.5", "--stamp", "--power", "60", "--feed", "1500",
+                              "--passes", "2"},
+                             &out, &err),
+              0)
+        << err.toStdString();
+    EXPECT_EQ(out, written);
+    EXPECT_TRUE(written.contains("M4"));
+    // The next start offers the laser again.
+    EditorWindow again(*workspace, navigator);
+    EXPECT_EQ(findControl<QComboBox>(&again, "MachineKindBox")->currentIndex(), 1);
+    workspace->settings().setValue(setting::machineKind, QStringLiteral("spindle"));
 }
 
 TEST_F(NcWindow, SaveCodeWritesTheMountingFileOnce)
