@@ -313,6 +313,7 @@ void FaceProbe::queueTouchOff()
             }
             try {
                 saveOrigin(next);
+                keepMapFor(next);
             } catch (const HankoError &e) {
                 fail(e.message());
                 return;
@@ -325,6 +326,20 @@ void FaceProbe::queueTouchOff()
                 steps_.back().then = [this] { queueMap(); };
         });
     });
+}
+
+void FaceProbe::keepMapFor(const Origin &next)
+{
+    // The material did not move: its map stays true, from the new Z 0 on the
+    // face at X0 Y0 (a new bit of another length only moves the origin).
+    std::optional<FaceMap> map = loadFaceMapFor(origin_);
+    if (!map)
+        return;
+    const double atOrigin = map->heightAt(0, 0);
+    for (double &h : map->heights)
+        h -= atOrigin;
+    map->frame = next;
+    saveFaceMap(*map);
 }
 
 void FaceProbe::queueMap()

@@ -91,6 +91,8 @@ private:
     void queueOffsets();
     void queueTouchOff();
     void queueMap();
+    // Carries the map of the mount over to the origin a touch-off found.
+    void keepMapFor(const Origin &next);
     void queuePoint(std::size_t index);
     // A fast approach, a back-off and a slow touch; `touched` gets the contact's work Z.
     void queueTouch(const std::function<void(double)> &touched);

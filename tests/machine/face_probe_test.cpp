@@ -297,3 +297,36 @@ TEST(FaceProbe, FoilOnTheFaceIsTakenOffTheTouchOffAndEveryPoint)
 }
 
 } // namespace hanko
+
+namespace hanko {
+
+TEST(FaceProbe, ANewBitsTouchOffKeepsTheMapOfTheMountInItsNewFrame)
+{
+    const double tilt = degreesFor(0.2, 15);
+    SimulatedFace face = faceAt(-1.5);
+    face.tiltXDegrees = tilt;
+    ProbeRig rig(face);
+    FaceArea area;
+    area.sizeMm = 15;
+    ASSERT_TRUE(rig.probe.touchOffAndMap({}, area));
+    ASSERT_TRUE(rig.ended());
+    ASSERT_TRUE(rig.map && rig.touched);
+    const FaceMap first = *rig.map;
+    // A bit 0.3 mm longer: the face comes 0.3 mm nearer in machine Z.
+    face.z += 0.3;
+    rig.sim().setFace(face);
+    rig.succeeded = false;
+    rig.touched.reset();
+    ASSERT_TRUE(rig.probe.touchOff({}));
+    ASSERT_TRUE(rig.ended());
+    ASSERT_TRUE(rig.failures.isEmpty()) << rig.failures.join('|').toStdString();
+    ASSERT_TRUE(rig.touched);
+    EXPECT_NEAR(rig.touched->z.toDouble(), first.frame.z.toDouble() - 0.3, kStep + 1e-3);
+    const std::optional<FaceMap> kept = loadFaceMapFor(*rig.touched);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->heights.size(), first.heights.size());
+    for (size_t i = 0; i < first.heights.size(); ++i)
+        EXPECT_NEAR(kept->heights[i], first.heights[i] - first.heightAt(0, 0), 1e-9);
+}
+
+} // namespace hanko
