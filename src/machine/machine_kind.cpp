@@ -107,9 +107,15 @@ bool isLaserProgram(const QStringList &lines)
 
 std::optional<MachineKind> programKind(const QStringList &lines)
 {
-    if (isLaserProgram(lines))
+    if (laserMarked(lines))
         return MachineKind::Laser;
     const Starts s = startsOf(lines);
+    if (s.m4 && s.burnsOnMotion)
+        return MachineKind::Laser;
+    // M3 with the power on the moves is a laser's constant-power mode as
+    // often as a spindle's: not refused either way.
+    if (s.m3 && s.burnsOnMotion)
+        return std::nullopt;
     if (s.m3 || s.m4)
         return MachineKind::Spindle;
     return std::nullopt;

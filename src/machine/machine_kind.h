@@ -19,7 +19,9 @@ std::optional<MachineKind> machineKindFromWord(const QString &word);
 bool isLaserProgram(const QStringList &lines);
 
 // What the program needs: a laser for a laser program, a spindle for one that
-// starts a spindle (M3 or M4), nullopt for one that starts neither.
+// starts a spindle (M3 or M4) otherwise; nullopt for one that starts neither,
+// or that runs M3 with S words on its moves (a laser's constant power as
+// likely as a spindle's).
 std::optional<MachineKind> programKind(const QStringList &lines);
 
 // Why a job of this kind must not run on a controller with these "$$"

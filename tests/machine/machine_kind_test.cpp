@@ -47,10 +47,11 @@ double runInLaserMode(const QStringList &program)
     double most = 0;
     bool burned = false;
     for (const GrblSimulator::LaserMove &m : c.sim.laserMoves()) {
-        if (m.rapid)
+        if (m.rapid) {
             EXPECT_EQ(m.power, 0) << "a G0 burns";
-        else
+        } else {
             EXPECT_TRUE(m.dynamicPower || m.power == 0) << "power without M4";
+        }
         burned = burned || m.power > 0;
         most = std::max(most, m.power);
     }
@@ -82,6 +83,7 @@ TEST(MachineKind, ProgramsAreToldApartByTheirMarkOrHowTheyBurn)
         {"S on a modal G1 line", {"M4", "G1 F600", "X2 S300", "M5"}, MachineKind::Laser},
         {"spindle", spindle, MachineKind::Spindle},
         {"M4 spindle, S at rest only", {"M4 S8000", "G1 X1 F100", "M5"}, MachineKind::Spindle},
+        {"M3 with S on its moves: either", {"M3", "G1 X1 S200 F600", "G1 X2 S0", "M5"}, std::nullopt},
         {"M4 and S only in comments", {"(M4 S100)", "G1 X1 F100 ; M4 S5"}, std::nullopt},
         {"moves only", {"G21 G90", "G0 X1", "G1 X2 F100"}, std::nullopt},
         {"the mark not on the first line", {"G0 X1", "(LASER)"}, std::nullopt},
@@ -113,10 +115,12 @@ TEST(MachineKind, LaserModeMustMatchTheJob)
     for (const auto &r : rows) {
         const std::optional<QString> no = machineKindRefusal(r.kind, r.settings);
         EXPECT_EQ(no.has_value(), r.refused) << machineKindWord(r.kind).toStdString() << " $32=" << r.settings.value(32).toStdString();
-        if (no && r.kind == MachineKind::Laser)
+        if (no && r.kind == MachineKind::Laser) {
             EXPECT_TRUE(no->contains(QStringLiteral("$32=1")) && no->contains(QStringLiteral("G0"))) << qPrintable(*no);
-        if (no && r.kind == MachineKind::Spindle)
+        }
+        if (no && r.kind == MachineKind::Spindle) {
             EXPECT_TRUE(no->contains(QStringLiteral("$32=0"))) << qPrintable(*no);
+        }
     }
 }
 

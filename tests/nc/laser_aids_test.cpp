@@ -69,10 +69,11 @@ TEST(LaserFraming, TracesTheOutlineOnceAtTheFramingPowerAndEndsDark)
                     continue;
                 ASSERT_TRUE(w.y);
                 const double r = size / 2;
-                if (square)
+                if (square) {
                     EXPECT_NEAR(std::max(std::fabs(*w.x), std::fabs(*w.y)), r, 1e-9) << qPrintable(line);
-                else
+                } else {
                     EXPECT_NEAR(std::hypot(*w.x, *w.y), r, 0.001) << qPrintable(line);
+                }
                 if (*w.g == 0) {
                     EXPECT_FALSE(w.s) << qPrintable(line);
                     if (!first)
@@ -87,10 +88,11 @@ TEST(LaserFraming, TracesTheOutlineOnceAtTheFramingPowerAndEndsDark)
             }
             ASSERT_TRUE(first && last);
             EXPECT_EQ(*first, *last) << "the outline closes";
-            if (square)
+            if (square) {
                 EXPECT_EQ(burns, 4);
-            else
+            } else {
                 EXPECT_GE(burns, 24);
+            }
             EXPECT_LE(longest, square ? size + 1e-9 : 0.5 + 0.002); // the points are written to 0.001
         }
     }
