@@ -24,7 +24,13 @@ inline const SettingKey<QString> contourTool{"nc/contourTool", {}}; // the conto
 inline const SettingKey<double> probePlateMm{"probe/plateMm", 0.0}; // touch plate under the bit at the touch-off; 0: a clip on the face
 inline const SettingKey<double> probeFoilMm{"probe/foilMm", 0.0}; // foil on a face that conducts no current, under every touch
 inline const SettingKey<QString> simulatorFace{"machine/simulatorFace", {}}; // the simulator's face when its device text names none
-inline const SettingKey<QString> machineKind{"machine/kind", QStringLiteral("spindle")}; // "spindle" or "laser"
+inline const SettingKey<QString> machineKind{"machine/kind", QStringLiteral("spindle")}; // "spindle" or "laser": what the engraver carries
+inline const SettingKey<double> laserFramingPercent{"laser/framingPercent", 1.0}; // 範囲を照らす: per cent of $30 while tracing the outline
+inline const SettingKey<double> laserFramingFeed{"laser/framingFeed", 1000.0}; // mm/min round the outline
+inline const SettingKey<QString> laserTestPowers{"laser/testPowers", QStringLiteral("10-100")}; // 出力テスト: per cent of $30, first to last column; --powers
+inline const SettingKey<QString> laserTestFeeds{"laser/testFeeds", QStringLiteral("3000-500")}; // mm/min, first to last row; --feeds
+inline const SettingKey<QString> laserTestGrid{"laser/testGrid", QStringLiteral("5x5")}; // rows x columns; --grid
+inline const SettingKey<double> laserTestSizeMm{"laser/testSizeMm", 3.0}; // a square's side; --size
 inline const SettingKey<bool> askSealCheck{"check/askBeforeMaking", true}; // the seal check's question before コード作成 / 彫刻申込
 } // namespace setting
 

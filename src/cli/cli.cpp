@@ -19,6 +19,8 @@ const std::vector<Command> &commands()
         {"new", "make a design from a name, as the name panel's OK does", runNew},
         {"nc", "write the engraving program of a design file", runNc},
         {"laser", "write the program of a diode laser (GRBL laser mode) for a design file", runLaser},
+        {"laser-frame", "write the program that traces a design's material outline with the laser at low power", runLaserFrame},
+        {"laser-test", "write a laser material test: squares of rising power and falling feed, with its legend", runLaserTest},
         {"preview", "write the impression of a design file", runPreview},
         {"simulate", "cut an NC file into a design's material with the tool's shape", runSimulate},
         {"check", "check a design for strokes that will not print or cannot be cut, the frame, seal rules", runCheck},

@@ -8,6 +8,8 @@ int runShopServer(const QStringList &args);
 int runNew(const QStringList &args);
 int runNc(const QStringList &args);
 int runLaser(const QStringList &args);
+int runLaserFrame(const QStringList &args);
+int runLaserTest(const QStringList &args);
 int runPreview(const QStringList &args);
 int runEstimate(const QStringList &args);
 int runSimulate(const QStringList &args);

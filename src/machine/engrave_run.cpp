@@ -81,6 +81,12 @@ bool EngraveRun::start(RunRequest request)
         return false;
     }
     request_ = std::move(request);
+    // Before anything is sent, set-up lines included: "$$" is known by now.
+    if (const std::optional<MachineKind> kind = request_.kind ? request_.kind : programKind(request_.program))
+        if (const std::optional<QString> no = machineKindRefusal(*kind, session_.controllerSettings())) {
+            refuse(*no);
+            return false;
+        }
     go();
     return step_ != Step::Idle;
 }

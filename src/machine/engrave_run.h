@@ -6,6 +6,7 @@
 
 #include "machine/engrave_job.h"
 #include "machine/job_record.h"
+#include "machine/machine_kind.h"
 #include "nc/cutting_tool.h"
 
 namespace hanko {
@@ -27,6 +28,9 @@ struct RunRequest {
     // Asked when the resumed job's frame is unknown and its position lost: an
     // origin to mount with, or nullopt to give up.
     std::function<std::optional<Origin>()> originForUnknownFrame;
+    // What the program needs; nullopt: told from the program (programKind).
+    // A kind the controller's laser mode ($32) does not suit refuses the run.
+    std::optional<MachineKind> kind;
 };
 
 // The message when a controller in alarm would be sent these lines, or
@@ -38,13 +42,15 @@ std::optional<QString> alarmRefusal(bool alarmed, const QStringList &lines);
 enum class RunRefusal {
     Alarm,    // the controller is in alarm and nothing leads that would clear it
     Declined, // the user gave no origin for a resume in an unknown frame
-    Other,    // busy, no link, a line that does not read, a resume the record does not allow
+    Other,    // busy, no link, a line that does not read, a resume the record does not allow,
+              // a laser job without laser mode or a spindle job in it
 };
 
 // One engraving run on a connected controller, the same for the machine
-// window and the command line: a resume planned from the record with where
-// the controller stands (after its first status report), the set-up lines,
-// the alarm check, the job's frame, then the program through the EngraveJob.
+// window and the command line: the program's kind against the controller's
+// laser mode, a resume planned from the record with where the controller
+// stands (after its first status report), the set-up lines, the alarm check,
+// the job's frame, then the program through the EngraveJob.
 // Every refusal is worded here; the job's end comes from the EngraveJob.
 class EngraveRun : public QObject {
     Q_OBJECT

@@ -45,8 +45,16 @@ MachineSession::MachineSession(QObject *parent) : QObject(parent)
     });
     connect(&streamer_, &Streamer::replyReceived, this, [this](int index, const QString &reply) {
         const QString line = sent_.take(index);
-        if (reply == QLatin1String("ok"))
-            frames_.accepted(line);
+        if (reply != QLatin1String("ok"))
+            return;
+        frames_.accepted(line);
+        // A setting the controller took ("$32=1") holds from now on, as a new "$$" would list it.
+        const QString bare = line.trimmed();
+        const qsizetype eq = bare.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int key = bare.startsWith(QLatin1Char('$')) && eq > 1 ? bare.mid(1, eq - 1).toInt(&ok) : 0;
+        if (ok && stage_ == Stage::Idle)
+            settings_.insert(key, bare.mid(eq + 1).trimmed());
     });
     connect(&streamer_, &Streamer::controllerReset, this, [this] { frames_.reset(); });
     connect(&streamer_, &Streamer::finished, this, [this] { sent_.clear(); });

@@ -37,7 +37,8 @@ public:
     // Closes the link (a stream in progress ends).
     void disconnectLink();
 
-    // The controller's settings from its "$$" listing ("$120" -> "10.000").
+    // The controller's settings from its "$$" listing ("$120" -> "10.000"),
+    // with every "$N=V" it has accepted since.
     const QMap<int, QString> &controllerSettings() const { return settings_; }
     // What the controller's coordinates are, from the lines it accepted on this link.
     const FrameTracker &frames() const { return frames_; }

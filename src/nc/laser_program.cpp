@@ -57,6 +57,11 @@ QString burnLine(const carving::Geometry &g, double x, double y, int S)
 
 } // namespace
 
+QString laserProgramMark(const QString &what)
+{
+    return QStringLiteral("(LASER %1: GRBL laser mode $32=1, M4)").arg(what);
+}
+
 LaserPowerMap laserPowerMap(const SealDesign &design, const LaserSettings &s, double cellMm)
 {
     LaserPowerMap map;
@@ -139,6 +144,7 @@ QStringList buildLaserProgram(const SealDesign &design, const LaserSettings &s)
     }
 
     QStringList out;
+    out << laserProgramMark(QStringLiteral("burn"));
     out << QStringLiteral("G21 G90 G94") << QStringLiteral("M5 S0") << QStringLiteral("F") + generalNumber(s.feed)
         << QStringLiteral("M4 S0");
     // Left edge of a column, in the unrotated frame (negative steps when mirrored).

@@ -7,6 +7,10 @@
 
 namespace hanko {
 
+// The first line of every laser program hanko writes, a comment: what tells
+// a laser program from a spindle's before it is sent (isLaserProgram).
+QString laserProgramMark(const QString &what);
+
 // The share of the set power (0..1) each design cell is burned with, row-major
 // over the bitmap's size: for a seal the carving plane's cells at full power;
 // for a stamp the material's background, the power rising from nothing at
@@ -26,8 +30,8 @@ double laserOverscanMm(double feed, double accel);
 // the spindle program's plane, angle and mirroring), every other one backwards;
 // each line a G1 run at the feed, the power in S words under M4, and S0 over
 // gaps and over an overscan at each end; G0 between lines with the laser off.
-// The program ends, and every stop leaves, the laser off. Validates the
-// settings first and throws HankoError.
+// The program opens with laserProgramMark() and ends, as every stop leaves
+// it, with the laser off. Validates the settings first and throws HankoError.
 QStringList buildLaserProgram(const SealDesign &design, const LaserSettings &s);
 
 } // namespace hanko

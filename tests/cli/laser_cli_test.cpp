@@ -3,12 +3,17 @@
 #include "qt_print.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include "laser_designs.h"
 #include "machine/laser_simulation.h"
+#include "machine/machine_test_util.h"
+#include "machine/pty_simulator.h"
 #include "machine/line_interpreter.h"
 #include "machine/motion_planner.h"
+#include "nc/laser_framing.h"
 #include "nc/laser_program.h"
+#include "nc/laser_test_grid.h"
 #include "nc/nc_program.h"
 
 using namespace hanko;
@@ -172,4 +177,112 @@ TEST(LaserCli, SimulateReplaysALaserProgramWithTheSpotGiven)
     EXPECT_TRUE(err.contains("go with --laser"));
     EXPECT_EQ(test::runHanko({"simulate", file, "--design", design, "--laser", "--spot", "0"}, &out, &err), 2);
     EXPECT_TRUE(err.startsWith("hanko simulate: --spot: ")) << err.toStdString();
+}
+
+namespace {
+
+QString writeLines(const QString &name, const QStringList &lines)
+{
+    const QString path = test::dataDir() + QLatin1Char('/') + name;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ncFileBytes(lines));
+    return path;
+}
+
+} // namespace
+
+TEST(LaserCli, TheMaterialTestPrintsItsLegendAndWritesTheCoresProgram)
+{
+    LaserTestSettings s;
+    s.powerFrom = 20;
+    s.powerTo = 80;
+    s.feedFrom = 2000;
+    s.feedTo = 1000;
+    s.rows = 3;
+    s.columns = 4;
+    s.sizeMm = 2;
+    s.gapMm = 0.5;
+    s.lineMm = 0.25;
+    s.maxS = 500;
+    s.accel = 300;
+    const QStringList args = {"laser-test", "--powers", "20-80", "--feeds", "2000-1000", "--grid", "3x4", "--size", "2",
+                              "--gap", "0.5", "--line", "0.25", "--max-s", "500", "--accel", "300"};
+    const QString file = test::dataDir() + QStringLiteral("/test.nc");
+    QByteArray out, err;
+    ASSERT_EQ(test::runHanko(args + QStringList{"-o", file}, &out, &err), 0) << err.constData();
+    EXPECT_EQ(readAll(file), ncFileBytes(buildLaserTestProgram(s)));
+    EXPECT_EQ(QString::fromUtf8(out), laserTestLegend(s));
+    // To stdout the program alone; the legend goes aside.
+    ASSERT_EQ(test::runHanko(args, &out, &err), 0) << err.constData();
+    EXPECT_EQ(out, ncFileBytes(buildLaserTestProgram(s)));
+    EXPECT_EQ(QString::fromUtf8(err), laserTestLegend(s));
+
+    const struct {
+        QStringList args;
+        const char *says;
+    } bad[] = {
+        {{"--grid", "3"}, "hanko laser-test: --grid: "},
+        {{"--grid", "0x4"}, "hanko laser-test: --grid: "},
+        {{"--powers", "0-50"}, "hanko laser-test: --powers: "},
+        {{"--feeds", "fast"}, "hanko laser-test: --feeds: "},
+        {{"--line", "-1"}, "hanko laser-test: --line: "},
+    };
+    for (const auto &b : bad) {
+        EXPECT_EQ(test::runHanko(QStringList{"laser-test"} + b.args, &out, &err), 2) << b.says;
+        EXPECT_TRUE(err.startsWith(b.says)) << err.toStdString();
+    }
+}
+
+TEST(LaserCli, TheFramingTracesTheDesignsMaterial)
+{
+    const QString design = QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png");
+    QByteArray out, err;
+    ASSERT_EQ(test::runHanko({"laser-frame", design, "--power", "2", "--max-s", "255", "--feed", "1500"}, &out, &err), 0)
+        << err.constData();
+    LaserFramingSettings s;
+    s.sizeMm = 13.5;
+    s.powerPercent = 2;
+    s.maxS = 255;
+    s.feed = 1500;
+    EXPECT_EQ(out, ncFileBytes(buildFramingProgram(s)));
+    ASSERT_EQ(test::runHanko({"laser-frame", design, "--diameter", "15", "--max-s", "255", "--power", "2", "--feed", "1500"},
+                             &out, &err),
+              0);
+    s.sizeMm = 15;
+    EXPECT_EQ(out, ncFileBytes(buildFramingProgram(s)));
+    EXPECT_EQ(test::runHanko({"laser-frame", design, "--power", "0"}, &out, &err), 2);
+    EXPECT_TRUE(err.startsWith("hanko laser-frame: --power: ")) << err.toStdString();
+    EXPECT_EQ(test::runHanko({"laser-frame"}, &out, &err), 2);
+}
+
+TEST(LaserCli, StreamRefusesAJobTheControllersLaserModeDoesNotSuitBeforeSendingIt)
+{
+    const QString laser = writeLines("frame.nc", buildFramingProgram({}));
+    const QString spindle = writeLines("spindle.nc", test::sampleProgram(4, 0.5, 0.1));
+    QByteArray out, err;
+    // The built-in simulator starts with $32=0.
+    EXPECT_EQ(test::runHanko({"stream", laser, "--device", "sim", "--pause", "0"}, &out, &err), 1);
+    EXPECT_TRUE(QString::fromUtf8(err).contains(QStringLiteral("$32=1"))) << err.constData();
+    EXPECT_FALSE(QString::fromUtf8(err).contains(QStringLiteral("送信 "))) << err.constData();
+
+    for (const bool laserJob : {false, true}) {
+        SCOPED_TRACE(laserJob ? "laser job in laser mode" : "spindle job in laser mode");
+        PtySimulator pty;
+        ASSERT_TRUE(pty.start());
+        pty.simulator().setSetting(32, "1");
+        QProcess p;
+        p.start(QStringLiteral(HANKO_BINARY), {"stream", laserJob ? laser : spindle, "--device",
+                                               "serial:" + pty.portName() + "@115200", "--pause", "0"});
+        ASSERT_TRUE(test::waitFor([&] { return p.state() == QProcess::NotRunning; }, 60000));
+        const QString log = QString::fromUtf8(p.readAllStandardError());
+        if (laserJob) {
+            EXPECT_EQ(p.exitCode(), 0) << qPrintable(log);
+            EXPECT_EQ(pty.simulator().laserOutput(), 0);
+        } else {
+            EXPECT_EQ(p.exitCode(), 1) << qPrintable(log);
+            EXPECT_TRUE(log.contains(QStringLiteral("$32=0"))) << qPrintable(log);
+            EXPECT_EQ(pty.simulator().linesExecuted(), 1) << "only the settings query went";
+        }
+    }
 }
