@@ -70,29 +70,6 @@ ArgumentParser::Take numberInto(const char *option, T S::*field, S &into)
     };
 }
 
-// "A-B" (or "A", the same at both ends) into two numbers.
-bool readRange(const QString &text, double *from, double *to)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char('-'));
-    if (parts.size() > 2)
-        return false;
-    bool ok1 = false, ok2 = false;
-    *from = parts[0].trimmed().toDouble(&ok1);
-    *to = parts.size() == 2 ? parts[1].trimmed().toDouble(&ok2) : *from;
-    return ok1 && (parts.size() == 1 || ok2);
-}
-
-// "RxC" into rows and columns.
-bool readGrid(const QString &text, int *rows, int *columns)
-{
-    const QStringList parts = text.trimmed().toLower().replace(QChar(0xD7), QLatin1Char('x')).split(QLatin1Char('x'));
-    bool ok1 = false, ok2 = false;
-    if (parts.size() != 2)
-        return false;
-    *rows = parts[0].trimmed().toInt(&ok1);
-    *columns = parts[1].trimmed().toInt(&ok2);
-    return ok1 && ok2;
-}
 
 // Writes the program to the file, or to stdout for "" and "-"; false after saying why.
 bool writeProgram(const char *command, const QString &output, const QStringList &program)
@@ -164,24 +141,16 @@ int runLaserTest(const QStringList &args)
     SettingsStore store;
     LaserTestSettings settings;
     // A stored value that does not read leaves the default.
-    {
-        LaserTestSettings stored = settings;
-        readRange(store.value(setting::laserTestPowers), &stored.powerFrom, &stored.powerTo);
-        readRange(store.value(setting::laserTestFeeds), &stored.feedFrom, &stored.feedTo);
-        readGrid(store.value(setting::laserTestGrid), &stored.rows, &stored.columns);
-        stored.sizeMm = store.value(setting::laserTestSizeMm);
-        try {
-            validate(stored);
-            settings = stored;
-        } catch (const HankoError &e) {
-            err() << "hanko laser-test: 設定 laser/test* を使いません: " << e.message() << '\n';
-        }
+    try {
+        settings = storedLaserTestSettings(store);
+    } catch (const HankoError &e) {
+        err() << "hanko laser-test: 設定 laser/test* を使いません: " << e.message() << '\n';
     }
     QString output;
     auto range = [&settings](const char *option, double LaserTestSettings::*from, double LaserTestSettings::*to) {
         return [=, &settings](const QString &value) {
             LaserTestSettings alone = settings;
-            if (!readRange(value, &(alone.*from), &(alone.*to)))
+            if (!readLaserTestRange(value, &(alone.*from), &(alone.*to)))
                 return QStringLiteral("%1: A-B の形で書いてください / not a range: \"%2\"").arg(QLatin1String(option), value);
             try {
                 validate(alone);
@@ -201,7 +170,7 @@ int runLaserTest(const QStringList &args)
         .value({QStringLiteral("--grid")},
                [&settings](const QString &value) {
                    LaserTestSettings alone = settings;
-                   if (!readGrid(value, &alone.rows, &alone.columns))
+                   if (!readLaserTestGrid(value, &alone.rows, &alone.columns))
                        return QStringLiteral("--grid: 行x列 の形で書いてください / not RxC: \"%1\"").arg(value);
                    try {
                        validate(alone);

@@ -1,5 +1,7 @@
 #include "nc/laser_test_grid.h"
 
+#include "base/settings_store.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -108,6 +110,42 @@ QString laserTestLegend(const LaserTestSettings &s)
     for (int row = 0; row < s.rows; ++row)
         text += QStringLiteral("R%1  F%2 mm/min\n").arg(row + 1).arg(generalNumber(laserTestFeed(s, row)));
     return text;
+}
+
+bool readLaserTestRange(const QString &text, double *from, double *to)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('-'));
+    if (parts.size() > 2)
+        return false;
+    bool ok1 = false, ok2 = false;
+    *from = parts[0].trimmed().toDouble(&ok1);
+    *to = parts.size() == 2 ? parts[1].trimmed().toDouble(&ok2) : *from;
+    return ok1 && (parts.size() == 1 || ok2);
+}
+
+bool readLaserTestGrid(const QString &text, int *rows, int *columns)
+{
+    const QStringList parts = text.trimmed().toLower().replace(QChar(0xD7), QLatin1Char('x')).split(QLatin1Char('x'));
+    bool ok1 = false, ok2 = false;
+    if (parts.size() != 2)
+        return false;
+    *rows = parts[0].trimmed().toInt(&ok1);
+    *columns = parts[1].trimmed().toInt(&ok2);
+    return ok1 && ok2;
+}
+
+LaserTestSettings storedLaserTestSettings(const SettingsStore &store)
+{
+    LaserTestSettings s;
+    if (!readLaserTestRange(store.value(setting::laserTestPowers), &s.powerFrom, &s.powerTo))
+        throw HankoError(QStringLiteral("laser/testPowers は A-B の形で書いてください"));
+    if (!readLaserTestRange(store.value(setting::laserTestFeeds), &s.feedFrom, &s.feedTo))
+        throw HankoError(QStringLiteral("laser/testFeeds は A-B の形で書いてください"));
+    if (!readLaserTestGrid(store.value(setting::laserTestGrid), &s.rows, &s.columns))
+        throw HankoError(QStringLiteral("laser/testGrid は 行x列 の形で書いてください"));
+    s.sizeMm = store.value(setting::laserTestSizeMm);
+    validate(s);
+    return s;
 }
 
 } // namespace hanko

@@ -22,6 +22,16 @@ struct LaserTestSettings {
 // Throws HankoError naming the setting when a value is out of its range.
 void validate(const LaserTestSettings &s);
 
+// "A-B" (or one number for both) and "RxC" as the settings file and the
+// command line write them; false when the text does not read.
+bool readLaserTestRange(const QString &text, double *from, double *to);
+bool readLaserTestGrid(const QString &text, int *rows, int *columns);
+
+class SettingsStore;
+// The test as the settings file keeps it (laser/test*); throws HankoError when
+// a stored value does not read or is out of range.
+LaserTestSettings storedLaserTestSettings(const SettingsStore &store);
+
 // The S of a column and the feed of a row (0-based), spread evenly between
 // the first and the last; the feed in whole mm/min.
 int laserTestPower(const LaserTestSettings &s, int column);

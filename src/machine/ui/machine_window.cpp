@@ -1,6 +1,7 @@
 #include "machine/ui/machine_window.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -14,6 +15,10 @@
 #include "machine/result_wording.h"
 #include "machine/job_record.h"
 #include "machine/face_following.h"
+#include "machine/machine_kind.h"
+#include "nc/laser_framing.h"
+#include "nc/laser_test_grid.h"
+#include "base/settings_store.h"
 #include "nc/nc_program.h"
 #include "machine/ui/device_picker.h"
 #include "machine/ui/face_panel.h"
@@ -45,11 +50,22 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     origin_ = new OriginPanel(this);
     face_ = new FacePanel(this);
     probe_ = new FaceProbe(session_, this);
+    laserRow_ = new QWidget(this);
+    laserRow_->setObjectName(QStringLiteral("laserRow"));
+    traceButton_ = named(new QPushButton(QStringLiteral("範囲を照らす"), laserRow_), "traceOutlineButton");
+    testButton_ = named(new QPushButton(QStringLiteral("出力テスト"), laserRow_), "laserTestButton");
+    {
+        auto *row = new QHBoxLayout(laserRow_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(traceButton_);
+        row->addWidget(testButton_);
+        row->addStretch();
+    }
     controls_ = new JobControls(this);
     stream_ = new JobStream(session_, *view_, *controls_, this);
     closeButton_ = named(new QPushButton(QStringLiteral("閉じる"), this), "Button10");
     root->addWidget(view_, 1);
-    for (QWidget *part : std::initializer_list<QWidget *>{devices_, origin_, face_, controls_, closeButton_})
+    for (QWidget *part : std::initializer_list<QWidget *>{devices_, origin_, face_, laserRow_, controls_, closeButton_})
         root->addWidget(part);
     setBladeStep(BladeStep::Mount);
     updateTitle();
@@ -76,6 +92,8 @@ MachineWindow::MachineWindow(Workspace &workspace, Navigator &navigator)
     connect(closeButton_, &QPushButton::clicked, this, &MachineWindow::closeWindow);
     connect(face_, &FacePanel::followToggled, this, &MachineWindow::showFaceMap);
     connect(face_, &FacePanel::touchOffClicked, this, &MachineWindow::touchOffProbe);
+    connect(traceButton_, &QPushButton::clicked, this, &MachineWindow::traceOutline);
+    connect(testButton_, &QPushButton::clicked, this, &MachineWindow::burnMaterialTest);
     connect(face_, &FacePanel::measureClicked, this, &MachineWindow::measureFace);
     connect(stream_, &JobStream::toolChangeNeeded, this, &MachineWindow::changeTool);
     connect(probe_, &FaceProbe::progress, this, [this](const QString &text) { view_->setStatus(text); });
@@ -196,6 +214,66 @@ std::optional<QStringList> MachineWindow::programAsSent(const QStringList &progr
     }
 }
 
+bool MachineWindow::laserChosen() { return workspace_.settings().value(setting::machineKind) == QLatin1String("laser"); }
+
+bool MachineWindow::laserSafetyConfirmed()
+{
+    if (workspace_.settings().value(setting::laserSafetyConfirmed))
+        return true;
+    if (ask(this, QStringLiteral("レーザーを使う前に:\n"
+                                 "・レーザーの波長に合った保護メガネを、まわりの人も含めて必ずかけてください。\n"
+                                 "・動いているレーザーから目を離さず、その場を離れないでください。燃えやすい物を近くに置かないでください。\n"
+                                 "・「停止」、通信の切断、アラームでレーザーは消えます（「一時停止」中も消えます）。"),
+            {QStringLiteral("理解しました"), QStringLiteral("キャンセル")}) != 0)
+        return false;
+    workspace_.settings().setValue(setting::laserSafetyConfirmed, true);
+    return true;
+}
+
+void MachineWindow::runLaserAid(const QStringList &program, const QString &caption)
+{
+    if (!laserSafetyConfirmed())
+        return;
+    if (const std::optional<QString> no = machineKindRefusal(MachineKind::Laser, session_.controllerSettings());
+        no && session_.isOpen()) {
+        warn(this, *no);
+        return;
+    }
+    if (stream_->begin(program, caption, stream_->options(workspace_.settings())))
+        view_->setQueue(program);
+}
+
+void MachineWindow::traceOutline()
+{
+    LaserFramingSettings framing;
+    try {
+        framing.sizeMm = parseDiameter(workspace_.programSettings().diameter);
+        framing.square = workspace_.document().design.isSquare();
+        framing.powerPercent = workspace_.settings().value(setting::laserFramingPercent);
+        framing.feed = workspace_.settings().value(setting::laserFramingFeed);
+        framing.maxS = session_.controllerSettings().value(30, QStringLiteral("1000")).toDouble();
+        runLaserAid(buildFramingProgram(framing), QStringLiteral("範囲を照らしています…"));
+    } catch (const HankoError &e) {
+        warn(this, e.message());
+    }
+}
+
+void MachineWindow::burnMaterialTest()
+{
+    try {
+        LaserTestSettings test = storedLaserTestSettings(workspace_.settings());
+        test.maxS = session_.controllerSettings().value(30, QStringLiteral("1000")).toDouble();
+        const QStringList program = buildLaserTestProgram(test);
+        if (ask(this, QStringLiteral("端材を置いて「焼く」を押してください。%1 × %2 の四角を焼きます。\n\n").arg(test.rows).arg(test.columns)
+                          + laserTestLegend(test),
+                {QStringLiteral("焼く"), QStringLiteral("キャンセル")}) != 0)
+            return;
+        runLaserAid(program, QStringLiteral("出力テスト中…"));
+    } catch (const HankoError &e) {
+        warn(this, e.message());
+    }
+}
+
 ProbeSettings MachineWindow::probeSettings()
 {
     ProbeSettings settings;
@@ -291,6 +369,10 @@ void MachineWindow::offerRecordedResume()
 void MachineWindow::showEvent(QShowEvent *e)
 {
     TaskWindow::showEvent(e);
+    // A laser has no bit to touch off; a spindle has nothing to trace or test.
+    const bool laser = laserChosen();
+    face_->setVisible(!laser);
+    laserRow_->setVisible(laser);
     // Coming back to the window never resumes an old queue.
     if (session_.streamer().running())
         return;
@@ -452,6 +534,8 @@ void MachineWindow::engrave()
         return;
     }
     // Busy, without a link or in alarm, the run says why not; the resume point stays.
+    if (isLaserProgram(program) && !laserSafetyConfirmed())
+        return;
     const std::optional<QStringList> sent = programAsSent(program, session_.frames().frame());
     if (!sent)
         return;

@@ -61,6 +61,10 @@ public:
     void touchOffWithProbe() { touchOffProbe(); } // "プローブでZ原点"
     void measureMaterialFace() { measureFace(); } // "面を測る"
     FaceProbe &faceProbe() { return *probe_; }
+    // With a laser ("machine/kind"): "範囲を照らす" traces the material's
+    // outline at a glow, "出力テスト" burns the power × speed grid on scrap.
+    void traceOutline();
+    void burnMaterialTest();
     // "切削シミュレーション": the workspace's program cut into the design with
     // the tool it was made with (in the background).
     void simulateProgram();
@@ -88,6 +92,11 @@ private:
     void changeTool(const CuttingTool &tool);
     ProbeSettings probeSettings();
     void onProbeFailed(const QString &message);
+    bool laserChosen();
+    // Before the first laser job: the goggles and never unattended, once.
+    bool laserSafetyConfirmed();
+    // Streams a laser aid (framing, the test) after the safety word and the laser-mode check.
+    void runLaserAid(const QStringList &program, const QString &caption);
     void offerRecordedResume();
     void updateTitle();
     void setBladeStep(BladeStep next);
@@ -102,6 +111,8 @@ private:
     DevicePicker *devices_;
     OriginPanel *origin_;
     FacePanel *face_;
+    QWidget *laserRow_;
+    QPushButton *traceButton_, *testButton_; // "範囲を照らす", "出力テスト"
     FaceProbe *probe_;
     bool toolChangeTouchOff_ = false; // the running touch-off is a bit change's
     JobControls *controls_;

@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include "base/settings_store.h"
 #include "machine/face_following.h"
 #include "machine/face_map.h"
 #include "machine/job_record.h"
@@ -1010,4 +1011,44 @@ TEST_F(MachineWindowTest, ABitChangeStopsTheJobTouchesOffTheNewBitAndGoesOn)
     EXPECT_GT(simulator().linesExecuted() - before, program.size() - 2);
     EXPECT_EQ(w->resumeLine(), -1);
     EXPECT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+}
+
+TEST_F(MachineWindowTest, WithALaserTheOutlineIsTracedAtAGlowOnlyInLaserModeAfterTheSafetyWord)
+{
+    workspace->settings().setValue(setting::machineKind, QStringLiteral("laser"));
+    workspace->settings().setValue(setting::laserSafetyConfirmed, false);
+    QStringList questions;
+    Dialogs::choice() = [&](QWidget *, const QString &text, const QStringList &) {
+        questions << text;
+        return 0;
+    };
+    w->hide();
+    w->show();
+    EXPECT_TRUE(test::findControl<QWidget>(w, "facePanel")->isHidden());
+    EXPECT_FALSE(test::findControl<QWidget>(w, "laserRow")->isHidden());
+    connectSimulator();
+    // Not in laser mode: M4 with power would burn through the rapids; refused.
+    test::findControl<QPushButton>(w, "traceOutlineButton")->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("保護メガネ")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("$32"))) << messages[0].toStdString();
+    const int before = simulator().linesExecuted();
+    EXPECT_EQ(simulator().linesExecuted(), before);
+
+    bool done = false;
+    auto c = QObject::connect(&w->session().streamer(), &Streamer::finished, [&](const StreamResult &) { done = true; });
+    w->session().streamer().start({QStringLiteral("$32=1")}, StreamOptions{});
+    ASSERT_TRUE(waitFor([&] { return done; }, 10000));
+    QObject::disconnect(c);
+    messages.clear();
+    test::findControl<QPushButton>(w, "traceOutlineButton")->click();
+    EXPECT_EQ(questions.size(), 1); // the safety word is said once
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    ASSERT_FALSE(simulator().laserMoves().isEmpty());
+    for (const auto &move : simulator().laserMoves())
+        EXPECT_LE(move.power, 10.0 + 1e-9); // 1 % of 1000
+    EXPECT_EQ(simulator().laserOutput(), 0);
+    workspace->settings().setValue(setting::machineKind, QStringLiteral("spindle"));
 }
