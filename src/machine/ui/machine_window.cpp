@@ -234,13 +234,22 @@ void MachineWindow::runLaserAid(const QStringList &program, const QString &capti
 {
     if (!laserSafetyConfirmed())
         return;
-    if (const std::optional<QString> no = machineKindRefusal(MachineKind::Laser, session_.controllerSettings());
-        no && session_.isOpen()) {
-        warn(this, *no);
+    if (!laserModeOn())
         return;
-    }
     if (stream_->begin(program, caption, stream_->options(workspace_.settings())))
         view_->setQueue(program);
+}
+
+bool MachineWindow::laserModeOn()
+{
+    const std::optional<QString> no = machineKindRefusal(MachineKind::Laser, session_.controllerSettings());
+    if (!no || !session_.isOpen())
+        return true;
+    // The controller takes "$32=1" and keeps it: offer it rather than send the user to a console.
+    if (ask(this, *no + QStringLiteral("\n\nコントローラーをレーザーモード（$32=1）に切り替えますか？切り替わったら、もう一度押してください。"),
+            {QStringLiteral("切り替える"), QStringLiteral("キャンセル")}) == 0)
+        stream_->begin({QStringLiteral("$32=1")}, QStringLiteral("レーザーモードに切り替え中…"), {});
+    return false;
 }
 
 void MachineWindow::traceOutline()
@@ -534,7 +543,7 @@ void MachineWindow::engrave()
         return;
     }
     // Busy, without a link or in alarm, the run says why not; the resume point stays.
-    if (isLaserProgram(program) && !laserSafetyConfirmed())
+    if (isLaserProgram(program) && (!laserSafetyConfirmed() || !laserModeOn()))
         return;
     const std::optional<QStringList> sent = programAsSent(program, session_.frames().frame());
     if (!sent)

@@ -95,6 +95,8 @@ private:
     bool laserChosen();
     // Before the first laser job: the goggles and never unattended, once.
     bool laserSafetyConfirmed();
+    // Whether the controller is in laser mode; if not, offers to switch it (false).
+    bool laserModeOn();
     // Streams a laser aid (framing, the test) after the safety word and the laser-mode check.
     void runLaserAid(const QStringList &program, const QString &caption);
     void offerRecordedResume();

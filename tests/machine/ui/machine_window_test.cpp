@@ -1027,23 +1027,18 @@ TEST_F(MachineWindowTest, WithALaserTheOutlineIsTracedAtAGlowOnlyInLaserModeAfte
     EXPECT_TRUE(test::findControl<QWidget>(w, "facePanel")->isHidden());
     EXPECT_FALSE(test::findControl<QWidget>(w, "laserRow")->isHidden());
     connectSimulator();
-    // Not in laser mode: M4 with power would burn through the rapids; refused.
+    // Not in laser mode: M4 with power would burn through the rapids; nothing
+    // goes but the switch to laser mode, when the user takes it.
     test::findControl<QPushButton>(w, "traceOutlineButton")->click();
-    ASSERT_EQ(questions.size(), 1);
+    ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("保護メガネ")));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("$32"))) << messages[0].toStdString();
-    const int before = simulator().linesExecuted();
-    EXPECT_EQ(simulator().linesExecuted(), before);
-
-    bool done = false;
-    auto c = QObject::connect(&w->session().streamer(), &Streamer::finished, [&](const StreamResult &) { done = true; });
-    w->session().streamer().start({QStringLiteral("$32=1")}, StreamOptions{});
-    ASSERT_TRUE(waitFor([&] { return done; }, 10000));
-    QObject::disconnect(c);
+    EXPECT_TRUE(questions[1].contains(QStringLiteral("$32=1"))) << questions[1].toStdString();
+    ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
+    EXPECT_TRUE(simulator().laserMoves().isEmpty());
+    EXPECT_EQ(w->session().controllerSettings().value(32), QStringLiteral("1"));
     messages.clear();
     test::findControl<QPushButton>(w, "traceOutlineButton")->click();
-    EXPECT_EQ(questions.size(), 1); // the safety word is said once
+    EXPECT_EQ(questions.size(), 2); // the safety word is said once
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     ASSERT_FALSE(simulator().laserMoves().isEmpty());
