@@ -212,7 +212,8 @@ void NcSettingsPanel::showMachineKind()
     // What only a cutter has: depths, feeds, spindle, the cutters themselves.
     for (QWidget *w : std::initializer_list<QWidget *>{depthContourList_, depthMainList_, feedContourList_, feedMainList_,
                                                        feedReturnList_, spindleList_, reciprocateBox_, toolKindList_,
-                                                       toolAngleBox_, toolWidthBox_, compensateBox_, contourToolBox_})
+                                                       toolAngleBox_, toolWidthBox_, compensateBox_, contourToolBox_,
+                                                       simulateButton_})
         w->setEnabled(!laser);
     showToolKind();
     showContourTool();
