@@ -54,6 +54,7 @@ bool EngraveJob::start(const QStringList &program, const JobOptions &options)
     std::vector<double> times = plannedLineTimes(program, controller, from);
     in_ = LineInterpreter{};
     in_.mirror = options.mirror;
+    laserView(in_, program);
     for (int i = 0; i < options.startLine; ++i)
         in_.step(program[i]);
     program_ = program;

@@ -7,6 +7,7 @@
 #include "base/hanko_error.h"
 #include "document/rounding.h"
 #include "machine/grbl_block.h"
+#include "machine/machine_kind.h"
 #include "machine/grbl_codes.h"
 #include "machine/program_lines.h"
 
@@ -48,6 +49,12 @@ void LineInterpreter::step(const QString &line)
         pz1 = *words.axis[2];
     if (words.f)
         f1 = *words.f;
+    if (words.s)
+        this->s = *words.s;
+    if (words.motion)
+        linear = *words.motion == MotionMode::Linear;
+    if (words.spindle)
+        beamOn = *words.spindle != SpindleMode::Off;
     if (line.startsWith(QLatin1Char('('))) {
         if (line.startsWith(QLatin1String("(2")))
             colour = 0xFFFFFF00;
@@ -77,13 +84,30 @@ QPointF pathPoint(double x, double y, int side, const PathView &view)
 
 void drawSegment(QImage &path, const LineInterpreter &in, const PathView &view)
 {
-    if (!in.cutting() || path.isNull())
+    const bool burn = in.burning();
+    if ((!in.cutting() && !burn) || path.isNull())
         return;
     auto pixel = [&](double x, double y) { return pathPoint(x, y, path.height(), view); };
     QPainter p(&path);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(in.colour), 1, Qt::SolidLine, Qt::FlatCap));
+    // A burn is drawn the darker the more power it has.
+    const double power = burn ? std::clamp(in.s / std::max(in.maxS, 1.0), 0.0, 1.0) : 0;
+    const QColor colour = burn ? QColor(255, int(230 * (1 - power)), int(230 * (1 - power))) : QColor::fromRgba(in.colour);
+    p.setPen(QPen(colour, 1, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(pixel(in.px0, in.py0), pixel(in.px1, in.py1));
+}
+
+void laserView(LineInterpreter &in, const QStringList &lines)
+{
+    in.laser = isLaserProgram(lines);
+    if (!in.laser)
+        return;
+    // Full power is the most the program asks for ($30 is not known here).
+    double most = 0;
+    for (const QString &line : lines)
+        if (const GrblRead read = readGrblLine(line); !read.error && read.block.s)
+            most = std::max(most, *read.block.s);
+    in.maxS = most > 0 ? most : 1000;
 }
 
 double estimateProgram(const QStringList &lines, QImage *path, const PathView &view, bool mirror, double a)
@@ -91,6 +115,7 @@ double estimateProgram(const QStringList &lines, QImage *path, const PathView &v
     LineInterpreter in;
     in.mirror = mirror;
     in.a = a;
+    laserView(in, lines);
     double total = 0;
     for (const QString &line : lines) {
         in.step(line);

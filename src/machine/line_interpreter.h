@@ -24,12 +24,21 @@ struct LineInterpreter {
     double a = 500;                   // acceleration (mm/s²)
     quint32 colour = 0xFF00FF00;      // stroke colour of the path, set by comment lines
     bool mirror = false;              // "左右反転": negate X
+    // A laser program: G1 moves burn at the S in force while the laser is on;
+    // maxS is full power, for the shade they are drawn in.
+    bool laser = false;
+    double maxS = 1000;
+    double s = 0;            // the S in force
+    bool linear = false;     // G1 in force (G0 never burns)
+    bool beamOn = false;     // M3 or M4 in force
 
     // Interprets one line with the controller's reader; throws HankoError when it
     // cannot read a number in it.
     void step(const QString &s);
     // Whether the line just interpreted cuts (the tool below the surface).
     bool cutting() const { return pz1 < 0; }
+    // Whether the line just interpreted burns (a laser program's G1 with power).
+    bool burning() const { return laser && linear && beamOn && s > 0; }
 };
 
 // How the path is laid on the square path bitmap.
@@ -42,7 +51,10 @@ struct PathView {
 // given: through the pixel's centre.
 QPointF pathPoint(double x, double y, int side, const PathView &view);
 
-// Draws the segment just interpreted (when it cuts) on the path bitmap.
+// Makes the interpreter draw a laser program's burns (when the lines are one).
+void laserView(LineInterpreter &in, const QStringList &lines);
+
+// Draws the segment just interpreted (when it cuts, or burns) on the path bitmap.
 void drawSegment(QImage &path, const LineInterpreter &in, const PathView &view);
 
 // The preview's dry run: the total time in seconds at the acceleration a

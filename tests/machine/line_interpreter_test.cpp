@@ -254,3 +254,30 @@ TEST(LineInterpreter, ReadsLinesAsTheControllerDoes)
     EXPECT_THROW(in.step(QStringLiteral("G1 X1.2.3")), HankoError);
     EXPECT_THROW(in.step(QStringLiteral("G1 X%")), HankoError);
 }
+
+TEST(LineInterpreter, ALaserProgramsBurnsAreDrawnByPowerAndItsTravelIsNot)
+{
+    const QStringList program = {"(LASER burn: test)", "G21 G90 G94", "M4 S0", "G0 X-4 Y2", "G1 X4 S1000 F1000",
+                                 "G1 X6 S0",          "G0 X-4 Y-2", "G1 X4 S250",       "G1 X6 S0", "M5 S0"};
+    QImage path(200, 200, QImage::Format_ARGB32);
+    path.fill(0xFFFFFFFF);
+    PathView view;
+    view.sizeMm = 16;
+    estimateProgram(program, &path, view);
+    // pathPoint gives a pixel's centre (x.5), which toPoint() rounds up into the next pixel.
+    // Rows of the two burns (y = 2 above, y = -2 below), sampled at x = 0.
+    const QPointF strong = pathPoint(0, 2, 200, view), weak = pathPoint(0, -2, 200, view);
+    const QColor full = path.pixelColor(strong.toPoint() - QPoint(1, 1)), quarter = path.pixelColor(weak.toPoint() - QPoint(1, 1));
+    EXPECT_EQ(full.red(), 255);
+    EXPECT_LT(full.green(), 40);                    // full power: dark
+    EXPECT_GT(quarter.green(), full.green() + 100); // a quarter: pale
+    // The overscan at S0 and the travel draw nothing.
+    EXPECT_EQ(path.pixel(pathPoint(5, 2, 200, view).toPoint() - QPoint(1, 1)), 0xFFFFFFFFu);
+    EXPECT_EQ(path.pixel(pathPoint(-4, 0, 200, view).toPoint() - QPoint(1, 1)), 0xFFFFFFFFu);
+
+    // A spindle program at the surface draws nothing, as ever.
+    QImage spindle(200, 200, QImage::Format_ARGB32);
+    spindle.fill(0xFFFFFFFF);
+    estimateProgram({"S850", "M3", "G1 X4 Y2 F300", "G1 X-4"}, &spindle, view);
+    EXPECT_EQ(spindle.pixel(pathPoint(0, 2, 200, view).toPoint() - QPoint(1, 1)), 0xFFFFFFFFu);
+}
