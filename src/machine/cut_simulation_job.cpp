@@ -1,6 +1,8 @@
 #include "machine/cut_simulation_job.h"
 
 #include "base/hanko_error.h"
+#include "machine/laser_simulation.h"
+#include "machine/machine_kind.h"
 #include "nc/nc_program.h"
 
 namespace hanko {
@@ -20,7 +22,17 @@ bool CutSimulationJob::start(const SealDesign &design, const NcSettings &s, std:
         try {
             const QStringList lines = program ? *program : buildNcProgram(design, s);
             auto r = std::make_shared<CutSimulationResult>();
-            r->simulation = simulateCut(lines, design, s);
+            if (isLaserProgram(lines)) {
+                // A laser program is burned by its spot, as hanko simulate --laser does.
+                LaserSettings laser;
+                laser.diameter = s.diameter;
+                laser.angle = s.angle;
+                laser.mirror = s.mirror;
+                laser.kind = lines.value(0).startsWith(QLatin1String("(LASER stamp")) ? LaserKind::Stamp : LaserKind::Seal;
+                r->simulation = simulateLaser(lines, design, laser);
+            } else {
+                r->simulation = simulateCut(lines, design, s);
+            }
             r->relief = reliefImage(r->simulation);
             r->predicted = predictedImpression(r->simulation);
             r->difference = differenceImage(r->simulation);

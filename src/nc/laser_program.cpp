@@ -144,7 +144,8 @@ QStringList buildLaserProgram(const SealDesign &design, const LaserSettings &s)
     }
 
     QStringList out;
-    out << laserProgramMark(QStringLiteral("burn"));
+    // The mark says what kind it burns, so what reads the program back knows what should print.
+    out << laserProgramMark(s.kind == LaserKind::Stamp ? QStringLiteral("stamp") : QStringLiteral("burn"));
     out << QStringLiteral("G21 G90 G94") << QStringLiteral("M5 S0") << QStringLiteral("F") + generalNumber(s.feed)
         << QStringLiteral("M4 S0");
     // Left edge of a column, in the unrotated frame (negative steps when mirrored).

@@ -12,6 +12,8 @@
 #include "machine/cut_simulation.h"
 #include "machine/cut_simulation_job.h"
 #include "machine/face_following.h"
+#include "machine/laser_simulation.h"
+#include "nc/laser_program.h"
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
@@ -342,6 +344,17 @@ TEST(CutSimulationJob, RunsInTheBackgroundAndReportsTheResultOrTheFailure)
     ASSERT_EQ(failures.size(), 1);
     EXPECT_FALSE(failures.front().isEmpty());
     EXPECT_FALSE(result);
+
+    // A laser program is burned by the laser's spot, not cut by the cutter.
+    LaserSettings laser;
+    laser.kind = LaserKind::Stamp;
+    const QStringList burn = buildLaserProgram(doc.design, laser);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    ASSERT_TRUE(job.start(doc.design, {}, burn));
+    loop.exec();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->predicted, predictedImpression(simulateLaser(burn, doc.design, laser)));
+    EXPECT_NE(result->predicted, predictedImpression(simulateCut(burn, doc.design, {})));
 }
 
 TEST(CutSimulation, MovesFarOffTheFaceCutNothingAndAbsurdDepthsAreRefused)

@@ -94,7 +94,8 @@ TEST(LaserProgram, EveryLineRunsUpAndOutAtS0AndOnlyG1Burns)
                 EXPECT_FALSE(line.startsWith(QStringLiteral("M3"))) << "M4 only: no burning at rest";
             }
             EXPECT_EQ(program.mid(0, 5),
-                      (QStringList{"(LASER burn: GRBL laser mode $32=1, M4)", "G21 G90 G94", "M5 S0", "F" + QString::number(c.feed), "M4 S0"}));
+                      (QStringList{c.stamp ? "(LASER stamp: GRBL laser mode $32=1, M4)" : "(LASER burn: GRBL laser mode $32=1, M4)",
+                                   "G21 G90 G94", "M5 S0", "F" + QString::number(c.feed), "M4 S0"}));
             EXPECT_EQ(program.mid(program.size() - 3), (QStringList{"M5 S0", "G0 Z0.0", "G0 X0 Y0"}));
         }
     }
