@@ -31,6 +31,7 @@ inline const SettingKey<QString> laserTestPowers{"laser/testPowers", QStringLite
 inline const SettingKey<QString> laserTestFeeds{"laser/testFeeds", QStringLiteral("3000-500")}; // mm/min, first to last row; --feeds
 inline const SettingKey<QString> laserTestGrid{"laser/testGrid", QStringLiteral("5x5")}; // rows x columns; --grid
 inline const SettingKey<double> laserTestSizeMm{"laser/testSizeMm", 3.0}; // a square's side; --size
+inline const SettingKey<QString> laserBurn{"laser/burn", {}}; // the panel's laser program: "KIND POWER% FEED PASSES", e.g. "stamp 60 1500 2"
 inline const SettingKey<bool> laserSafetyConfirmed{"laser/safetyConfirmed", false}; // the goggles and never unattended: said once
 inline const SettingKey<bool> askSealCheck{"check/askBeforeMaking", true}; // the seal check's question before コード作成 / 彫刻申込
 } // namespace setting

@@ -43,6 +43,7 @@ void EditorWindow::connectCutSimulation()
         // A hand-edited value that is not a tool: the default stands until the next save.
     }
     ncSettingsPanel_->setLaserChosen(workspace_.settings().value(setting::machineKind) == QLatin1String("laser"));
+    ncSettingsPanel_->setLaserBurnText(workspace_.settings().value(setting::laserBurn));
     try {
         const QString contour = workspace_.settings().value(setting::contourTool);
         ncSettingsPanel_->setContourTool(contour.isEmpty() ? std::nullopt : std::optional(parseTool(contour)));
@@ -119,6 +120,8 @@ void EditorWindow::makeProgram()
     ncSettingsPanel_->hide();
     rememberTools(settings);
     workspace_.settings().setValue(setting::machineKind, laser ? QStringLiteral("laser") : QStringLiteral("spindle"));
+    if (laser)
+        workspace_.settings().setValue(setting::laserBurn, ncSettingsPanel_->laserBurnText());
     QString path;
     try {
         path = laser ? workspace_.makeLaserProgram(*laser, settings) : workspace_.makeProgram(settings);

@@ -224,6 +224,32 @@ void NcSettingsPanel::showMachineKind()
     }
 }
 
+QString NcSettingsPanel::laserBurnText() const
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(laserKindList_->currentIndex() == 1 ? QStringLiteral("stamp") : QStringLiteral("seal"))
+        .arg(laserPowerBox_->value())
+        .arg(laserFeedBox_->value())
+        .arg(laserPassesList_->currentIndex() + 1);
+}
+
+void NcSettingsPanel::setLaserBurnText(const QString &text)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() != 4)
+        return;
+    const std::optional<LaserKind> kind = laserKindFromText(words[0]);
+    bool powerOk = false, feedOk = false, passesOk = false;
+    const double power = words[1].toDouble(&powerOk), feed = words[2].toDouble(&feedOk);
+    const int passes = words[3].toInt(&passesOk);
+    if (!kind || !powerOk || !feedOk || !passesOk || passes < 1 || passes > laserPassesList_->count())
+        return;
+    laserKindList_->setCurrentIndex(*kind == LaserKind::Stamp ? 1 : 0);
+    laserPowerBox_->setValue(power);
+    laserFeedBox_->setValue(feed);
+    laserPassesList_->setCurrentIndex(passes - 1);
+}
+
 std::optional<LaserSettings> NcSettingsPanel::laserSettings() const
 {
     if (machineKindList_->currentIndex() != 1)

@@ -49,6 +49,10 @@ public:
     // mirror from the same fields); nullopt for the spindle.
     std::optional<LaserSettings> laserSettings() const;
     void setLaserChosen(bool laser);
+    // The laser's kind, power, feed and passes as the settings file keeps them
+    // ("stamp 60 1500 2"); a text that does not read changes nothing.
+    QString laserBurnText() const;
+    void setLaserBurnText(const QString &text);
     // The contour pass's own cutter, or none (the main cutter for both passes).
     void setContourTool(const std::optional<CuttingTool> &tool);
     // Puts the size of a material item ("15", "角24") into the diameter field.

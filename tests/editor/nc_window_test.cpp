@@ -180,6 +180,10 @@ TEST_F(NcWindow, TheLaserMakesTheLaserProgramLikeTheCommandLineAndIsRemembered)
     // The next start offers the laser again.
     EditorWindow again(*workspace, navigator);
     EXPECT_EQ(findControl<QComboBox>(&again, "MachineKindBox")->currentIndex(), 1);
+    EXPECT_EQ(findControl<QComboBox>(&again, "LaserKindBox")->currentIndex(), 1);
+    EXPECT_EQ(findControl<QDoubleSpinBox>(&again, "LaserPowerBox")->value(), 60);
+    EXPECT_EQ(findControl<QDoubleSpinBox>(&again, "LaserFeedBox")->value(), 1500);
+    EXPECT_EQ(findControl<QComboBox>(&again, "LaserPassesBox")->currentText(), QStringLiteral("2"));
     workspace->settings().setValue(setting::machineKind, QStringLiteral("spindle"));
 }
 
