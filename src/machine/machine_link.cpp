@@ -49,6 +49,10 @@ Device parseDevice(const QString &device)
         Device d{rest.startsWith(QLatin1String(":realtime")) ? DeviceKind::RealtimeSimulator : DeviceKind::Simulator, {}};
         if (d.kind == DeviceKind::RealtimeSimulator)
             rest = rest.mid(9);
+        if (rest.startsWith(QLatin1String(":laser"))) {
+            d.laserMode = true;
+            rest = rest.mid(6);
+        }
         if (rest.startsWith(QLatin1String(":face="))) {
             d.face = readSimulatedFace(rest.mid(6));
             if (!d.face)
@@ -99,6 +103,7 @@ QString deviceText(const Device &d)
     case DeviceKind::Simulator:
     case DeviceKind::RealtimeSimulator:
         return QString::fromLatin1(d.kind == DeviceKind::Simulator ? "sim" : "sim:realtime") +
+               (d.laserMode ? QStringLiteral(":laser") : QString()) +
                (d.face ? QStringLiteral(":face=") + simulatedFaceText(*d.face) : QString());
     case DeviceKind::Serial:
         // Put together, not substituted: a target may itself hold "%1".
@@ -126,6 +131,8 @@ std::unique_ptr<MachineLink> makeLink(const Device &d, QObject *parent)
         }
         if (face)
             link->simulator().setFace(*face);
+        if (d.laserMode)
+            link->simulator().setSetting(32, "1");
         return link;
     }
     case DeviceKind::Serial:

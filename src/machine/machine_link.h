@@ -72,10 +72,12 @@ struct Device {
     quint16 port = 0;            // TCP
     // Simulator: the material's face its probe touches (none: far below).
     std::optional<SimulatedFace> face{};
+    bool laserMode = false; // simulator: starts in laser mode ($32=1)
 };
 
 // Parses a device text: "sim" (instant simulator), "sim:realtime", either
-// with ":face=Z[,TILTX,TILTY[,BOW[,RADIUS]]][@X,Y]" (the material's face in
+// with ":laser" (in laser mode, $32=1) and then
+// ":face=Z[,TILTX,TILTY[,BOW[,RADIUS]]][@X,Y]" (the material's face in
 // machine coordinates, see readSimulatedFace),
 // "serial:/dev/ttyX[@BAUD]", "tcp:HOST:PORT" or "bt:ADDRESS". Throws HankoError
 // for a text it cannot use.

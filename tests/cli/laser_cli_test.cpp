@@ -286,3 +286,15 @@ TEST(LaserCli, StreamRefusesAJobTheControllersLaserModeDoesNotSuitBeforeSendingI
         }
     }
 }
+
+TEST(LaserCli, TheBuiltInSimulatorInLaserModeTakesALaserJobAndTheSpindleOneDoesNot)
+{
+    const QString design = QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png");
+    const QString program = test::dataDir() + QStringLiteral("/frame.nc");
+    ASSERT_EQ(test::runHanko({"laser-frame", design, "-o", program}), 0);
+    QByteArray err;
+    EXPECT_EQ(test::runHanko({"stream", program, "--device", "sim:laser", "--pause", "0"}, nullptr, &err), 0) << err.constData();
+    EXPECT_EQ(test::runHanko({"stream", program, "--device", "sim", "--pause", "0"}, nullptr, &err), 1);
+    EXPECT_TRUE(err.contains("$32")) << err.constData();
+    EXPECT_EQ(test::runHanko({"stream", program, "--device", "sim:bogus"}, nullptr, &err), 2) << err.constData();
+}
