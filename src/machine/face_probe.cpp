@@ -383,7 +383,8 @@ void FaceProbe::queuePoint(std::size_t index)
         });
         return;
     }
-    const auto [row, column] = order_[index];
+    // Plain names, not a structured binding: the lambda below captures them.
+    const int row = order_[index].first, column = order_[index].second;
     emit progress(QStringLiteral("面の測定 %1/%2 点目").arg(index + 1).arg(order_.size()));
     const QStringList go = {QStringLiteral("G0 Z%1").arg(mm(travel_)),
                             QStringLiteral("G0 X%1 Y%2").arg(mm(xs_[std::size_t(column)]), mm(ys_[std::size_t(row)]))};
