@@ -15,14 +15,23 @@ bool validOriginValue(const QString &text)
 {
     // Plain decimals only: the controller reads no exponents, "inf" or "nan".
     static const QRegularExpression form(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    return form.match(text.trimmed()).hasMatch();
+    return text.trimmed().size() <= kOriginValueChars && form.match(text.trimmed()).hasMatch();
+}
+
+QString originValueProblem(const QString &text)
+{
+    if (validOriginValue(text))
+        return {};
+    if (validOriginValue(text.trimmed().left(kOriginValueChars)) && text.trimmed().size() > kOriginValueChars)
+        return QStringLiteral("彫刻原点「%1…」は長すぎます（%2文字まで）").arg(text.trimmed().left(kOriginValueChars)).arg(kOriginValueChars);
+    return QStringLiteral("彫刻原点「%1」は数値ではありません").arg(text);
 }
 
 void saveOrigin(const Origin &origin)
 {
     for (const QString *v : {&origin.x, &origin.y, &origin.z})
-        if (!validOriginValue(*v))
-            throw HankoError(QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
+        if (const QString problem = originValueProblem(*v); !problem.isEmpty())
+            throw HankoError(problem);
     QSaveFile file(dataFilePath(QStringLiteral("homeposition.dat")));
     if (!file.open(QIODevice::WriteOnly))
         throw HankoError(QStringLiteral("%1 を書き込めません: %2").arg(originPath(), file.errorString()));
@@ -49,8 +58,8 @@ std::optional<Origin> loadOrigin()
         throw HankoError(bad + QStringLiteral("（3行必要です）"));
     Origin o{QString::fromLatin1(lines[0]), QString::fromLatin1(lines[1]), QString::fromLatin1(lines[2])};
     for (const QString *v : {&o.x, &o.y, &o.z})
-        if (!validOriginValue(*v))
-            throw HankoError(bad + QStringLiteral("（「%1」は数値ではありません）").arg(*v));
+        if (const QString problem = originValueProblem(*v); !problem.isEmpty())
+            throw HankoError(bad + QStringLiteral("（") + problem + QStringLiteral("）"));
     return o;
 }
 

@@ -17,8 +17,15 @@ struct Origin {
 // dataDir() + "/homeposition.dat"
 QString originPath();
 
+// The most characters an origin field may have: three of them and the words
+// around them must fit the controller's line (GRBL reads 79 characters).
+constexpr int kOriginValueChars = 12;
+
 // Whether a field's text is a number the controller can take.
 bool validOriginValue(const QString &text);
+// "彫刻原点「…」は数値ではありません" or "…は長すぎます" for a field that is not
+// valid; empty for one that is.
+QString originValueProblem(const QString &text);
 
 // Three lines, CR LF after each. Throws HankoError when a field is not a
 // number or the file cannot be written (an existing file is then kept).

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "base/hanko_error.h"
+#include "machine/grbl_block.h"
 #include "machine/origin_file.h"
 #include "test_support.h"
 
@@ -45,7 +46,9 @@ TEST(OriginFile, SavesThreeCrLfLinesAndReadsThemBack)
 
 TEST(OriginFile, BadFilesAreRefusedWithAMessage)
 {
-    for (const char *content : {"", "20\r\n20\r\n", "20\r\nabc\r\n1\r\n", "20\r\n20\r\n1e3\r\n", "20\r\n\r\n1\r\n"}) {
+    // The last: a number so long the mounting line would not fit the controller's line.
+    for (const char *content : {"", "20\r\n20\r\n", "20\r\nabc\r\n1\r\n", "20\r\n20\r\n1e3\r\n", "20\r\n\r\n1\r\n",
+                                "177777725\n6333333333333333333333333333\n0\n"}) {
         writeRaw(content);
         try {
             loadOrigin();
@@ -61,4 +64,12 @@ TEST(OriginFile, SavingANonNumberKeepsTheFile)
     saveOrigin({QStringLiteral("15"), QStringLiteral("25"), QStringLiteral("0.5")});
     EXPECT_THROW(saveOrigin({QStringLiteral("15"), QStringLiteral("x"), QStringLiteral("0.5")}), HankoError);
     EXPECT_EQ(readRaw(), QByteArray("15\r\n25\r\n0.5\r\n"));
+    // Twelve characters at most, said as such; every valid origin's mounting line reads.
+    EXPECT_EQ(originValueProblem(QStringLiteral("-1234.567890")), QString());
+    EXPECT_EQ(originValueProblem(QStringLiteral("1234567890123")),
+              QStringLiteral("彫刻原点「123456789012…」は長すぎます（12文字まで）"));
+    EXPECT_EQ(originValueProblem(QStringLiteral("x")), QStringLiteral("彫刻原点「x」は数値ではありません"));
+    const Origin widest{QStringLiteral("-1234.567890"), QStringLiteral("-1234.567890"), QStringLiteral("-1234.567890")};
+    for (const QString &line : mountingProgram(widest))
+        EXPECT_FALSE(readGrblLine(line).error) << line.toStdString();
 }

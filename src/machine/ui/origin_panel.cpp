@@ -62,8 +62,8 @@ std::optional<Origin> OriginPanel::origin()
 {
     const Origin o{originXEdit_->text().trimmed(), originYEdit_->text().trimmed(), originZEdit_->text().trimmed()};
     for (const QString *v : {&o.x, &o.y, &o.z})
-        if (!validOriginValue(*v)) {
-            warn(window(), QStringLiteral("彫刻原点「%1」は数値ではありません").arg(*v));
+        if (const QString problem = originValueProblem(*v); !problem.isEmpty()) {
+            warn(window(), problem);
             return std::nullopt;
         }
     return o;
