@@ -3,6 +3,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_arguments.h"
+#include "cli/cli_laser_options.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "base/hanko_error.h"
@@ -31,35 +32,6 @@ const char *const kUsage =
     "         without it a seal (印鑑（木・角）): what a spindle cuts.\n"
     "--angle, --mirror, --diameter: as hanko nc's.\n"
     "--accel: the controller's $120 (default 500): sets the overscan.\n";
-
-// A number option: its value read, set and checked on the defaults so that
-// the message names this option's own fault.
-template <typename T>
-ArgumentParser::Take numberInto(const char *option, T LaserSettings::*field, LaserSettings &into)
-{
-    return [option, field, &into](const QString &value) {
-        bool ok = false;
-        const double v = value.trimmed().toDouble(&ok);
-        if (!ok)
-            return QStringLiteral("%1: 数値ではありません / not a number: \"%2\"").arg(QLatin1String(option), value);
-        LaserSettings alone;
-        if constexpr (std::is_same_v<T, int>) {
-            if (v != std::floor(v) || std::fabs(v) > 1e6)
-                return QStringLiteral("%1: 整数にしてください / not a whole number: \"%2\"")
-                    .arg(QLatin1String(option), value);
-            alone.*field = static_cast<int>(v);
-        } else {
-            alone.*field = v;
-        }
-        try {
-            validate(alone);
-        } catch (const HankoError &e) {
-            return QLatin1String(option) + QStringLiteral(": ") + e.message();
-        }
-        into.*field = alone.*field;
-        return QString();
-    };
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "base/settings_store.h"
 #include "cli/cli.h"
 #include "cli/cli_arguments.h"
+#include "cli/cli_laser_options.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "nc/laser_framing.h"
@@ -47,29 +48,6 @@ const char *const kTestUsage =
     "--gap: mm between the squares (default 1).\n"
     "--line: mm between the raster lines (default 0.1).\n"
     "--max-s, --accel: the controller's $30 and $120 (default 1000, 500).\n";
-
-// A number option into one field, checked on the defaults so that the
-// message names this option's own fault.
-template <typename S, typename T>
-ArgumentParser::Take numberInto(const char *option, T S::*field, S &into)
-{
-    return [option, field, &into](const QString &value) {
-        bool ok = false;
-        const double v = value.trimmed().toDouble(&ok);
-        if (!ok)
-            return QStringLiteral("%1: 数値ではありません / not a number: \"%2\"").arg(QLatin1String(option), value);
-        S alone;
-        alone.*field = static_cast<T>(v);
-        try {
-            validate(alone);
-        } catch (const HankoError &e) {
-            return QLatin1String(option) + QStringLiteral(": ") + e.message();
-        }
-        into.*field = alone.*field;
-        return QString();
-    };
-}
-
 
 // Writes the program to the file, or to stdout for "" and "-"; false after saying why.
 bool writeProgram(const char *command, const QString &output, const QStringList &program)

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/cli_arguments.h"
+#include "cli/cli_laser_options.h"
 #include "cli/cli_commands.h"
 #include "cli/cli_engraving.h"
 #include "base/hanko_error.h"
@@ -56,31 +57,12 @@ int runSimulate(const QStringList &args)
     bool laser = false, stamp = false;
     LaserSpot spot;
     LaserSettings laserSettings;
-    // A laser value checked as the core checks it.
-    auto laserNumber = [](const char *option, double *field, auto check) {
-        return [option, field, check](const QString &value) {
-            bool ok = false;
-            const double v = value.toDouble(&ok);
-            if (!ok)
-                return QStringLiteral("%1: 数値ではありません / not a number: \"%2\"").arg(QLatin1String(option), value);
-            const double kept = *field;
-            *field = v;
-            try {
-                check();
-            } catch (const HankoError &e) {
-                *field = kept;
-                return QLatin1String(option) + QStringLiteral(": ") + e.message();
-            }
-            return QString();
-        };
-    };
     ArgumentParser parser;
     parser.flag({QStringLiteral("--laser")}, &laser)
         .flag({QStringLiteral("--stamp")}, &stamp)
-        .value({QStringLiteral("--spot")}, laserNumber("--spot", &spot.diameterMm, [&] { validate(spot); }))
-        .value({QStringLiteral("--burn")}, laserNumber("--burn", &spot.depthMm, [&] { validate(spot); }))
-        .value({QStringLiteral("--max-s")},
-               laserNumber("--max-s", &laserSettings.maxS, [&] { validate(laserSettings); }));
+        .value({QStringLiteral("--spot")}, numberInto("--spot", &LaserSpot::diameterMm, spot))
+        .value({QStringLiteral("--burn")}, numberInto("--burn", &LaserSpot::depthMm, spot))
+        .value({QStringLiteral("--max-s")}, numberInto("--max-s", &LaserSettings::maxS, laserSettings));
     parser.operand(&program, QStringLiteral("one NC file only"))
         .value({QStringLiteral("--design")}, &design)
         .value({QStringLiteral("-o")}, &predicted)

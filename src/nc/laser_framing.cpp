@@ -7,18 +7,12 @@
 #include "base/hanko_error.h"
 #include "document/rounding.h"
 #include "nc/laser_program.h"
+#include "nc/laser_settings.h"
 #include "nc/nc_number.h"
 
 namespace hanko {
 
 namespace {
-
-void checkRange(double v, double low, double high, const char *label)
-{
-    if (!(std::isfinite(v) && v > low && v <= high))
-        throw HankoError(QStringLiteral("%1 は %2 より大きく %3 以下の数にしてください: %4")
-                             .arg(QString::fromUtf8(label), generalNumber(low), generalNumber(high), generalNumber(v)));
-}
 
 QString point(double x, double y) { return QStringLiteral("X") + ncNumber(x) + QStringLiteral(" Y") + ncNumber(y); }
 
@@ -26,10 +20,10 @@ QString point(double x, double y) { return QStringLiteral("X") + ncNumber(x) + Q
 
 void validate(const LaserFramingSettings &s)
 {
-    checkRange(s.sizeMm, 0, 200, "印材の大きさ(mm)");
-    checkRange(s.powerPercent, 0, 100, "照らす出力(%)");
-    checkRange(s.maxS, 0, 100000, "最大出力 S ($30)");
-    checkRange(s.feed, 0, 100000, "照らす送り速度");
+    checkLaserSetting(s.sizeMm, 0, 200, false, "印材の大きさ(mm)");
+    checkLaserSetting(s.powerPercent, 0, 100, false, "照らす出力(%)");
+    checkLaserSetting(s.maxS, 0, 100000, false, "最大出力 S ($30)");
+    checkLaserSetting(s.feed, 0, 100000, false, "照らす送り速度");
 }
 
 int framingPower(const LaserFramingSettings &s) { return std::max(1, roundToInt(s.maxS * s.powerPercent / 100)); }

@@ -25,9 +25,7 @@ std::optional<LaserKind> laserKindFromText(const QString &text)
     return std::nullopt;
 }
 
-namespace {
-
-void checkRange(double v, double low, double high, bool lowIncluded, const char *label)
+void checkLaserSetting(double v, double low, double high, bool lowIncluded, const char *label)
 {
     const bool ok = std::isfinite(v) && (lowIncluded ? v >= low : v > low) && v <= high;
     if (!ok)
@@ -37,8 +35,6 @@ void checkRange(double v, double low, double high, bool lowIncluded, const char 
                                   generalNumber(high), generalNumber(v)));
 }
 
-} // namespace
-
 void validate(const LaserSettings &s)
 {
     parseDiameter(s.diameter);
@@ -46,14 +42,14 @@ void validate(const LaserSettings &s)
     const double angle = s.angle.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(angle) || std::fabs(angle) > 360)
         throw HankoError(QStringLiteral("彫刻角度は -360 から 360 までの数にしてください: \"%1\"").arg(s.angle));
-    checkRange(s.powerPercent, 0, 100, false, "レーザー出力(%)");
-    checkRange(s.maxS, 0, 100000, false, "最大出力 S ($30)");
-    checkRange(s.feed, 0, 100000, false, "送り速度");
-    checkRange(s.intervalCells, 1, 20, true, "ライン間隔(画素)");
-    checkRange(s.passes, 1, 100, true, "パス数");
-    checkRange(s.zStepMm, 0, 5, true, "パスごとの Z 送り");
-    checkRange(s.rampMm, 0, 5, true, "肩の幅");
-    checkRange(s.accel, 0, 1e6, false, "加速度");
+    checkLaserSetting(s.powerPercent, 0, 100, false, "レーザー出力(%)");
+    checkLaserSetting(s.maxS, 0, 100000, false, "最大出力 S ($30)");
+    checkLaserSetting(s.feed, 0, 100000, false, "送り速度");
+    checkLaserSetting(s.intervalCells, 1, 20, true, "ライン間隔(画素)");
+    checkLaserSetting(s.passes, 1, 100, true, "パス数");
+    checkLaserSetting(s.zStepMm, 0, 5, true, "パスごとの Z 送り");
+    checkLaserSetting(s.rampMm, 0, 5, true, "肩の幅");
+    checkLaserSetting(s.accel, 0, 1e6, false, "加速度");
 }
 
 } // namespace hanko

@@ -35,4 +35,8 @@ struct LaserSettings {
 // Throws HankoError naming the setting when a value is out of its range.
 void validate(const LaserSettings &s);
 
+// Throws HankoError naming the setting (label) unless v lies above low (or at
+// it, when lowIncluded) and at most high: the range check of every laser setting.
+void checkLaserSetting(double v, double low, double high, bool lowIncluded, const char *label);
+
 } // namespace hanko

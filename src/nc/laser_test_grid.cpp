@@ -8,21 +8,12 @@
 #include "base/hanko_error.h"
 #include "document/rounding.h"
 #include "nc/laser_program.h"
+#include "nc/laser_settings.h"
 #include "nc/nc_number.h"
 
 namespace hanko {
 
 namespace {
-
-void checkRange(double v, double low, double high, bool lowIncluded, const char *label)
-{
-    const bool ok = std::isfinite(v) && (lowIncluded ? v >= low : v > low) && v <= high;
-    if (!ok)
-        throw HankoError(QStringLiteral("%1 は %2%3 %4 以下の数にしてください: %5")
-                             .arg(QString::fromUtf8(label), generalNumber(low),
-                                  lowIncluded ? QStringLiteral(" 以上") : QStringLiteral(" より大きく"),
-                                  generalNumber(high), generalNumber(v)));
-}
 
 double spread(double from, double to, int i, int n) { return n > 1 ? from + (to - from) * i / (n - 1) : from; }
 
@@ -36,17 +27,17 @@ QString burn(double x, double y, int S)
 
 void validate(const LaserTestSettings &s)
 {
-    checkRange(s.powerFrom, 0, 100, false, "出力の範囲(%)");
-    checkRange(s.powerTo, 0, 100, false, "出力の範囲(%)");
-    checkRange(s.feedFrom, 0, 100000, false, "送り速度の範囲");
-    checkRange(s.feedTo, 0, 100000, false, "送り速度の範囲");
-    checkRange(s.rows, 1, 20, true, "行数");
-    checkRange(s.columns, 1, 20, true, "列数");
-    checkRange(s.sizeMm, 0, 50, false, "四角の大きさ(mm)");
-    checkRange(s.gapMm, 0, 20, true, "四角の間隔(mm)");
-    checkRange(s.lineMm, 0.01, s.sizeMm, true, "ライン間隔(mm)");
-    checkRange(s.maxS, 0, 100000, false, "最大出力 S ($30)");
-    checkRange(s.accel, 0, 1e6, false, "加速度");
+    checkLaserSetting(s.powerFrom, 0, 100, false, "出力の範囲(%)");
+    checkLaserSetting(s.powerTo, 0, 100, false, "出力の範囲(%)");
+    checkLaserSetting(s.feedFrom, 0, 100000, false, "送り速度の範囲");
+    checkLaserSetting(s.feedTo, 0, 100000, false, "送り速度の範囲");
+    checkLaserSetting(s.rows, 1, 20, true, "行数");
+    checkLaserSetting(s.columns, 1, 20, true, "列数");
+    checkLaserSetting(s.sizeMm, 0, 50, false, "四角の大きさ(mm)");
+    checkLaserSetting(s.gapMm, 0, 20, true, "四角の間隔(mm)");
+    checkLaserSetting(s.lineMm, 0.01, s.sizeMm, true, "ライン間隔(mm)");
+    checkLaserSetting(s.maxS, 0, 100000, false, "最大出力 S ($30)");
+    checkLaserSetting(s.accel, 0, 1e6, false, "加速度");
 }
 
 int laserTestPower(const LaserTestSettings &s, int column)
