@@ -11,6 +11,7 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kMaxLineNumber = 10000000;
 constexpr double kArcTolerance = 0.002; // $12 at its default
 constexpr double kArcAngleEpsilon = 5e-7;
+constexpr double kMaxArcSegments = 65535; // GRBL keeps the count in a uint16_t
 
 enum class AxisCommand { None, NonModal, Motion, ToolLength };
 
@@ -364,8 +365,12 @@ GrblParser::Outcome GrblParser::execute(const GrblBlock &b)
             } else if (travel <= kArcAngleEpsilon) {
                 travel += 2 * M_PI;
             }
-            const double segments = std::floor(std::fabs(0.5 * travel * radius) /
-                                               std::sqrt(kArcTolerance * (2 * radius - kArcTolerance)));
+            double segments = std::floor(std::fabs(0.5 * travel * radius) /
+                                         std::sqrt(kArcTolerance * (2 * radius - kArcTolerance)));
+            // The controller counts chords in 16 bits; a radius of astronomical size must not
+            // become a loop without end (or a count no integer holds).
+            if (!(segments <= kMaxArcSegments))
+                segments = kMaxArcSegments;
             const double start[3] = {position_[0], position_[1], position_[2]};
             const double feed = inverseTime_ ? feed_ * std::max(1.0, segments) : feed_;
             const bool inverse = inverseTime_;

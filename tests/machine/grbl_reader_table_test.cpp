@@ -102,6 +102,7 @@ const Row kRows[] = {
         {"G53 with an arc", {"G53 G2 X1 I1 F100"}, {{"error:30"}}, {0.0, 0.0, 0.0}},
         {"arc", {"G2 X2 Y0 I1 J0 F500"}, {{"ok"}}, {2.0, 0.0, 0.0}},
         {"arc by radius", {"G3 X1 Y1 R1 F500"}, {{"ok"}}, {1.0, 1.0, 0.0}},
+        {"arc of astronomical radius", {"G2 X3 Y0 I1555555555555555555555555555555 J0 F500"}, {{"ok"}}, {3.0, 0.0, 0.0}},
         {"arc radius too small", {"G2 X3 R0.5 F100"}, {{"error:34"}}, {0.0, 0.0, 0.0}},
         {"arc without axes in plane", {"G2 Z1 I1 F100"}, {{"error:32"}}, {0.0, 0.0, 0.0}},
         {"arc without offsets", {"G2 X1 Y1 F100"}, {{"error:35"}}, {0.0, 0.0, 0.0}},
