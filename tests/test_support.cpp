@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTcpServer>
 #include <QDeadlineTimer>
@@ -11,6 +12,8 @@
 namespace hanko::test {
 
 QString dataDir() { return qEnvironmentVariable("HANKO_DATA_DIR"); }
+
+QString dataPath(const QString &name) { return QDir(dataDir()).filePath(name); }
 
 void makeEmpty(SealDocument &doc, const QString &item) { buildEmptyDesign(doc, item); }
 

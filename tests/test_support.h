@@ -10,6 +10,8 @@ namespace hanko::test {
 
 // The fresh folder that HANKO_DATA_DIR names during the current test.
 QString dataDir();
+// A file of that name in it.
+QString dataPath(const QString &name);
 
 // A document holding an empty design of the given size item.
 void makeEmpty(SealDocument &doc, const QString &item);

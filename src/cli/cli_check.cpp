@@ -12,7 +12,7 @@ namespace hanko::cli {
 
 namespace {
 
-const char *const kUsage =
+const char *const kCheckUsage =
     "usage: hanko check DESIGN.png [--tool v:ANGLE:TIP|flat:DIAMETER] [--depth-main T] [--compensate]\n"
     "                   [--registered] [--json]\n"
     "Checks a design before it is made: strokes that will not print, strokes the tool cuts away and gaps it\n"
@@ -36,7 +36,7 @@ int runCheck(const QStringList &args)
         .flag({QStringLiteral("--registered")}, &options.registered)
         .flag({QStringLiteral("--json")}, &json);
     addEngravingOptions(parser, engraving, {EngravingOption::Tool, EngravingOption::DepthMain, EngravingOption::Compensate});
-    const QString usage = QString::fromUtf8(kUsage);
+    const QString usage = QString::fromUtf8(kCheckUsage);
     if (const auto status = readArguments(parser, args, "check", usage))
         return *status;
     if (design.isEmpty())

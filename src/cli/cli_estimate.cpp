@@ -12,7 +12,7 @@
 namespace hanko::cli {
 
 namespace {
-const char *const kUsage =
+const char *const kEstimateUsage =
     "usage: hanko estimate FILE.nc [--accel MM_PER_S2] [--model simple|planner] [--settings FILE]\n"
     "                      [--laser-mode]\n"
     "Prints the engraving time of the program in seconds and as the machine window shows it.\n"
@@ -37,11 +37,11 @@ int runEstimate(const QStringList &args)
     // A mistake shows the usage alone.
     const ArgumentParser::Outcome read = parser.read(args);
     if (read == ArgumentParser::Outcome::Help) {
-        out() << kUsage;
+        out() << kEstimateUsage;
         return 0;
     }
     if (read == ArgumentParser::Outcome::Fault || file.isEmpty()) {
-        err() << kUsage;
+        err() << kEstimateUsage;
         return 2;
     }
     const std::optional<double> accel = engraving.acceleration;

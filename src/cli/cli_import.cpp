@@ -14,7 +14,7 @@
 namespace hanko::cli {
 
 namespace {
-const char *const kUsage =
+const char *const kImportUsage =
     "usage: hanko import PICTURE -o DESIGN.png --size ITEM [--threshold N] [--zoom F] [--at X,Y]\n"
     "Turns a picture into a two-colour design of an empty material ITEM (10, 10.5 ... 角24), as the\n"
     "import window does: pixels whose brightness is at most N (0-255, default 128) become the design.\n"
@@ -62,7 +62,7 @@ int runImport(const QStringList &args)
             at = QPointF(x, y);
             return QString();
         });
-    const QString usage = QString::fromUtf8(kUsage);
+    const QString usage = QString::fromUtf8(kImportUsage);
     if (const auto status = readArguments(parser, args, "import", usage))
         return *status;
     if (picturePath.isEmpty())

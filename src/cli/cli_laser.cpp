@@ -15,7 +15,7 @@ namespace hanko::cli {
 
 namespace {
 
-const char *const kUsage =
+const char *const kLaserUsage =
     "usage: hanko laser DESIGN.png [-o FILE.nc] [--power PCT] [--max-s N]\n"
     "                [--feed MM_MIN] [--interval CELLS] [--passes N]\n"
     "                [--z-step MM] [--stamp] [--ramp MM] [--angle DEG]\n"
@@ -76,7 +76,7 @@ int runLaser(const QStringList &args)
                })
         .flag({QStringLiteral("--stamp")}, &stamp)
         .flag({QStringLiteral("--mirror")}, &settings.mirror);
-    const QString usage = QString::fromUtf8(kUsage);
+    const QString usage = QString::fromUtf8(kLaserUsage);
     if (const auto status = readArguments(parser, args, "laser", usage))
         return *status;
     if (design.isEmpty())

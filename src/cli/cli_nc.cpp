@@ -13,7 +13,7 @@ namespace hanko::cli {
 
 namespace {
 
-const char *const kUsage =
+const char *const kNcUsage =
     "usage: hanko nc DESIGN.png [-o FILE] [--diameter T] [--angle T] [--mirror] [--depth-main T]\n"
     "                [--depth-contour T] [--feed-main T] [--feed-contour T] [--feed-return T]\n"
     "                [--spindle T] [--reciprocate] [--contour-tool v:ANGLE:TIP|flat:DIAMETER]\n"
@@ -39,7 +39,7 @@ int runNc(const QStringList &args)
                          EngravingOption::DepthMain, EngravingOption::DepthContour, EngravingOption::FeedMain,
                          EngravingOption::FeedContour, EngravingOption::FeedReturn, EngravingOption::Spindle,
                          EngravingOption::Reciprocate, EngravingOption::Compensate, EngravingOption::ContourTool});
-    const QString usage = QString::fromUtf8(kUsage);
+    const QString usage = QString::fromUtf8(kNcUsage);
     if (const auto status = readArguments(parser, args, "nc", usage))
         return *status;
     if (design.isEmpty())

@@ -12,7 +12,7 @@
 
 namespace hanko::cli {
 
-static const char *const kUsage =
+static const char *const kOrderUsage =
     "usage: hanko order DESIGN.png --material CODE [--shop URL] [--allow-empty]\n"
     "  writes the order page test.html and sends the order to the shop;\n"
     "  CODE is a material code of the shop's offer list (aka, tsuge, kokutan at the local shop);\n"
@@ -28,7 +28,7 @@ int runOrder(const QStringList &args)
         .flag({QStringLiteral("--allow-empty")}, &allowEmpty)
         .value({QStringLiteral("--material")}, &material)
         .value({QStringLiteral("--shop")}, &shop);
-    const QString usage = QString::fromUtf8(kUsage);
+    const QString usage = QString::fromUtf8(kOrderUsage);
     if (const auto status = readArguments(parser, args, "order", usage))
         return *status;
     if (design.isEmpty())

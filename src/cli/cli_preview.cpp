@@ -8,7 +8,7 @@
 namespace hanko::cli {
 
 namespace {
-const char *const kUsage = "usage: hanko preview DESIGN.png -o IMPRESSION.png\n"
+const char *const kPreviewUsage = "usage: hanko preview DESIGN.png -o IMPRESSION.png\n"
                            "Writes the seal impression of a design file without its margin (PNG, or BMP for .bmp).\n";
 
 } // namespace
@@ -16,7 +16,7 @@ const char *const kUsage = "usage: hanko preview DESIGN.png -o IMPRESSION.png\n"
 int runPreview(const QStringList &args)
 {
     DesignToFile job;
-    if (const auto status = readDesignToFile("preview", kUsage, args, job))
+    if (const auto status = readDesignToFile("preview", kPreviewUsage, args, job))
         return *status;
     SealDocument &doc = job.doc;
     const QString &output = job.output;

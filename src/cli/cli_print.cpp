@@ -13,7 +13,7 @@
 namespace hanko::cli {
 
 namespace {
-const char *const kUsage = "usage: hanko print DESIGN.png -o PROOF.pdf\n"
+const char *const kPrintUsage = "usage: hanko print DESIGN.png -o PROOF.pdf\n"
                            "Writes the page that the printer gets: the seal impression at its true size,\n"
                            "20 mm from the top-left corner of an A4 page, at 600 dpi.\n";
 
@@ -22,7 +22,7 @@ const char *const kUsage = "usage: hanko print DESIGN.png -o PROOF.pdf\n"
 int runPrint(const QStringList &args)
 {
     DesignToFile job;
-    if (const auto status = readDesignToFile("print", kUsage, args, job))
+    if (const auto status = readDesignToFile("print", kPrintUsage, args, job))
         return *status;
     SealDocument &doc = job.doc;
     const QString &output = job.output;

@@ -17,7 +17,7 @@ namespace hanko::cli {
 
 namespace {
 
-const char kUsage[] =
+const char kProbeUsage[] =
     "usage: hanko probe --device DEVICE [--grid RxC] [--plate MM | --map-only] [--foil MM]\n"
     "                   [--diameter MM | --square MM]\n"
     "                   [-o FACE.txt]\n"
@@ -119,14 +119,14 @@ int runProbe(const QStringList &args)
         .value({QStringLiteral("--diameter")}, size(false))
         .value({QStringLiteral("--square")}, size(true))
         .value({QStringLiteral("-o"), QStringLiteral("--output")}, &output);
-    if (const std::optional<int> status = readArguments(parser, args, "probe", QString::fromLatin1(kUsage)))
+    if (const std::optional<int> status = readArguments(parser, args, "probe", QString::fromLatin1(kProbeUsage)))
         return *status;
     if (device.isEmpty())
-        return usageError("probe", QString::fromLatin1(kUsage), QStringLiteral("--device is needed"));
+        return usageError("probe", QString::fromLatin1(kProbeUsage), QStringLiteral("--device is needed"));
     // The grid is probed on the face itself: the plate would be in the way.
     const bool touchOffOnly = settings.plateMm > 0;
     if (touchOffOnly && mapOnly)
-        return usageError("probe", QString::fromLatin1(kUsage), QStringLiteral("--plate is for the touch-off; leave out --map-only"));
+        return usageError("probe", QString::fromLatin1(kProbeUsage), QStringLiteral("--plate is for the touch-off; leave out --map-only"));
     Device target;
     Origin origin;
     try {

@@ -10,7 +10,7 @@
 namespace hanko::cli {
 
 namespace {
-void usage(QTextStream &to)
+void shopServerUsage(QTextStream &to)
 {
     to << "usage: hanko shop-server [--port N] [--orders DIR]\n"
           "Runs the local shop on 127.0.0.1 (a free port unless --port) until Ctrl-C, keeping each\n"
@@ -42,12 +42,12 @@ int runShopServer(const QStringList &args)
         });
     switch (parser.read(args)) {
     case ArgumentParser::Outcome::Help:
-        usage(out());
+        shopServerUsage(out());
         return 0;
     case ArgumentParser::Outcome::Fault:
         err() << "hanko shop-server: " << parser.fault().message << '\n';
         if (parser.fault().kind != ArgumentFault::Kind::BadValue)
-            usage(err());
+            shopServerUsage(err());
         return 2;
     case ArgumentParser::Outcome::Read:
         break;

@@ -31,7 +31,7 @@ FaceMap tiltedFace(double xDeg, double yDeg, double materialMm)
     return face;
 }
 
-const char *const kUsage =
+const char *const kSimulateUsage =
     "usage: hanko simulate FILE.nc --design DESIGN.png [--tool v:ANGLE:TIP|flat:DIAMETER] [-o PREDICTED.png]\n"
     "                [--relief RELIEF.png] [--diff DIFF.png] [--diameter T] [--angle T] [--mirror]\n"
     "Cuts the program into the design's material with the tool's shape and prints the area cut where the\n"
@@ -81,7 +81,7 @@ int runSimulate(const QStringList &args)
         });
     addEngravingOptions(parser, engraving,
                         {EngravingOption::Tool, EngravingOption::Diameter, EngravingOption::Angle, EngravingOption::Mirror});
-    const QString usage = QString::fromUtf8(kUsage);
+    const QString usage = QString::fromUtf8(kSimulateUsage);
     if (const auto status = readArguments(parser, args, "simulate", usage))
         return *status;
     if (program.isEmpty())

@@ -29,7 +29,7 @@ namespace hanko::cli {
 
 namespace {
 
-void usage(QTextStream &to = err())
+void streamUsage(QTextStream &to = err())
 {
     to << "usage: hanko stream FILE.nc --device DEVICE [--mode line|fast] [--pause MS] [--buffer BYTES]\n"
           "                   [--no-home] [--mount] [--start-line N] [--accel MM_PER_S2] [--no-status]\n"
@@ -147,21 +147,21 @@ int runStream(const QStringList &args)
     addEngravingOptions(parser, engravingOptions, {EngravingOption::Acceleration});
     switch (parser.read(args)) {
     case ArgumentParser::Outcome::Help:
-        usage(out());
+        streamUsage(out());
         return 0;
     case ArgumentParser::Outcome::Fault:
         // A value refused is named; any other mistake shows the usage.
         if (parser.fault().kind == ArgumentFault::Kind::BadValue)
             err() << "hanko stream: " << parser.fault().message << '\n';
         else
-            usage();
+            streamUsage();
         return 2;
     case ArgumentParser::Outcome::Read:
         break;
     }
     const std::optional<double> accel = engravingOptions.acceleration;
     if (file.isEmpty() || device.isEmpty()) {
-        usage();
+        streamUsage();
         return 2;
     }
     if (!faceMapFile.isEmpty() && !faceMapWanted) {

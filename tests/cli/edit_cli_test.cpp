@@ -13,8 +13,6 @@ using namespace hanko;
 
 namespace {
 
-QString path(const QString &name) { return QDir(test::dataDir()).filePath(name); }
-
 // A round 10.5 mm design with a horizontal bar and a ring below it, saved as a design file.
 QString saveBarDesign(SealDocument &doc)
 {
@@ -22,7 +20,7 @@ QString saveBarDesign(SealDocument &doc)
     fx::ink(doc, 80, 120, 169, 129);
     fx::ink(doc, 110, 170, 140, 190);
     fx::ink(doc, 112, 172, 138, 188, 0);
-    const QString in = path(QStringLiteral("in.png"));
+    const QString in = test::dataPath(QStringLiteral("in.png"));
     writeImageAtomically(doc.design.bitmap, in);
     return in;
 }
@@ -106,7 +104,7 @@ TEST(EditCommand, MovesASelectionAndKeepsFrameAndMaterial)
 {
     SealDocument doc;
     const QString in = saveBarDesign(doc);
-    const QString out = path(QStringLiteral("out.png"));
+    const QString out = test::dataPath(QStringLiteral("out.png"));
     QByteArray so, se;
     const int rc = test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), out,
                                    QStringLiteral("select-rect:140,100,180,150"), QStringLiteral("move:0,30"),
@@ -135,7 +133,7 @@ TEST(EditCommand, EveryOperationRunsAndMatchesTheInProcessSession)
 {
     SealDocument doc;
     const QString in = saveBarDesign(doc);
-    const QString out = path(QStringLiteral("all.bmp"));
+    const QString out = test::dataPath(QStringLiteral("all.bmp"));
     const QStringList ops = {
         QStringLiteral("fill:125,180"),          QStringLiteral("fill:111,171"),
         QStringLiteral("round:150,110,180,140"), QStringLiteral("square:70,110,100,140"),
@@ -168,7 +166,7 @@ TEST(EditCommand, StyleFollowsTheLoadedCaption)
 {
     SealDocument doc;
     const QString in = saveBarDesign(doc); // framed: the style button offers white
-    const QString once = path(QStringLiteral("once.png")), twice = path(QStringLiteral("twice.png"));
+    const QString once = test::dataPath(QStringLiteral("once.png")), twice = test::dataPath(QStringLiteral("twice.png"));
     ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), once, QStringLiteral("style")}), 0);
     ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), twice, QStringLiteral("style"),
                               QStringLiteral("style")}),
@@ -183,7 +181,7 @@ TEST(EditCommand, FailuresWriteNothing)
 {
     SealDocument doc;
     const QString in = saveBarDesign(doc);
-    const QString out = path(QStringLiteral("never.png"));
+    const QString out = test::dataPath(QStringLiteral("never.png"));
     struct Case {
         QStringList args;
         int rc;
@@ -205,14 +203,14 @@ TEST(EditCommand, FailuresWriteNothing)
         EXPECT_FALSE(QFileInfo::exists(out)) << c.args.join(' ').toStdString();
     }
     // Not a design file, a missing file, no output named.
-    const QString odd = path(QStringLiteral("odd.png"));
+    const QString odd = test::dataPath(QStringLiteral("odd.png"));
     ASSERT_TRUE(QImage(100, 50, QImage::Format_ARGB32).save(odd));
     QByteArray se;
     EXPECT_EQ(test::runHanko({QStringLiteral("edit"), odd, QStringLiteral("-o"), out, QStringLiteral("ok")}, nullptr,
                              &se),
               1);
     EXPECT_TRUE(QString::fromUtf8(se).contains(notOurFileMessage()));
-    EXPECT_EQ(test::runHanko({QStringLiteral("edit"), path(QStringLiteral("missing.png")), QStringLiteral("-o"), out}),
+    EXPECT_EQ(test::runHanko({QStringLiteral("edit"), test::dataPath(QStringLiteral("missing.png")), QStringLiteral("-o"), out}),
               1);
     EXPECT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("style")}), 2);
     EXPECT_FALSE(QFileInfo::exists(out));
@@ -222,7 +220,7 @@ TEST(EditCommand, PointerOperationsRunTheCanvasToolsAndTheHistory)
 {
     SealDocument doc;
     const QString in = saveBarDesign(doc);
-    const QString out = path(QStringLiteral("pointer.png"));
+    const QString out = test::dataPath(QStringLiteral("pointer.png"));
     const QStringList ops = {
         QStringLiteral("pen:3:60,60;120,70;180,60"), QStringLiteral("erase:4:100,120;140,128"),
         QStringLiteral("line:60,190,190,196:shift"), QStringLiteral("select-poly:70,100;150,100;150,150;70,150"),
@@ -288,9 +286,9 @@ TEST(EditCommand, CopyAndPasteThroughFiles)
 {
     SealDocument doc;
     const QString in = saveBarDesign(doc);
-    const QString clip = path(QStringLiteral("clip.png")), out = path(QStringLiteral("pasted.png"));
+    const QString clip = test::dataPath(QStringLiteral("clip.png")), out = test::dataPath(QStringLiteral("pasted.png"));
     QByteArray so, se;
-    ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), path(QStringLiteral("same.png")),
+    ASSERT_EQ(test::runHanko({QStringLiteral("edit"), in, QStringLiteral("-o"), test::dataPath(QStringLiteral("same.png")),
                               QStringLiteral("select-rect:70,110,130,140"), QStringLiteral("copy:") + clip,
                               QStringLiteral("ok")},
                              &so, &se),

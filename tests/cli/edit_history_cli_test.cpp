@@ -9,18 +9,11 @@
 
 using namespace hanko;
 
-namespace {
-
-QString path(const QString &name) { return QDir(test::dataDir()).filePath(name); }
-
-
-} // namespace
-
 TEST(EditHistory, TheCommandLineFollowsTheSameHistory)
 {
     test::writeHistoryFiles(test::dataDir());
-    const QString in = path(QStringLiteral("start.png"));
-    const QString out = path(QStringLiteral("cli.png"));
+    const QString in = test::dataPath(QStringLiteral("start.png"));
+    const QString out = test::dataPath(QStringLiteral("cli.png"));
     auto edit = [&](const QStringList &ops) {
         QByteArray so, se;
         const int rc = test::runHanko(QStringList{QStringLiteral("edit"), in, QStringLiteral("-o"), out} + ops, &so, &se);

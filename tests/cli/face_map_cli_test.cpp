@@ -16,7 +16,7 @@ using namespace hanko;
 
 namespace {
 
-const QString kDesign = QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png");
+const QString kFaceDesign = QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png");
 
 // A face 0.2 mm higher at +7.5 mm than at -7.5 mm, probed on 3 × 3 points
 // for the default origin (20, 20, 1).
@@ -56,14 +56,14 @@ TEST(FaceMapCli, NcWritesAProgramThatFollowsTheMapAndSimulateShowsWhatItMends)
 {
     const QString face = write(QStringLiteral("face.txt"), kTiltedFace);
     const QString plain = test::dataDir() + QStringLiteral("/plain.nc"), followed = test::dataDir() + QStringLiteral("/followed.nc");
-    ASSERT_EQ(test::runHanko({"nc", kDesign, "-o", plain}), 0);
+    ASSERT_EQ(test::runHanko({"nc", kFaceDesign, "-o", plain}), 0);
     QByteArray err;
-    ASSERT_EQ(test::runHanko({"nc", kDesign, "--face-map", face, "-o", followed}, nullptr, &err), 0) << err.constData();
+    ASSERT_EQ(test::runHanko({"nc", kFaceDesign, "--face-map", face, "-o", followed}, nullptr, &err), 0) << err.constData();
     EXPECT_TRUE(read(followed).startsWith("(FACE MAP 3x3 SPREAD 0.120 MEASURED 2026-12-18T04:00:00Z)\r\n"));
     EXPECT_GT(read(followed).count('\n'), read(plain).count('\n'));
 
     QByteArray out;
-    ASSERT_EQ(test::runHanko({"simulate", plain, "--design", kDesign, "--face-map", face}, &out, &err), 0) << err.constData();
+    ASSERT_EQ(test::runHanko({"simulate", plain, "--design", kFaceDesign, "--face-map", face}, &out, &err), 0) << err.constData();
     const QString text = QString::fromUtf8(out);
     ASSERT_TRUE(text.startsWith(QStringLiteral("面の補正なし:\n  削りすぎ "))) << out.constData();
     ASSERT_TRUE(text.contains(QStringLiteral("\n面の補正あり:\n  削りすぎ "))) << out.constData();
@@ -76,9 +76,9 @@ TEST(FaceMapCli, NcWritesAProgramThatFollowsTheMapAndSimulateShowsWhatItMends)
     EXPECT_LE(spreads[3], 0.01);
 
     // A tilt typed in gives the same kind of figures; the followed program is simulated as it is.
-    ASSERT_EQ(test::runHanko({"simulate", plain, "--design", kDesign, "--tilt", "0.76,0"}, &out, &err), 0) << err.constData();
+    ASSERT_EQ(test::runHanko({"simulate", plain, "--design", kFaceDesign, "--tilt", "0.76,0"}, &out, &err), 0) << err.constData();
     EXPECT_LE(depthSpreads(QString::fromUtf8(out)).value(3, 1), 0.01) << out.constData();
-    ASSERT_EQ(test::runHanko({"simulate", followed, "--design", kDesign, "--face-map", face}, &out, &err), 0) << err.constData();
+    ASSERT_EQ(test::runHanko({"simulate", followed, "--design", kFaceDesign, "--face-map", face}, &out, &err), 0) << err.constData();
     EXPECT_FALSE(out.contains("面の補正なし")) << out.constData();
     EXPECT_LE(depthSpreads(QString::fromUtf8(out)).value(1, 1), 0.01) << out.constData();
 }
@@ -87,8 +87,8 @@ TEST(FaceMapCli, BadMapsAndDoubleCorrectionAreRefusedWithTheReason)
 {
     const QString face = write(QStringLiteral("face.txt"), kTiltedFace);
     const QString plain = test::dataDir() + QStringLiteral("/plain.nc"), followed = test::dataDir() + QStringLiteral("/followed.nc");
-    ASSERT_EQ(test::runHanko({"nc", kDesign, "-o", plain}), 0);
-    ASSERT_EQ(test::runHanko({"nc", kDesign, "--face-map", face, "-o", followed}), 0);
+    ASSERT_EQ(test::runHanko({"nc", kFaceDesign, "-o", plain}), 0);
+    ASSERT_EQ(test::runHanko({"nc", kFaceDesign, "--face-map", face, "-o", followed}), 0);
     QByteArray broken = kTiltedFace;
     broken.replace("4.5 4.5 0.060\n", "");
     const QByteArray steep = QByteArray(kTiltedFace).replace("4.5 4.5 0.060", "4.5 4.5 0.900");
@@ -99,9 +99,9 @@ TEST(FaceMapCli, BadMapsAndDoubleCorrectionAreRefusedWithTheReason)
         int status;
         QString said;
     } rows[] = {
-        {"a missing point", {"nc", kDesign, "--face-map", write("broken.txt", broken)}, 1, "点が足りません（grid 3 3 の3行目3番目の点がありません）"},
-        {"a spread deeper than the cut", {"nc", kDesign, "--face-map", write("steep.txt", steep)}, 1, "高低差 0.960 mm"},
-        {"a point off the face", {"simulate", plain, "--design", kDesign, "--face-map", write("wide.txt", wide)}, 1,
+        {"a missing point", {"nc", kFaceDesign, "--face-map", write("broken.txt", broken)}, 1, "点が足りません（grid 3 3 の3行目3番目の点がありません）"},
+        {"a spread deeper than the cut", {"nc", kFaceDesign, "--face-map", write("steep.txt", steep)}, 1, "高低差 0.960 mm"},
+        {"a point off the face", {"simulate", plain, "--design", kFaceDesign, "--face-map", write("wide.txt", wide)}, 1,
          "X-7.400 Y-4.500 が印材（直径 13.500 mm）の外"},
         {"a program that follows a map already",
          {"stream", followed, "--device", "sim", "--mount", "--face-map", face}, 1, "すでに面の補正"},
@@ -112,7 +112,7 @@ TEST(FaceMapCli, BadMapsAndDoubleCorrectionAreRefusedWithTheReason)
          1, "原点 X20 Y20 Z1.5 で測ったもの"},
         {"both a map and none", {"stream", plain, "--device", "sim", "--face-map", face, "--no-face-map"}, 2,
          "--face-map and --no-face-map"},
-        {"both a map and a tilt", {"simulate", plain, "--design", kDesign, "--face-map", face, "--tilt", "1,0"}, 2,
+        {"both a map and a tilt", {"simulate", plain, "--design", kFaceDesign, "--face-map", face, "--tilt", "1,0"}, 2,
          "--face-map and --tilt"},
     };
     for (const auto &row : rows) {

@@ -63,11 +63,10 @@ private:
     std::thread thread_;
 };
 
-QString path(const QString &name) { return QDir(test::dataDir()).filePath(name); }
 
 QString designFile()
 {
-    const QString p = path(QStringLiteral("design.png"));
+    const QString p = test::dataPath(QStringLiteral("design.png"));
     QFile::remove(p);
     EXPECT_TRUE(QFile::copy(QStringLiteral(HANKO_TEST_DATA "/suzuki-13.5.png"), p));
     return p;
@@ -130,12 +129,12 @@ TEST(OutputTarget, EveryOutputWritesIntoAFifoAndStandardOutputWithoutReplacingTh
     const QString design = designFile();
     for (const Command &c : commands(design)) {
         SCOPED_TRACE(c.name);
-        const QString regular = path(QStringLiteral("regular.out"));
+        const QString regular = test::dataPath(QStringLiteral("regular.out"));
         runTo(c, regular);
         const QByteArray expected = readAll(regular);
         ASSERT_FALSE(expected.isEmpty());
 
-        const QString fifo = path(QStringLiteral("pipe"));
+        const QString fifo = test::dataPath(QStringLiteral("pipe"));
         QFile::remove(fifo);
         ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         FifoReader reader(fifo);
@@ -155,10 +154,10 @@ TEST(OutputTarget, ADeviceNodeStaysADevice)
     if (::geteuid() != 0)
         GTEST_SKIP() << "making a device node needs root";
     const QString design = designFile();
-    const QString node = path(QStringLiteral("null"));
+    const QString node = test::dataPath(QStringLiteral("null"));
     ASSERT_EQ(::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
     // A symlink to the device is the device too.
-    const QString link = path(QStringLiteral("null-link"));
+    const QString link = test::dataPath(QStringLiteral("null-link"));
     ASSERT_TRUE(QFile::link(node, link));
     for (const Command &c : commands(design)) {
         SCOPED_TRACE(c.name);
@@ -191,13 +190,13 @@ TEST(OutputTarget, ARegularFileIsStillReplacedWholeWithItsPermissionsAndLinks)
 {
     SealDocument doc;
     test::makeEmpty(doc, QStringLiteral("15"));
-    const QString target = path(QStringLiteral("kept.png"));
+    const QString target = test::dataPath(QStringLiteral("kept.png"));
     QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
     ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    const QString link = path(QStringLiteral("link.png"));
+    const QString link = test::dataPath(QStringLiteral("link.png"));
     ASSERT_TRUE(QFile::link(target, link));
 
     writeImageAtomically(doc.design.bitmap, link); // the window's save and the CLI share this
@@ -209,7 +208,7 @@ TEST(OutputTarget, ARegularFileIsStillReplacedWholeWithItsPermissionsAndLinks)
     QString why;
     ASSERT_TRUE(writeOutputBytes(target, "new", &why)) << why.toStdString();
     EXPECT_EQ(readAll(target), QByteArray("new"));
-    EXPECT_FALSE(writeOutputBytes(path(QStringLiteral("no-such-folder/x.png")), "x", &why));
+    EXPECT_FALSE(writeOutputBytes(test::dataPath(QStringLiteral("no-such-folder/x.png")), "x", &why));
     EXPECT_FALSE(why.isEmpty());
 }
 
@@ -221,7 +220,7 @@ TEST(OutputTarget, AReplacedFileKeepsItsModeExactlyAndItsOwnerWhereTheSystemAllo
     const uid_t nobody = 65534;
     for (const mode_t mode : {0677, 0611, 0655, 0607, 0603, 04755, 0600}) {
         SCOPED_TRACE(mode);
-        const QString target = path(QStringLiteral("theirs.nc"));
+        const QString target = test::dataPath(QStringLiteral("theirs.nc"));
         QFile::remove(target);
         ASSERT_TRUE(writeOutputBytes(target, "old", nullptr));
         const QByteArray native = QFile::encodeName(target);
@@ -243,7 +242,7 @@ TEST(OutputTarget, AReplacedFileKeepsItsModeExactlyAndItsOwnerWhereTheSystemAllo
 
 TEST(OutputTarget, ALinkLoopIsRefusedAndLeftAsItWas)
 {
-    const QString a = path(QStringLiteral("loop-a.png")), b = path(QStringLiteral("loop-b.png"));
+    const QString a = test::dataPath(QStringLiteral("loop-a.png")), b = test::dataPath(QStringLiteral("loop-b.png"));
     ASSERT_TRUE(QFile::link(b, a));
     ASSERT_TRUE(QFile::link(a, b));
     QString why;
@@ -260,9 +259,9 @@ TEST(OutputTarget, ALinkLoopIsRefusedAndLeftAsItWas)
 TEST(OutputTarget, AFailedReadOrWriteSaysWhatIsWrong)
 {
     const QString design = designFile();
-    const QString folder = path(QStringLiteral("a-folder"));
+    const QString folder = test::dataPath(QStringLiteral("a-folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString fifo = path(QStringLiteral("design-fifo"));
+    const QString fifo = test::dataPath(QStringLiteral("design-fifo"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
         const char *name;
@@ -270,9 +269,9 @@ TEST(OutputTarget, AFailedReadOrWriteSaysWhatIsWrong)
         QString says;
     } rows[] = {
         {"a folder as the design", {"nc", folder}, QStringLiteral("フォルダです")},
-        {"a FIFO as the design", {"preview", fifo, "-o", path("x.png")}, QStringLiteral("通常のファイルではありません")},
+        {"a FIFO as the design", {"preview", fifo, "-o", test::dataPath("x.png")}, QStringLiteral("通常のファイルではありません")},
         {"a device as the design", {"nc", "/dev/zero"}, QStringLiteral("通常のファイルではありません")},
-        {"a missing design", {"nc", path("missing.png")}, QStringLiteral("ファイルが見つかりません")},
+        {"a missing design", {"nc", test::dataPath("missing.png")}, QStringLiteral("ファイルが見つかりません")},
         {"a folder as the output", {"preview", design, "-o", folder}, QStringLiteral("フォルダです")},
         {"a full disk, PNG", {"preview", design, "-o", "/dev/full"}, QStringLiteral("ディスクに空きがありません")},
         {"a full disk, PDF", {"print", design, "-o", "/dev/full"}, QStringLiteral("ディスクに空きがありません")},
@@ -295,7 +294,7 @@ TEST(OutputTarget, AFailedReadOrWriteSaysWhatIsWrong)
 TEST(OutputTarget, AReaderThatQuitsEarlyIsReportedAsABrokenPipe)
 {
     // The program is bigger than the pipe holds, so the writer meets the closed end.
-    const QString fifo = path(QStringLiteral("short-reader"));
+    const QString fifo = test::dataPath(QStringLiteral("short-reader"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     std::thread reader([native = QFile::encodeName(fifo)] {
         const int fd = ::open(native.constData(), O_RDONLY);

@@ -15,7 +15,7 @@ using namespace hanko;
 // and every cell meant to be cut by a pass is crossed by it.
 namespace {
 
-constexpr int kSide = 240;
+constexpr int kCoverageSide = 240;
 
 struct Cell {
     int c, r;
@@ -29,19 +29,19 @@ BytePlane randomDesign(unsigned seed)
 {
     std::mt19937 rng(seed);
     BytePlane p;
-    std::uniform_int_distribution<int> pos(2, kSide - 3), len(1, 40);
+    std::uniform_int_distribution<int> pos(2, kCoverageSide - 3), len(1, 40);
     for (int i = 0; i < 25; ++i) {
         const int c0 = pos(rng), r0 = pos(rng), w = len(rng), h = len(rng);
-        for (int c = c0; c < std::min(c0 + w, kSide - 2); ++c)
-            for (int r = r0; r < std::min(r0 + h, kSide - 2); ++r)
+        for (int c = c0; c < std::min(c0 + w, kCoverageSide - 2); ++c)
+            for (int r = r0; r < std::min(r0 + h, kCoverageSide - 2); ++r)
                 p.at(c, r) = 1;
     }
     std::bernoulli_distribution noise(0.5);
     for (int c = 150; c < 200; ++c) // a noisy patch: single cells, thin bridges
         for (int r = 20; r < 70; ++r)
             p.at(c, r) = noise(rng);
-    for (int c = 0; c < kSide; ++c) // cells on the raster's border are never walked
-        p.at(c, 0) = p.at(c, kSide - 1) = p.at(0, c) = p.at(kSide - 1, c) = 1;
+    for (int c = 0; c < kCoverageSide; ++c) // cells on the raster's border are never walked
+        p.at(c, 0) = p.at(c, kCoverageSide - 1) = p.at(0, c) = p.at(kCoverageSide - 1, c) = 1;
     return p;
 }
 
@@ -103,13 +103,13 @@ TEST(PathCoverage, PassesCutExactlyTheirCellsAndNeverAStandingOne)
     for (unsigned seed = 1; seed <= 6; ++seed) {
         const BytePlane hori = randomDesign(seed);
         BytePlane inner, band;
-        for (int c = 1; c <= kSide - 2; ++c)
-            for (int r = 1; r <= kSide - 2; ++r)
+        for (int c = 1; c <= kCoverageSide - 2; ++c)
+            for (int r = 1; r <= kCoverageSide - 2; ++r)
                 if (hori.at(c, r))
                     (outline(hori, c, r) ? band : inner).at(c, r) = 1;
         BytePlane all = inner;
-        for (int c = 0; c < kSide; ++c)
-            for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kCoverageSide; ++c)
+            for (int r = 0; r < kCoverageSide; ++r)
                 all.at(c, r) |= band.at(c, r);
 
         for (bool reciprocate : {false, true}) {
@@ -117,14 +117,14 @@ TEST(PathCoverage, PassesCutExactlyTheirCellsAndNeverAStandingOne)
             s.angle = QStringLiteral("180");
             s.reciprocate = reciprocate;
             QStringList main, contour;
-            HonBori2(hori, kSide, kSide, s, main);
-            rinkakuHori(hori, kSide, kSide, s, contour);
+            HonBori2(hori, kCoverageSide, kCoverageSide, s, main);
+            rinkakuHori(hori, kCoverageSide, kCoverageSide, s, contour);
             EXPECT_EQ(crossed(main, inner), inner) << "seed " << seed;
             EXPECT_EQ(crossed(contour, band), band) << "seed " << seed;
 
             s.depthMain = s.depthContour = QStringLiteral("0.4");
             main.clear();
-            HonBori2(hori, kSide, kSide, s, main);
+            HonBori2(hori, kCoverageSide, kCoverageSide, s, main);
             EXPECT_EQ(crossed(main, all), all) << "seed " << seed;
         }
     }
