@@ -42,12 +42,17 @@ void CanvasWidget::paintEvent(QPaintEvent *)
     if (previewShown() && renderPreview) {
         const QImage impression = renderPreview();
         p.drawImage(rect, impression, QRectF(impression.rect()));
-        if (transformPanelHidden())
+        if (transformPanelHidden()) {
             p.drawImage(rect, doc_.selection.overlay, QRectF(doc_.selection.overlay.rect()));
+            if (paintToolGuides)
+                paintToolGuides(p);
+        }
     } else {
         p.drawImage(rect, doc_.design.bitmap, QRectF(doc_.design.bitmap.rect()));
         p.setOpacity(0.5);
         p.drawImage(rect, doc_.selection.overlay, QRectF(doc_.selection.overlay.rect()));
+        if (paintToolGuides)
+            paintToolGuides(p);
     }
     if (!mark_.isEmpty()) {
         // Wide enough to see at any zoom, in a colour the design never has.
@@ -69,8 +74,13 @@ void CanvasWidget::setMark(QRect area, QPoint at)
     update();
 }
 
-void CanvasWidget::mousePressEvent(QMouseEvent *e) { emit pressed(toPixel(e->position()), e); }
-void CanvasWidget::mouseMoveEvent(QMouseEvent *e) { emit moved(toPixel(e->position()), e); }
-void CanvasWidget::mouseReleaseEvent(QMouseEvent *e) { emit released(toPixel(e->position()), e); }
+PointerValue CanvasWidget::pointerOf(const QMouseEvent *e) const
+{
+    return PointerValue{toPixel(e->position()), e->buttons(), e->button(), e->modifiers()};
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent *e) { emit pressed(pointerOf(e)); }
+void CanvasWidget::mouseMoveEvent(QMouseEvent *e) { emit moved(pointerOf(e)); }
+void CanvasWidget::mouseReleaseEvent(QMouseEvent *e) { emit released(pointerOf(e)); }
 
 } // namespace hanko::ui

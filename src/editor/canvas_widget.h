@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "document/seal_document.h"
+#include "shapes/pointer_tools.h"
 
 namespace hanko::ui {
 
@@ -36,11 +37,15 @@ public:
     std::function<bool()> previewShown = [] { return false; };
     // Renders the impression for a preview paint.
     std::function<QImage()> renderPreview;
+    // Paints the current tool's guides over the design, in design pixels.
+    std::function<void(QPainter &)> paintToolGuides;
 
 signals:
-    void pressed(QPoint pixel, QMouseEvent *event);
-    void moved(QPoint pixel, QMouseEvent *event);
-    void released(QPoint pixel, QMouseEvent *event);
+    // The pointer on the design, whatever drives it: Qt hands tablet and touch input
+    // that no widget takes to the canvas as mouse events, made into one value here.
+    void pressed(const hanko::PointerValue &pointer);
+    void moved(const hanko::PointerValue &pointer);
+    void released(const hanko::PointerValue &pointer);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -49,6 +54,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
+    PointerValue pointerOf(const QMouseEvent *e) const;
     SealDocument &doc_;
     double scale_ = 1;
     QPointF pos_;

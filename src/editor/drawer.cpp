@@ -143,16 +143,6 @@ QPushButton *Drawer::button(const QString &name) const
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-QWidget *Drawer::currentPage() const
-{
-    if (isHidden())
-        return nullptr;
-    for (const auto &[name, p] : pages_)
-        if (!p->isHidden())
-            return p;
-    return nullptr;
-}
-
 int Drawer::summedHeight(std::initializer_list<const char *> names) const
 {
     int sum = 0;
@@ -182,6 +172,7 @@ void Drawer::sizePages()
 void Drawer::showPage(QWidget *p, int height)
 {
     p->show();
+    shownPage_ = p;
     setFixedHeight(height);
     show();
     raise();
@@ -195,7 +186,7 @@ void Drawer::toggle()
     for (const auto &[name, p] : pages_)
         p->hide();
     QWidget *shown = page(transformMode_() ? QStringLiteral("Panel20") : QStringLiteral("PanelMainMenu"));
-    if (!isHidden()) {
+    if (isOpen()) {
         close();
         return;
     }
@@ -204,6 +195,7 @@ void Drawer::toggle()
 
 void Drawer::close()
 {
+    shownPage_ = nullptr;
     hide();
     emit resized();
 }

@@ -28,7 +28,8 @@ public:
     QWidget *page(const QString &name) const;
     QPushButton *button(const QString &name) const;
     // The page shown, or nullptr while the drawer is closed.
-    QWidget *currentPage() const;
+    QWidget *currentPage() const { return shownPage_; }
+    bool isOpen() const { return shownPage_ != nullptr; }
 
 signals:
     // The drawer's height changed (0 when closed): the window places it.
@@ -45,6 +46,7 @@ private:
     std::map<QString, QWidget *> pages_;
     std::map<QString, QPushButton *> buttons_;
     std::map<QString, int> heights_;
+    QWidget *shownPage_ = nullptr;
 };
 
 } // namespace hanko::ui

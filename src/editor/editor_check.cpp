@@ -127,7 +127,7 @@ bool EditorWindow::confirmSealCheck(bool forOrder)
         workspace_.settings().setValue(setting::askSealCheck, false);
         return true;
     case 1:
-        ncSettingsPanel_->hide();
+        setSettingsPanelOpen(false);
         showSealCheck(*result, {doc_.design.bitmap.copy(), ncSettingsPanel_->settings()});
         return false;
     default:

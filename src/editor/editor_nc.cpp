@@ -82,11 +82,17 @@ void EditorWindow::showCutSimulation()
     simulationDialog_->simulate(doc_, *settings);
 }
 
+void EditorWindow::setSettingsPanelOpen(bool open)
+{
+    settingsPanelOpen_ = open;
+    ncSettingsPanel_->setVisible(open);
+}
+
 void EditorWindow::showSettings(ProgramPurpose purpose)
 {
     commitFloatingSelection();
     programPurpose_ = purpose;
-    ncSettingsPanel_->show();
+    setSettingsPanelOpen(true);
     ncSettingsPanel_->setMakeCaption(purpose == ProgramPurpose::ForMachine ? NcSettingsPanel::makeCaption()
                                                                   : NcSettingsPanel::saveCaption());
 }
@@ -117,7 +123,7 @@ void EditorWindow::makeProgram()
     }
     if (!confirmSealCheck(false))
         return;
-    ncSettingsPanel_->hide();
+    setSettingsPanelOpen(false);
     rememberTools(settings);
     workspace_.settings().setValue(setting::machineKind, laser ? QStringLiteral("laser") : QStringLiteral("spindle"));
     if (laser)

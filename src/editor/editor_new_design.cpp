@@ -15,10 +15,16 @@
 
 namespace hanko::ui {
 
+void EditorWindow::setNamePanelOpen(bool open)
+{
+    namePanelOpen_ = open;
+    namePanel_->setVisible(open);
+}
+
 void EditorWindow::showNamePanel()
 {
     commitFloatingSelection();
-    namePanel_->show();
+    setNamePanelOpen(true);
     toolRow_->hide();
     bottomBar_->hide();
     namePanelAction_->setChecked(true);
@@ -26,11 +32,11 @@ void EditorWindow::showNamePanel()
 
 void EditorWindow::toggleNamePanel()
 {
-    if (namePanel_->isHidden()) {
+    if (!namePanelOpen_) {
         showNamePanel();
         return;
     }
-    namePanel_->hide();
+    setNamePanelOpen(false);
     toolRow_->show();
     bottomBar_->show();
     namePanelAction_->setChecked(false);
@@ -97,7 +103,7 @@ void EditorWindow::showDrawingTools()
 {
     toolRow_->show();
     bottomBar_->show();
-    namePanel_->hide();
+    setNamePanelOpen(false);
     namePanelAction_->setChecked(false);
     canvas_->update();
     selectPen();

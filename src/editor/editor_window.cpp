@@ -149,6 +149,7 @@ void EditorWindow::buildControls()
     canvas_->transformPanelHidden = [this] { return !session_.floating(); };
     canvas_->previewShown = [this] { return session_.previewShown(); };
     canvas_->renderPreview = [this] { return workspace_.renderImpression(); };
+    canvas_->paintToolGuides = [this](QPainter &painter) { session_.paintToolOverlay(painter); };
     canvasFrame_->grabGesture(Qt::PinchGesture);
     canvasFrame_->installEventFilter(this);
     column->addWidget(canvasFrame_, 1);
@@ -208,30 +209,21 @@ void EditorWindow::buildControls()
     connect(closeButton_, &QPushButton::clicked, this, &EditorWindow::finishEditing);
     connect(ctrlLockBox_, &QCheckBox::toggled, &session_, &EditorSession::setCtrlLock);
 
-    auto pointer = [](QPoint cell, QMouseEvent *e) {
-        return PointerValue{cell, e->buttons(), e->button(), e->modifiers()};
-    };
-    connect(canvas_, &CanvasWidget::pressed, this, [this, pointer](QPoint p, QMouseEvent *e) {
-        session_.press(pointer(p, e));
-    });
-    connect(canvas_, &CanvasWidget::moved, this, [this, pointer](QPoint p, QMouseEvent *e) {
-        session_.move(pointer(p, e));
-    });
-    connect(canvas_, &CanvasWidget::released, this, [this, pointer](QPoint p, QMouseEvent *e) {
-        session_.release(pointer(p, e));
-    });
+    connect(canvas_, &CanvasWidget::pressed, &session_, &EditorSession::press);
+    connect(canvas_, &CanvasWidget::moved, &session_, &EditorSession::move);
+    connect(canvas_, &CanvasWidget::released, &session_, &EditorSession::release);
 
     // Escape leaves the name panel without making a design.
     auto *escape = addAction(nullptr, "actionEscape", QString(), nullptr, QKeySequence(Qt::Key_Escape));
     connect(escape, &QAction::triggered, this, [this] {
-        if (!drawer_->isHidden())
+        if (drawer_->isOpen())
             drawer_->close();
         else if (selectionFloating())
             commitSelection();
-        else if (!namePanel_->isHidden())
+        else if (namePanelOpen_)
             toggleNamePanel();
-        else if (!ncSettingsPanel_->isHidden())
-            ncSettingsPanel_->hide();
+        else if (settingsPanelOpen_)
+            setSettingsPanelOpen(false);
     });
 }
 
@@ -398,7 +390,7 @@ void EditorWindow::buildMenus()
 
 void EditorWindow::placeDrawer()
 {
-    if (drawer_->isHidden())
+    if (!drawer_->isOpen())
         return;
     const int top = topBar_->geometry().bottom() + 1;
     drawer_->setGeometry(0, top, centralWidget()->width(), drawer_->height());
@@ -470,7 +462,7 @@ void EditorWindow::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     // Coming back from another window, the editor shows its tools unless a
     // panel of its own stands in their place.
-    if (namePanel_->isHidden() && transformPanel_->isHidden()) {
+    if (!namePanelOpen_ && !session_.floating()) {
         toolRow_->show();
         bottomBar_->show();
     }

@@ -154,6 +154,11 @@ private:
                 *closeButton_ = nullptr, *frameStyleButton_ = nullptr, *orderButton_ = nullptr;
     NamePanel *namePanel_ = nullptr;
     NcSettingsPanel *ncSettingsPanel_ = nullptr;
+    // Which of the two panels below the tool bar is open; Escape and the return
+    // from another window ask these, never the widgets.
+    bool namePanelOpen_ = false, settingsPanelOpen_ = false;
+    void setNamePanelOpen(bool open);
+    void setSettingsPanelOpen(bool open);
     QAction *quitAction_ = nullptr, *openAction_ = nullptr, *saveAction_ = nullptr, *saveProgramAction_ = nullptr,
             *previewFittedAction_ = nullptr, *engraveAction_ = nullptr, *previewAction_ = nullptr;
 

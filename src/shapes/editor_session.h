@@ -48,6 +48,8 @@ public:
     void move(const PointerValue &p) { tools_.move(p); }
     void release(const PointerValue &p) { tools_.release(p); }
     void dropAnchors() { tools_.dropAnchors(); }
+    // The current tool's guides (its first click, the outline so far), in design pixels.
+    void paintToolOverlay(QPainter &painter) const { tools_.paintOverlay(painter); }
 
     // The canvas shows the impression instead of the design (a view state:
     // the design does not change).

@@ -1,9 +1,12 @@
 #pragma once
 #include <QPoint>
 #include <QPolygon>
+#include <array>
 #include <memory>
 
 #include "document/seal_document.h"
+
+class QPainter;
 
 namespace hanko {
 
@@ -22,6 +25,7 @@ enum class ToolKind {
     Move,            // "移動" in transform mode: a drag adds to the offset
     OtherTransform,  // the other transform choices
 };
+constexpr int kToolKindCount = int(ToolKind::OtherTransform) + 1;
 
 // One pointer event as the canvas hands it over: the pixel under the pointer
 // (rounded half to even), the buttons held, the button that changed (press,
@@ -49,17 +53,55 @@ public:
     virtual void designEdited() = 0;
 };
 
-// The pointer tools: press, move and release on the design with the current
-// tool, the buttons and the modifiers, as one state machine shared by the
-// canvas and the batch edit. Pointer state (anchors, first polygon vertex)
-// lives here, not in the document.
+class PointerTools;
+
+// One tool of the radio group: what it does with the presses, drags and clicks
+// that are its own, and the guides it shows while it waits for its next click.
+// What the pointer does whatever the tool (the middle button pans, Alt-click
+// fills, the pen's buttons stroke) belongs to PointerTools.
+class Tool {
+public:
+    explicit Tool(PointerTools &pointer) : pointer_(pointer) {}
+    virtual ~Tool() = default;
+
+    virtual ToolKind kind() const = 0;
+    // Chosen or left: what the tool starts afresh either way.
+    virtual void reset() {}
+    virtual void press(const PointerValue &) {}
+    // A drag with the left button pans instead of drawing (the scroll tool).
+    virtual bool panWhenDragged() const { return false; }
+    // A drag strokes with the pen's buttons (the pen).
+    virtual bool strokeWhenDragged() const { return false; }
+    // A drag, after the pointer's own part; draw: the left button draws.
+    virtual void drag(const PointerValue &, bool /*draw*/) {}
+    // What a release ends for this tool before its click (the pen's stroke,
+    // the scroll tool's drag, the fill).
+    enum class Ending { None, Drag, Stroke, Fill };
+    virtual Ending ending(const PointerValue &) const { return Ending::None; }
+    // The button came up: the tool's click. alternate: the right button, Ctrl or the Ctrl box.
+    virtual void click(const PointerValue &, bool /*alternate*/) {}
+    // Drops the clicks taken so far.
+    virtual void cancel() {}
+    // The guides of the clicks so far, in design pixels (one unit a pixel).
+    virtual void paintOverlay(QPainter &) const {}
+
+protected:
+    PointerTools &pointer_;
+};
+
+// The pointer on the design: press, move and release with the current tool,
+// the buttons and the modifiers, shared by the canvas and the batch edit.
+// It owns one tool of each kind; the current one takes the events after the
+// pointer's own part. Pointer state (the anchor, the tools' clicks) lives
+// here and in the tools, never in the document.
 class PointerTools {
 public:
     PointerTools(SealDocument &doc, ToolHost &host);
     ~PointerTools();
 
-    ToolKind tool() const { return tool_; }
-    // Makes a tool current, with the change handlers of the old and the new one.
+    ToolKind tool() const { return current_->kind(); }
+    // Makes a tool current; the old and the new one start afresh (not when a
+    // lifted selection makes a transform tool current: its outline stays).
     void setTool(ToolKind tool);
 
     // The pen width in pixels is the index + 1 ("1" ... "10"; 2 at start).
@@ -72,31 +114,34 @@ public:
     void press(const PointerValue &p);
     void move(const PointerValue &p);
     void release(const PointerValue &p);
-    // Drops the anchors (entering transform mode, a new design).
+    // Drops the anchor and every tool's clicks (entering transform mode, a new design).
     void dropAnchors();
 
-    QPoint anchor() const { return {preX_, preY_}; }
-    QPoint firstVertex() const { return {x00_, y00_}; }
+    // The current tool's guides, in design pixels.
+    void paintOverlay(QPainter &painter) const { current_->paintOverlay(painter); }
 
-private:
+    // The last point of a drag or stroke, or a two-click tool's first click; x < 1: none.
+    QPoint anchor() const { return anchor_; }
+    void setAnchor(QPoint at) { anchor_ = at; }
+    QPoint firstVertex() const;
+
+    SealDocument &document() { return doc_; }
+    ToolHost &host() { return host_; }
+    Tool &current() { return *current_; }
+
+    // What the tools share: a stroke of the pen's width, its end, and lines of the
+    // document's overlay (the outline a selection reads).
     void drawStroke(QPoint from, QPoint to, bool erase);
     void endStroke();
-    void lineRelease(const PointerValue &p, bool alternate);
-    void polygonRelease(const PointerValue &p, bool alternate);
-    void rectangleRelease();
-    void cornerRelease(bool round);
-    void plusMark(QPoint at);
-    void crosshairMark(QPoint at);
     void overlayLine(QPointF from, QPointF to, QRgb colour);
     void clearOverlay();
-    void toolChangeHandler(ToolKind tool);
 
+private:
     SealDocument &doc_;
     ToolHost &host_;
-    ToolKind tool_ = ToolKind::Pen;
-    int x1_ = 0, y1_ = 0;
-    int preX_ = -1, preY_ = -1, x00_ = -1, y00_ = -1;
-    QPolygon polygon_; // the polygon selection's vertices so far
+    std::array<std::unique_ptr<Tool>, kToolKindCount> tools_;
+    Tool *current_ = nullptr;
+    QPoint anchor_{-1, -1};
 };
 
 } // namespace hanko

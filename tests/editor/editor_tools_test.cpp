@@ -285,6 +285,43 @@ TEST_F(EditorTools, NamePanelClosesWithoutMakingADesign)
     EXPECT_EQ(doc().design.bitmap, before);
 }
 
+TEST_F(EditorTools, TheCanvasShowsTheToolsGuides)
+{
+    editor.session().chooseTool(ToolKind::RectangleSelect);
+    const QImage before = editor.canvas()->grab().toImage();
+    const QPoint cell(120, 100);
+    editor.session().release({cell, Qt::NoButton, Qt::LeftButton, Qt::NoModifier});
+    const QImage after = editor.canvas()->grab().toImage();
+    // On the first corner's cross, three cells above the click.
+    const QPoint onCross = editor.canvas()->toViewport(QPointF(cell.x() + 0.5, cell.y() - 2.5)).toPoint();
+    ASSERT_TRUE(after.rect().contains(onCross));
+    EXPECT_NE(after.pixel(onCross), before.pixel(onCross));
+    editor.session().chooseTool(ToolKind::Pen); // gone with the tool
+    EXPECT_EQ(editor.canvas()->grab().toImage().pixel(onCross), before.pixel(onCross));
+}
+
+TEST_F(EditorTools, EscapeClosesWhatWasOpenedLastFirst)
+{
+    auto *names = findControl<NamePanel>(&editor, "Panel7");
+    auto *settings = findControl<QWidget>(&editor, "Panel26");
+    editor.showSettingsForMachine();
+    editor.action(QStringLiteral("MenuItem31"))->trigger();
+    findControl<QPushButton>(&editor, "SpeedButton1")->click();
+    ASSERT_TRUE(editor.drawer()->isOpen());
+    QAction *escape = editor.action(QStringLiteral("actionEscape"));
+    escape->trigger();
+    EXPECT_FALSE(editor.drawer()->isOpen());
+    EXPECT_TRUE(editor.drawer()->isHidden());
+    EXPECT_FALSE(names->isHidden());
+    escape->trigger();
+    EXPECT_TRUE(names->isHidden());
+    EXPECT_FALSE(settings->isHidden());
+    escape->trigger();
+    EXPECT_TRUE(settings->isHidden());
+    escape->trigger(); // nothing left open: nothing happens
+    EXPECT_TRUE(settings->isHidden() && names->isHidden() && !editor.drawer()->isOpen());
+}
+
 TEST_F(EditorTools, PreviewItemsShowTheirState)
 {
     QAction *view = findControl<QAction>(&editor, "MenuItem32"), *engrave = findControl<QAction>(&editor, "MenuItem14");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "fixtures.h"
 #include "shapes/pointer_tools.h"
 
@@ -53,6 +55,15 @@ protected:
             drag(p.x(), p.y(), b, m);
         const QPoint last = *(points.end() - 1);
         release(last.x(), last.y(), b, m);
+    }
+    // The current tool's guides as the canvas paints them, one pixel a cell.
+    QImage guides() const
+    {
+        QImage image(60, 60, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        tools.paintOverlay(painter);
+        return image;
     }
     int inkIn(int x0, int y0, int x1, int y1) const
     {
@@ -162,10 +173,10 @@ TEST_F(PointerToolsTest, StraightLineSnapsLocksAndErases)
         tools.setTool(ToolKind::Line);
         release(15, 20);
         EXPECT_EQ(tools.anchor(), QPoint(15, 20));
-        EXPECT_NE(rowOf(doc.selection.overlay, 20)[3], 0u); // the crosshair runs across the design
+        EXPECT_NE(guides().pixel(3, 20), 0u); // the crosshair runs across the design
         release(r.second.x(), r.second.y(), Qt::LeftButton, r.mods);
         EXPECT_EQ(tools.anchor(), QPoint(-1, -1));
-        EXPECT_EQ(rowOf(doc.selection.overlay, 20)[3], 0u); // the crosshair is gone
+        EXPECT_EQ(guides().pixel(3, 20), 0u); // the crosshair is gone
         // Width 1 through pixel centres: every cell strictly between the ends.
         const int length = std::abs(r.end.x() - 15) + std::abs(r.end.y() - 20);
         if (length == 0)
@@ -220,6 +231,48 @@ TEST_F(PointerToolsTest, PolygonSelectionLiftsWhatItEncloses)
             selected += doc.selection.moved.at(x, y);
     EXPECT_EQ(selected, 121);
     EXPECT_EQ(doc.design.strokes.at(51, 51), 1); // outside stays
+}
+
+TEST_F(PointerToolsTest, GuidesShowTheClicksSoFarAndNeverEnterTheDesign)
+{
+    const QImage blankOverlay = doc.selection.overlay;
+    auto guideCells = [this] {
+        const QImage g = guides();
+        int n = 0;
+        for (int y = 0; y < g.height(); ++y)
+            for (int x = 0; x < g.width(); ++x)
+                n += qAlpha(g.pixel(x, y)) != 0;
+        return n;
+    };
+    struct Row {
+        const char *name;
+        ToolKind tool;
+        QList<QPoint> clicks; // all but the closing one
+        QList<QPoint> shown;  // cells the guides cover after them
+    };
+    const Row rows[] = {
+        {"rectangle: a cross on the first corner", ToolKind::RectangleSelect, {{20, 20}}, {{20, 16}, {16, 20}, {24, 20}}},
+        {"corner: a cross on the first corner", ToolKind::RoundCorner, {{20, 20}}, {{20, 24}}},
+        {"polygon: the cross, then the outline so far", ToolKind::PolygonSelect, {{10, 10}, {40, 10}, {40, 40}},
+         {{25, 10}, {40, 25}}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        tools.setTool(ToolKind::Pen);
+        tools.setTool(r.tool);
+        EXPECT_EQ(guideCells(), 0);
+        for (const QPoint &c : r.clicks)
+            release(c.x(), c.y());
+        const QImage g = guides();
+        for (const QPoint &c : r.shown)
+            EXPECT_NE(qAlpha(g.pixel(c)), 0) << c.x() << "," << c.y();
+        EXPECT_EQ(doc.selection.overlay, blankOverlay); // the document holds no guide
+        // Another tool drops the clicks: nothing is left to show when the tool comes back.
+        tools.setTool(ToolKind::Pen);
+        tools.setTool(r.tool);
+        EXPECT_EQ(guideCells(), 0);
+    }
 }
 
 TEST_F(PointerToolsTest, PolygonClosesNearTheFirstVertex)
