@@ -24,6 +24,10 @@ QString deadShopAddress();
 // are slow under the sanitizers on a busy machine.
 bool waitFor(const std::function<bool()> &pred, int ms = 120000);
 
+// Delivers the events already posted (a layout, a queued call) and those they post in
+// turn, a few rounds deep: a window settles without any time having to pass.
+void settle();
+
 // Runs the hanko program with arguments; returns the exit code and fills the outputs.
 int runHanko(const QStringList &args, QByteArray *stdoutData = nullptr, QByteArray *stderrData = nullptr,
              int timeoutMs = 60000);

@@ -143,8 +143,7 @@ TEST_F(MachineWindowTest, HasItsControlsAndDefaults)
     EXPECT_FALSE(w->usbMode());
     EXPECT_EQ(test::findControl<QPushButton>(w, "Button15")->text(), QStringLiteral("USB通信"));
     // The view is square and starts black.
-    waitFor([&] { return test::findControl<PathImage>(w, "Image1")->width() > 0; }, 500);
-    test::spin(20);
+    test::settle();
     EXPECT_EQ(test::findControl<PathImage>(w, "Image1")->width(), test::findControl<PathImage>(w, "Image1")->height());
     EXPECT_EQ(w->pathBitmap().size(), QSize(450, 450));
     EXPECT_EQ(w->pathBitmap().pixel(5, 5), 0xFF000000u);
@@ -189,7 +188,7 @@ TEST_F(MachineWindowTest, ConnectPreviewAndEngraveTheWholeProgram)
     // A new window size shows the same picture, at the view's new size.
     const QImage cut = w->pathBitmap();
     w->resize(500, 560);
-    test::spin(30);
+    test::settle();
     EXPECT_EQ(w->pathBitmap(), cut);
     EXPECT_EQ(test::findControl<PathImage>(w, "Image1")->width(), test::findControl<PathImage>(w, "Image1")->height());
     // Coming back to the window starts with an empty queue.
@@ -657,14 +656,14 @@ TEST_F(MachineWindowTest, TheCutStaysDrawnThroughStopHomingAndResume)
     // The machine brakes to rest and keeps its position: no alarm.
     ASSERT_TRUE(waitFor([&] { return !w->session().busy() && !simulator().busy(); }, 30000));
     EXPECT_FALSE(w->session().alarmed());
-    test::spin(50); // the resume row and the status in place
+    test::settle(); // the resume row and the status in place
     const QImage stopped = w->pathBitmap();
     EXPECT_GT(colouredPixels(0xFF00FF00), 50);
     EXPECT_EQ(differencesFromDrawing(stopped, job.mid(0, line)), 0);
 
     w->homeMachine();
     ASSERT_TRUE(waitFor([&] { return !w->session().busy(); }, 30000));
-    test::spin(30);
+    test::settle();
     EXPECT_EQ(w->pathBitmap(), stopped);
     EXPECT_FALSE(w->session().alarmed());
 
@@ -678,7 +677,7 @@ TEST_F(MachineWindowTest, TheCutStaysDrawnThroughStopHomingAndResume)
     const QString homed = test::findControl<QLabel>(w, "Label4")->text();
     w->resumeFromLine();
     ASSERT_TRUE(w->session().streamer().running());
-    test::spin(30); // the resume row goes: the view grows
+    test::settle(); // the resume row goes: the view grows
     EXPECT_EQ(differencesFromDrawing(w->pathBitmap(), job.mid(0, line)), 0);
     ASSERT_TRUE(waitFor([&] {
         const QString now = test::findControl<QLabel>(w, "Label4")->text();
