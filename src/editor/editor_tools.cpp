@@ -197,7 +197,7 @@ void EditorWindow::redo()
 
 void EditorWindow::designRestored()
 {
-    designIndex_ = workspace_.materialIndex();
+    session_.setDesignMaterialIndex(workspace_.materialIndex());
     session_.dropAnchors();
     showOfferedStyle(offeredFrameStyle(doc_.design));
     canvas_->update();

@@ -53,9 +53,9 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
 {
     setupWindow(this, "Form2", QStringLiteral("Tesavo"), 981, 579);
     buildControls();
-    designIndex_ = workspace_.materialIndex();
+    session_.setDesignMaterialIndex(workspace_.materialIndex());
     connect(&workspace_, &Workspace::designLoaded, this, [this] {
-        designIndex_ = workspace_.materialIndex();
+        session_.setDesignMaterialIndex(workspace_.materialIndex());
         showOfferedStyle(offeredFrameStyle(doc_.design));
         session_.dropAnchors();
         showWholeDesign();
@@ -564,16 +564,13 @@ void EditorWindow::saveDesign()
 
 void EditorWindow::recordNewDesign(const QString &name, const SealDesign &before)
 {
-    session_.recordNewDesign(name, before, designIndex_, workspace_.materialIndex());
-    designIndex_ = workspace_.materialIndex();
+    session_.recordNewDesign(name, before, workspace_.materialIndex());
 }
 
 void EditorWindow::applyMaterialSize()
 {
     try {
-        const auto message =
-            session_.applyMaterialSize(materialList_->currentText(), designIndex_, workspace_.materialIndex());
-        designIndex_ = workspace_.materialIndex();
+        const auto message = session_.applyMaterialSize(materialList_->currentText());
         if (message)
             inform(this, *message);
     } catch (const HankoError &e) {
@@ -587,7 +584,7 @@ void EditorWindow::applyMaterialSize()
 void EditorWindow::toggleFrameStyle()
 {
     drawer_->close();
-    session_.toggleFrameStyle(designIndex_);
+    session_.toggleFrameStyle();
 }
 
 void EditorWindow::finishEditing()

@@ -219,7 +219,6 @@ private:
     std::map<QString, QAction *> actions_;
     double nativePinch_ = 0;
     // The size item of the design shown (the list may already show the next choice).
-    int designIndex_ = 1;
     ProgramPurpose programPurpose_ = ProgramPurpose::ForMachine;
     bool nameRequestRunning_ = false;
     // Drawing, or showing the impression until the order is placed ("彫刻申込").

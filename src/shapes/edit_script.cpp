@@ -342,11 +342,11 @@ void EditSession::apply(const EditOperation &op)
         session_.commitSelection();
         break;
     case Kind::Size:
-        if (const auto message = session_.applyMaterialSize(op.word, 0, 0))
+        if (const auto message = session_.applyMaterialSize(op.word))
             notes_ << *message;
         break;
     case Kind::Style:
-        session_.toggleFrameStyle(0);
+        session_.toggleFrameStyle();
         break;
     case Kind::Pen:
     case Kind::Erase:
@@ -377,21 +377,16 @@ void EditSession::apply(const EditOperation &op)
     case Kind::Copy:
         writeImageAtomically(doc_.selection.overlay, op.word);
         break;
-    case Kind::Open: {
-        const DesignImage read = readDesignImage(op.word);
-        if (read.status == DesignImage::Status::Unreadable)
+    case Kind::Open:
+        switch (session_.open(op.word).status) {
+        case OpenedDesign::Status::Opened:
+            break;
+        case OpenedDesign::Status::Unreadable:
             throw refused(op, QStringLiteral("画像を読み込めません: %1").arg(op.word));
-        // Tried on a scratch document first: a refused file leaves the design as it is.
-        SealDocument scratch;
-        if (read.status == DesignImage::Status::NotADesign || !file_read(scratch, read.image))
+        case OpenedDesign::Status::NotADesign:
             throw refused(op, notOurFileMessage());
-        const SealDesign before = doc_.design;
-        file_read(doc_, read.image);
-        session_.recordNewDesign(QStringLiteral("ファイルを開く"), before, 0, 0);
-        session_.dropAnchors();
-        session_.setOfferedStyle(offeredFrameStyle(doc_.design));
+        }
         break;
-    }
     case Kind::Redo:
         session_.redo();
         break;

@@ -239,29 +239,43 @@ void EditorSession::setOfferedStyle(FrameStyle offered)
     emit offeredStyleChanged(offered);
 }
 
-void EditorSession::toggleFrameStyle(int materialIndex)
+void EditorSession::toggleFrameStyle()
 {
     commitSelection();
     const SealDesign before = doc_.design;
     setOfferedStyle(hanko::toggleFrameStyle(doc_.design, offered_));
-    recordNewDesign(QStringLiteral("白文/朱文"), before, materialIndex, materialIndex);
+    recordNewDesign(QStringLiteral("白文/朱文"), before, designMaterialIndex_);
 }
 
-std::optional<QString> EditorSession::applyMaterialSize(const QString &item, int indexBefore, int indexAfter)
+std::optional<QString> EditorSession::applyMaterialSize(const QString &item)
 {
     commitSelection();
     const SealDesign before = doc_.design;
     const auto message = hanko::applyMaterialSize(doc_, item);
-    recordNewDesign(QStringLiteral("印材サイズ"), before, indexBefore, indexAfter);
+    recordNewDesign(QStringLiteral("印材サイズ"), before, int(materialItems().indexOf(item)));
     // The style button follows the frame of the new design.
     setOfferedStyle(offeredFrameStyle(doc_.design));
     return message;
 }
 
-void EditorSession::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter)
+void EditorSession::recordNewDesign(const QString &name, const SealDesign &before, int materialIndex)
 {
-    history_.recordNewDesign(name, before, indexBefore, indexAfter);
+    history_.recordNewDesign(name, before, designMaterialIndex_, materialIndex);
+    designMaterialIndex_ = materialIndex;
     emit edited();
+}
+
+OpenedDesign EditorSession::open(const QString &path)
+{
+    commitSelection();
+    const OpenedDesign opened = openDesignFile(doc_, history_, path, designMaterialIndex_);
+    if (opened.status == OpenedDesign::Status::Opened) {
+        designMaterialIndex_ = opened.materialIndex;
+        tools_.dropAnchors();
+        setOfferedStyle(offeredFrameStyle(doc_.design));
+        emit edited();
+    }
+    return opened;
 }
 
 QImage EditorSession::committedDesign() const

@@ -8,6 +8,7 @@
 #include "document/seal_document.h"
 #include "shapes/design_history.h"
 #include "shapes/frames.h"
+#include "shapes/open_design.h"
 #include "shapes/pointer_tools.h"
 #include "shapes/selection.h"
 #include "shapes/tool_actions.h"
@@ -94,13 +95,21 @@ public:
     // The style "白文/朱文" offers next.
     FrameStyle offeredStyle() const { return offered_; }
     void setOfferedStyle(FrameStyle offered);
+    // The size item (index into materialItems()) the design in the document is
+    // made for: the history gives it back with each step undone.
+    int designMaterialIndex() const { return designMaterialIndex_; }
+    void setDesignMaterialIndex(int index) { designMaterialIndex_ = index; }
     // "白文/朱文": removes the frame or rebuilds it; one step of the history.
-    void toggleFrameStyle(int materialIndex);
+    void toggleFrameStyle();
     // The material size item: rescales and rebuilds the frame; one step.
     // Returns the note for the user. Throws HankoError (nothing changes then).
-    std::optional<QString> applyMaterialSize(const QString &item, int indexBefore, int indexAfter);
-    // A whole design came in (a name design, a file): one step from before.
-    void recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter);
+    std::optional<QString> applyMaterialSize(const QString &item);
+    // A whole design came in (a name design), made for the size item materialIndex:
+    // one step from before.
+    void recordNewDesign(const QString &name, const SealDesign &before, int materialIndex);
+    // "開く": a design file as one step of the history. A file that cannot be read,
+    // or is no design of this program, changes nothing.
+    OpenedDesign open(const QString &path);
 
     // The design as it would be with a floating selection committed.
     QImage committedDesign() const;
@@ -138,6 +147,7 @@ private:
     TransformChoice choice_ = TransformChoice::Move;
     int moveAmountIndex_ = 0;
     FrameStyle offered_ = FrameStyle::Red;
+    int designMaterialIndex_ = 0;
 };
 
 } // namespace hanko

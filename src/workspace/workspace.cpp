@@ -11,6 +11,7 @@
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
+#include "shapes/open_design.h"
 #include "document/design_file.h"
 #include "sources/picture_import.h"
 
@@ -79,23 +80,17 @@ void Workspace::saveForNextStart()
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
 {
-    const DesignImage read = readDesignImage(path);
-    if (read.status == DesignImage::Status::Unreadable)
+    const OpenedDesign opened = openDesignFile(doc_, history_, path, materialIndex_);
+    if (opened.status == OpenedDesign::Status::Unreadable)
         return OpenResult::Unreadable;
-    const SealDesign before = doc_.design;
-    const int indexBefore = materialIndex_;
-    // A file whose header already says it is no design is refused like one
-    // that decodes to a wrong size, without being decoded.
-    const auto index = file_read(doc_, read.image);
-    if (index) {
-        setMaterialIndex(*index);
-        history_.recordNewDesign(QStringLiteral("ファイルを開く"), before, indexBefore, *index);
+    if (opened.status == OpenedDesign::Status::Opened) {
+        setMaterialIndex(opened.materialIndex);
         savedDesign_ = doc_.design.bitmap;
         emit designLoaded();
     }
     // A refused file still re-renders the design.
     emit designChanged();
-    return index ? OpenResult::Opened : OpenResult::NotADesign;
+    return opened.status == OpenedDesign::Status::Opened ? OpenResult::Opened : OpenResult::NotADesign;
 }
 
 void Workspace::takeImportedDesign(const QImage &picture)

@@ -86,3 +86,37 @@ TEST(EditHistory, UndoWhileASelectionFloatsCancelsOnlyThatSelection)
     session.apply(op("redo"));
     EXPECT_TRUE(session.floating());
 }
+
+TEST(EditHistory, AFileOpensAsOneStepAndARefusedFileChangesNothing)
+{
+    test::writeHistoryFiles(test::dataDir());
+    SealDocument doc = test::readDesign(path(QStringLiteral("start.png")));
+    EditSession session(doc, offeredFrameStyle(doc.design));
+    session.apply(op("pen:2:60,60;190,60"));
+    const QImage stroked = doc.design.bitmap.copy();
+    auto open = [&](const QString &file) {
+        session.apply(parseEditOperations({QStringLiteral("open:") + path(file)}).front());
+    };
+    session.apply(op("select-rect:50,50,200,80"));
+    EXPECT_THROW(open(QStringLiteral("other.png")), HankoError); // a floating selection ends first
+    session.apply(op("delete"));
+    const QImage deleted = doc.design.bitmap.copy();
+
+    // Neither a missing file nor a picture of no design size changes the design.
+    writeImageAtomically(makeBitmap(300, kEmpty), path(QStringLiteral("no-design.png")));
+    for (const char *file : {"missing.png", "no-design.png"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(open(QString::fromLatin1(file)), HankoError);
+        EXPECT_EQ(doc.design.bitmap, deleted);
+    }
+
+    open(QStringLiteral("other.png"));
+    EXPECT_EQ(doc.design.bitmap, readDesignImage(path(QStringLiteral("other.png"))).image);
+    session.apply(op("undo"));
+    EXPECT_EQ(doc.design.bitmap, deleted);
+    session.apply(op("undo"));
+    EXPECT_EQ(doc.design.bitmap, stroked);
+    session.apply(op("redo"));
+    session.apply(op("redo"));
+    EXPECT_EQ(doc.design.bitmap, readDesignImage(path(QStringLiteral("other.png"))).image);
+}
