@@ -1,6 +1,7 @@
 #include "shapes/editor_session.h"
 
 #include "shapes/clipboard_format.h"
+#include "document/material_size.h"
 #include "shapes/decompose_duplicate.h"
 #include "shapes/raster_common.h"
 
