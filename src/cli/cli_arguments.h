@@ -5,7 +5,21 @@
 #include <optional>
 #include <vector>
 
+#include "base/hanko_error.h"
+
 namespace hanko::cli {
+
+// An option's message for a value the core refuses (parse throws HankoError), or an
+// empty string when parse returns.
+template <typename Parse> QString refusal(const char *option, Parse parse)
+{
+    try {
+        parse();
+        return {};
+    } catch (const HankoError &e) {
+        return QLatin1String(option) + QStringLiteral(": ") + e.message();
+    }
+}
 
 // The first mistake in a command's arguments, with its message as the commands print it.
 struct ArgumentFault {

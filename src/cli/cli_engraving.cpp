@@ -39,17 +39,6 @@ const struct {
     {EngravingOption::Compensate, "--compensate", &NcSettings::compensate},
 };
 
-// The message of a value the core refuses, or an empty string.
-template <typename Parse> QString refusal(const char *option, Parse parse)
-{
-    try {
-        parse();
-        return {};
-    } catch (const HankoError &e) {
-        return QLatin1String(option) + QStringLiteral(": ") + e.message();
-    }
-}
-
 } // namespace
 
 std::optional<NcSettings> EngravingOptions::settingsFor(const char *command, const QString &path, SealDocument &doc,

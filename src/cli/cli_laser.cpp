@@ -56,23 +56,13 @@ int runLaser(const QStringList &args)
                [&settings](const QString &value) {
                    LaserSettings alone;
                    alone.angle = value;
-                   try {
-                       validate(alone);
-                   } catch (const HankoError &e) {
-                       return QStringLiteral("--angle: ") + e.message();
-                   }
                    settings.angle = value;
-                   return QString();
+                   return refusal("--angle", [&] { validate(alone); });
                })
         .value({QStringLiteral("--diameter")},
                [&diameter](const QString &value) {
-                   try {
-                       parseDiameter(value);
-                   } catch (const HankoError &e) {
-                       return QStringLiteral("--diameter: ") + e.message();
-                   }
                    diameter = value;
-                   return QString();
+                   return refusal("--diameter", [&] { parseDiameter(value); });
                })
         .flag({QStringLiteral("--stamp")}, &stamp)
         .flag({QStringLiteral("--mirror")}, &settings.mirror);

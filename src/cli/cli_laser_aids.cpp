@@ -83,13 +83,8 @@ int runLaserFrame(const QStringList &args)
         .value({QStringLiteral("--max-s")}, numberInto("--max-s", &LaserFramingSettings::maxS, settings))
         .value({QStringLiteral("--feed")}, numberInto("--feed", &LaserFramingSettings::feed, settings))
         .value({QStringLiteral("--diameter")}, [&diameter](const QString &value) {
-            try {
-                parseDiameter(value);
-            } catch (const HankoError &e) {
-                return QStringLiteral("--diameter: ") + e.message();
-            }
             diameter = value;
-            return QString();
+            return refusal("--diameter", [&] { parseDiameter(value); });
         });
     const QString usage = QString::fromUtf8(kFrameUsage);
     if (const auto status = readArguments(parser, args, "laser-frame", usage))
@@ -130,14 +125,12 @@ int runLaserTest(const QStringList &args)
             LaserTestSettings alone = settings;
             if (!readLaserTestRange(value, &(alone.*from), &(alone.*to)))
                 return QStringLiteral("%1: A-B の形で書いてください / not a range: \"%2\"").arg(QLatin1String(option), value);
-            try {
-                validate(alone);
-            } catch (const HankoError &e) {
-                return QLatin1String(option) + QStringLiteral(": ") + e.message();
+            const QString refused = refusal(option, [&] { validate(alone); });
+            if (refused.isEmpty()) {
+                settings.*from = alone.*from;
+                settings.*to = alone.*to;
             }
-            settings.*from = alone.*from;
-            settings.*to = alone.*to;
-            return QString();
+            return refused;
         };
     };
     ArgumentParser parser;
@@ -150,14 +143,12 @@ int runLaserTest(const QStringList &args)
                    LaserTestSettings alone = settings;
                    if (!readLaserTestGrid(value, &alone.rows, &alone.columns))
                        return QStringLiteral("--grid: 行x列 の形で書いてください / not RxC: \"%1\"").arg(value);
-                   try {
-                       validate(alone);
-                   } catch (const HankoError &e) {
-                       return QStringLiteral("--grid: ") + e.message();
+                   const QString refused = refusal("--grid", [&] { validate(alone); });
+                   if (refused.isEmpty()) {
+                       settings.rows = alone.rows;
+                       settings.columns = alone.columns;
                    }
-                   settings.rows = alone.rows;
-                   settings.columns = alone.columns;
-                   return QString();
+                   return refused;
                })
         .value({QStringLiteral("--size")}, numberInto("--size", &LaserTestSettings::sizeMm, settings))
         .value({QStringLiteral("--gap")}, numberInto("--gap", &LaserTestSettings::gapMm, settings))

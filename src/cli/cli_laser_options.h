@@ -3,7 +3,6 @@
 #include <cmath>
 #include <type_traits>
 
-#include "base/hanko_error.h"
 #include "cli/cli_arguments.h"
 
 namespace hanko::cli {
@@ -25,13 +24,10 @@ ArgumentParser::Take numberInto(const char *option, T S::*field, S &into)
                 return QStringLiteral("%1: 整数にしてください / not a whole number: \"%2\"").arg(QLatin1String(option), value);
         }
         alone.*field = static_cast<T>(v);
-        try {
-            validate(alone);
-        } catch (const HankoError &e) {
-            return QLatin1String(option) + QStringLiteral(": ") + e.message();
-        }
-        into.*field = alone.*field;
-        return QString();
+        const QString refused = refusal(option, [&] { validate(alone); });
+        if (refused.isEmpty())
+            into.*field = alone.*field;
+        return refused;
     };
 }
 
