@@ -94,29 +94,52 @@ public:
     Ending ending(const PointerValue &) const override { return Ending::Fill; }
 };
 
-// "直線": the first click takes the start, the second draws to it, snapped to an
-// axis within 9 pixels, locked to one by Shift; the alternate click erases.
-class LineTool : public Tool {
+// The tools of two clicks, whose first click shows a mark until the second.
+class TwoClickTool : public Tool {
 public:
     using Tool::Tool;
+    void cancel() override { first_.reset(); }
+    void click(const PointerValue &p, bool alternate) override
+    {
+        if (pointer_.anchor().x() < 1) {
+            pointer_.setAnchor(p.cell);
+            first_ = p.cell;
+            pointer_.host().repaint();
+            return;
+        }
+        first_.reset();
+        secondClick(pointer_.anchor(), p, alternate);
+    }
+    void paintOverlay(QPainter &painter) const override
+    {
+        if (first_)
+            paintFirstClick(painter, *first_);
+    }
+
+protected:
+    virtual void secondClick(QPoint first, const PointerValue &second, bool alternate) = 0;
+    virtual void paintFirstClick(QPainter &painter, QPoint at) const { plusMark(painter, at); }
+
+private:
+    std::optional<QPoint> first_;
+};
+
+// "直線": the first click takes the start, the second draws to it, snapped to an
+// axis within 9 pixels, locked to one by Shift; the alternate click erases.
+class LineTool : public TwoClickTool {
+public:
+    using TwoClickTool::TwoClickTool;
     ToolKind kind() const override { return ToolKind::Line; }
     void reset() override
     {
         pointer_.dropAnchors();
         pointer_.clearOverlay();
     }
-    void cancel() override { start_.reset(); }
-    void click(const PointerValue &p, bool alternate) override
+
+protected:
+    void secondClick(QPoint from, const PointerValue &p, bool alternate) override
     {
-        if (pointer_.anchor().x() < 1) {
-            pointer_.setAnchor(p.cell);
-            start_ = p.cell;
-            pointer_.host().repaint();
-            return;
-        }
-        start_.reset();
         pointer_.clearOverlay();
-        const QPoint from = pointer_.anchor();
         QPoint to = p.cell;
         const bool erase = alternate || ctrlHeld(p);
         if (shiftHeld(p))
@@ -129,14 +152,10 @@ public:
         pointer_.endStroke();
         pointer_.setAnchor({-1, -1});
     }
-    void paintOverlay(QPainter &painter) const override
+    void paintFirstClick(QPainter &painter, QPoint at) const override
     {
-        if (start_)
-            crosshairMark(painter, *start_, pointer_.document().design.bitmap.width());
+        crosshairMark(painter, at, pointer_.document().design.bitmap.width());
     }
-
-private:
-    std::optional<QPoint> start_;
 };
 
 // "選択": clicks draw an outline; the alternate click, or one near the first
@@ -219,35 +238,6 @@ private:
     std::vector<std::pair<QPoint, QPoint>> segments_; // as drawn: from the anchor to each click
 };
 
-// The tools of two clicks, whose first click shows a cross until the second.
-class TwoClickTool : public Tool {
-public:
-    using Tool::Tool;
-    void cancel() override { mark_.reset(); }
-    void click(const PointerValue &p, bool) override
-    {
-        if (pointer_.anchor().x() < 1) {
-            pointer_.setAnchor(p.cell);
-            mark_ = p.cell;
-            pointer_.host().repaint();
-            return;
-        }
-        mark_.reset();
-        secondClick(pointer_.anchor(), p.cell);
-    }
-    void paintOverlay(QPainter &painter) const override
-    {
-        if (mark_)
-            plusMark(painter, *mark_);
-    }
-
-protected:
-    virtual void secondClick(QPoint first, QPoint second) = 0;
-
-private:
-    std::optional<QPoint> mark_;
-};
-
 // "選択3": the rectangle between two clicks is lifted.
 class RectangleSelectTool : public TwoClickTool {
 public:
@@ -256,9 +246,9 @@ public:
     void reset() override { pointer_.dropAnchors(); }
 
 protected:
-    void secondClick(QPoint first, QPoint second) override
+    void secondClick(QPoint first, const PointerValue &p, bool) override
     {
-        rectangleSelection(pointer_.document(), first.x(), first.y(), second.x(), second.y());
+        rectangleSelection(pointer_.document(), first.x(), first.y(), p.cell.x(), p.cell.y());
         pointer_.dropAnchors();
         pointer_.host().selectionLifted();
         pointer_.host().repaint();
@@ -280,9 +270,9 @@ public:
     }
 
 protected:
-    void secondClick(QPoint first, QPoint second) override
+    void secondClick(QPoint first, const PointerValue &p, bool) override
     {
-        cornerRelease(pointer_.document(), shape_, first.x(), first.y(), second.x(), second.y());
+        cornerRelease(pointer_.document(), shape_, first.x(), first.y(), p.cell.x(), p.cell.y());
         pointer_.setAnchor({-1, -1});
         pointer_.host().repaint();
         pointer_.host().designEdited();
