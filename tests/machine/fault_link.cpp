@@ -119,6 +119,7 @@ FaultLink::FaultLink(MachineLink *inner, FaultSchedule schedule, QObject *parent
     connect(inner, &MachineLink::opened, this, [this] {
         open_ = true;
         emit opened();
+        pump(); // what the controller said before (its banner)
     });
     connect(inner, &MachineLink::failed, this, &MachineLink::failed);
     connect(inner, &MachineLink::closed, this, [this] { goDown(); });

@@ -44,6 +44,7 @@ struct Outcome {
     qint64 movedOnAt = -1; // first line started, or the end, after the fault
     int executed = 0;      // lines the controller ran
     int resets = 0;        // soft resets the controller got
+    std::string setUp;     // why the job could not start, if it could not
 };
 
 Outcome runJob(const FaultSchedule &schedule, bool realTime, StreamMode mode, const QStringList &program)
@@ -55,21 +56,31 @@ Outcome runJob(const FaultSchedule &schedule, bool realTime, StreamMode mode, co
     streamer.replyTimeoutMs = kReplyTimeoutMs;
     streamer.statusIntervalMs = kStatusIntervalMs;
     streamer.setLink(&link);
+    // A controller greets with its banner; only after it has been heard may a
+    // line go out, or the greeting reads as a restart in the middle of a stream.
     bool opened = false;
+    bool greeted = false;
     QObject::connect(&link, &MachineLink::opened, [&] { opened = true; });
+    QObject::connect(&streamer, &Streamer::controllerReset, [&] { greeted = true; });
     link.open();
-    if (!waitFor([&] { return opened; }))
+    if (!waitFor([&] { return opened && greeted; })) {
+        out.setUp = "the controller never greeted";
         return out;
+    }
     // Unlocked without homing: a real-time homing cycle takes seconds.
-    bool unlocked = false;
-    auto once = QObject::connect(&streamer, &Streamer::finished, [&](const StreamResult &) { unlocked = true; });
-    if (!streamer.start({QStringLiteral("$X")}, 0) || !waitFor([&] { return unlocked; }))
+    std::optional<StreamResult> unlock;
+    auto once = QObject::connect(&streamer, &Streamer::finished, [&](const StreamResult &r) { unlock = r; });
+    if (!streamer.start({QStringLiteral("$X")}, 0) || !waitFor([&] { return unlock.has_value(); }) || !unlock->allOk()) {
+        out.setUp = "the unlock did not complete: " + (unlock ? unlock->message.toStdString() : std::string("no end"));
         return out;
+    }
     QObject::disconnect(once);
 
     link.arm();
     const int executedBefore = sim.simulator().linesExecuted();
     const int resetsBefore = sim.simulator().resets();
+    int resetsSent = 0;
+    QObject::connect(&streamer, &Streamer::resetSent, [&](bool) { ++resetsSent; });
     auto movedOn = [&] {
         if (out.movedOnAt < 0 && link.faultAt() >= 0)
             out.movedOnAt = link.now();
@@ -93,8 +104,9 @@ Outcome runJob(const FaultSchedule &schedule, bool realTime, StreamMode mode, co
         return out;
     waitFor([&] { return out.finished; }, 30000);
     out.faultAt = link.faultAt();
-    // What the controller still had to say (a reset's banner) is heard.
-    test::spin(realTime ? 30 : 5);
+    // A stop's reset may follow the end (after the hold has come to rest);
+    // every reset sent is counted once the controller has it.
+    waitFor([&] { return !streamer.stopping() && sim.simulator().resets() - resetsBefore >= resetsSent; }, 30000);
     out.executed = sim.simulator().linesExecuted() - executedBefore;
     out.resets = sim.simulator().resets() - resetsBefore;
     return out;
@@ -119,6 +131,7 @@ bool strictlyRising(const QList<int> &l)
 // Checks an outcome against what the schedule implies.
 void check(const Outcome &out, const FaultSchedule &schedule, StreamMode mode, int lines)
 {
+    ASSERT_TRUE(out.setUp.empty()) << out.setUp;
     ASSERT_TRUE(out.finished) << "the job never ended";
     const StreamResult &r = out.result;
     const std::optional<LinkFault> ending = schedule.ending();
@@ -260,6 +273,7 @@ TEST(LinkFaults, ALineModeDelayPastTheTimeoutIsStillMatchedInOrder)
     schedule.faults = {fault(LinkFault::Delay, 2, 3 * kReplyTimeoutMs)};
     const QStringList program = test::sampleProgram(2);
     const Outcome out = runJob(schedule, false, StreamMode::Line, program);
+    ASSERT_TRUE(out.setUp.empty()) << out.setUp;
     ASSERT_TRUE(out.finished);
     EXPECT_GE(out.result.timeouts, 1);
     EXPECT_EQ(out.replied, upTo(int(program.size())));
@@ -274,6 +288,7 @@ TEST(LinkFaults, ADroppedReplyIsFoundWhileTheRealTimePlannerIsFull)
     schedule.faults = {fault(LinkFault::Drop, 3)};
     const QStringList program = realtimeProgram(60); // about three seconds of motion
     const Outcome out = runJob(schedule, true, StreamMode::Fast, program);
+    ASSERT_TRUE(out.setUp.empty()) << out.setUp;
     ASSERT_TRUE(out.finished);
     EXPECT_EQ(out.result.status, StreamResult::NoReply) << out.result.message.toStdString();
     EXPECT_LT(out.result.answered, 40); // found long before the job could run dry
