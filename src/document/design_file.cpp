@@ -92,17 +92,17 @@ void writeImageAtomically(const QImage &image, const QString &path)
 namespace {
 
 // The planes from the bitmap's channels: green the stroke, blue the material, red the frame.
-HANKO_NO_COVERAGE void readPlanes(SealDocument &doc)
+HANKO_NO_COVERAGE void readPlanes(SealDesign &design)
 {
-    const int S = doc.design.bitmap.width();
+    const int S = design.bitmap.width();
     for (int y = 0; y < S; ++y) {
-        const uint32_t *row = rowOf(std::as_const(doc.design.bitmap), y);
+        const uint32_t *row = rowOf(std::as_const(design.bitmap), y);
         for (int x = 0; x < S; ++x) {
             const uint32_t p = row[x];
             const uint32_t b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
-            doc.design.strokes.at(x, y) = g > 128 ? 1 : 0;
-            doc.design.material.at(x, y) = b < 128 ? 1 : 0;
-            doc.design.frame.at(x, y) = r > 128 ? 1 : 0;
+            design.strokes.at(x, y) = g > 128 ? 1 : 0;
+            design.material.at(x, y) = b < 128 ? 1 : 0;
+            design.frame.at(x, y) = r > 128 ? 1 : 0;
         }
     }
 }
@@ -118,7 +118,7 @@ std::optional<int> file_read(SealDocument &doc, const QImage &image)
         return std::nullopt;
     }
     doc.design.bitmap = image.convertToFormat(QImage::Format_ARGB32);
-    readPlanes(doc);
+    readPlanes(doc.design);
     doc.design.readBitmap();
     doc.clearOverlay();
     return index;

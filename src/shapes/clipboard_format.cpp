@@ -95,7 +95,7 @@ QImage clipboardPicture(const QMimeData *mime, bool ours)
 
 void pasteIntoSelection(SealDocument &doc, const QImage &picture)
 {
-    raster::sizeOverlay(doc);
+    raster::sizeOverlay(doc.selection, doc.design);
     const int W = doc.design.bitmap.width(), H = doc.design.bitmap.height();
     QImage stretched(W, H, QImage::Format_ARGB32);
     stretched.fill(0);
@@ -105,7 +105,7 @@ void pasteIntoSelection(SealDocument &doc, const QImage &picture)
         p.drawImage(QRect(0, 0, W, H), picture.convertToFormat(QImage::Format_ARGB32), picture.rect());
     }
     const bool ours = isOurSelection(stretched);
-    const int w = raster::width(doc), h = raster::height(doc);
+    const int w = raster::width(doc.design), h = raster::height(doc.design);
     for (int y = 0; y < h; ++y) {
         const uint32_t *in = rowOf(stretched, y);
         uint32_t *overlay = rowOf(doc.selection.overlay, y);
@@ -119,7 +119,7 @@ void pasteIntoSelection(SealDocument &doc, const QImage &picture)
                 const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
                 on = (c >> 24) >= 121 && (r * 299 + g * 587 + b * 114) < 128 * 1000;
             }
-            raster::setSelected(doc, x, y, overlay[x], on);
+            raster::setSelected(doc.selection, x, y, overlay[x], on);
         }
     }
     doc.transform.offsetX = doc.transform.offsetY = 0;

@@ -8,21 +8,21 @@ namespace hanko {
 
 void bunkai(SealDocument &doc)
 {
-    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
         if (doc.selection.lifted.at(x, y) == 1) { // outside the outline: the design is not touched
-            raster::setSelected(doc, x, y, overlay, false);
+            raster::setSelected(doc.selection, x, y, overlay, false);
             return;
         }
-        raster::setSelected(doc, x, y, overlay, doc.design.strokes.at(x, y) == 1);
-        raster::clearDesign(doc, x, y, design);
+        raster::setSelected(doc.selection, x, y, overlay, doc.design.strokes.at(x, y) == 1);
+        raster::clearDesign(doc.design, x, y, design);
     });
 }
 
 void fukusei(SealDocument &doc, bool hanten)
 {
-    const int W = raster::width(doc), H = raster::height(doc);
+    const int W = raster::width(doc.design), H = raster::height(doc.design);
     int xmin = W - 1, ymin = H - 1, xmax = 0, ymax = 0;
-    raster::sizeOverlay(doc);
+    raster::sizeOverlay(doc.selection, doc.design);
     for (int x = 0; x < W; ++x)
         for (int y = 0; y < H; ++y)
             if (doc.selection.lifted.at(x, y) == 1) {
@@ -70,7 +70,7 @@ void fukusei(SealDocument &doc, bool hanten)
 
 void deleteSelection(SealDocument &doc)
 {
-    raster::blankOverlay(doc);
+    raster::blankOverlay(doc.selection, doc.design);
     doc.transform.zoomX = doc.transform.zoomY = doc.transform.offsetX = doc.transform.offsetY = 0;
 }
 

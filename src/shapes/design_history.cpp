@@ -140,7 +140,7 @@ void DesignHistory::applyBitmap(const QImage &image)
 {
     doc_.design.bitmap = image;
     doc_.design.readBitmap();
-    raster::blankOverlay(doc_);
+    raster::blankOverlay(doc_.selection, doc_.design);
     doc_.selection.readOverlay();
     keepCurrent(currentIndex_);
     emit restored();

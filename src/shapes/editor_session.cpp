@@ -284,7 +284,7 @@ QImage EditorSession::committedDesign() const
     if (!floating_)
         return doc_.design.bitmap;
     QImage design = doc_.design.bitmap.copy();
-    const int w = raster::width(doc_), h = raster::height(doc_);
+    const int w = raster::width(doc_.design), h = raster::height(doc_.design);
     for (int y = 0; y < h; ++y) {
         uint32_t *row = rowOf(design, y);
         for (int x = 0; x < w; ++x)

@@ -132,17 +132,17 @@ void markRegion(BytePlane &plane, int w, int h, int x0, int y0)
 
 void liftStroke(SealDocument &doc, int x0, int y0)
 {
-    const int w = raster::width(doc), h = raster::height(doc);
+    const int w = raster::width(doc.design), h = raster::height(doc.design);
     if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
         return;
     // What already floats is a wall: a stroke is never taken twice.
     const Regions r = regionsAround(doc.design.strokes, w, h, x0, y0, &doc.selection.lifted);
-    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
         // Only ink of the seed's stroke floats; anything else in the selection is dropped.
         const bool lifted = r.labels.at(x, y) == r.seed && doc.design.strokes.at(x, y) == 1;
-        raster::setSelected(doc, x, y, overlay, lifted);
+        raster::setSelected(doc.selection, x, y, overlay, lifted);
         if (lifted)
-            raster::clearDesign(doc, x, y, design);
+            raster::clearDesign(doc.design, x, y, design);
     });
     doc.transform.resetForLift();
 }

@@ -356,7 +356,7 @@ void PointerTools::dropAnchors()
         tool->cancel();
 }
 
-void PointerTools::clearOverlay() { raster::blankOverlay(doc_); }
+void PointerTools::clearOverlay() { raster::blankOverlay(doc_.selection, doc_.design); }
 
 void PointerTools::setTool(ToolKind kind)
 {
@@ -454,7 +454,7 @@ void PointerTools::endStroke()
 
 void PointerTools::overlayLine(QPointF from, QPointF to, QRgb colour)
 {
-    raster::sizeOverlay(doc_);
+    raster::sizeOverlay(doc_.selection, doc_.design);
     QPainter painter(&doc_.selection.overlay);
     guideLine(painter, from, to, colour);
 }

@@ -10,8 +10,6 @@ namespace hanko::raster {
 // The cells an operation works on: the bitmap's size, never beyond the planes.
 inline int width(const SealDesign &design) { return std::min(design.bitmap.width(), kPlaneSide); }
 inline int height(const SealDesign &design) { return std::min(design.bitmap.height(), kPlaneSide); }
-inline int width(const SealDocument &doc) { return width(doc.design); }
-inline int height(const SealDocument &doc) { return height(doc.design); }
 
 // The frame or outside-material indicator of a cell (the frame wins).
 inline uint32_t tint(const SealDesign &design, int x, int y)
@@ -33,39 +31,41 @@ inline void sizeOverlay(SelectionPlanes &selection, const SealDesign &design)
     if (selection.overlay.size() != design.bitmap.size() || selection.overlay.format() != QImage::Format_ARGB32)
         selection.overlay = makeBitmap(design.bitmap.width());
 }
-inline void sizeOverlay(SealDocument &doc) { sizeOverlay(doc.selection, doc.design); }
 
 // Clearing the overlay as the tools do: transparent at the design's size; the
 // selection planes are not read back from it.
-inline void blankOverlay(SealDocument &doc) { doc.selection.overlay = makeBitmap(doc.design.bitmap.width()); }
+inline void blankOverlay(SelectionPlanes &selection, const SealDesign &design)
+{
+    selection.overlay = makeBitmap(design.bitmap.width());
+}
 
 // Walks the design and the overlay together, rows outer, after giving the
 // overlay the design's size: f(x, y, design pixel, overlay pixel).
 template <class F>
-void forEachPixel(SealDocument &doc, F f)
+void forEachPixel(SealDesign &design, SelectionPlanes &selection, F f)
 {
-    sizeOverlay(doc);
-    const int w = width(doc), h = height(doc);
+    sizeOverlay(selection, design);
+    const int w = width(design), h = height(design);
     for (int y = 0; y < h; ++y) {
-        uint32_t *design = rowOf(doc.design.bitmap, y);
-        uint32_t *overlay = rowOf(doc.selection.overlay, y);
+        uint32_t *designRow = rowOf(design.bitmap, y);
+        uint32_t *overlayRow = rowOf(selection.overlay, y);
         for (int x = 0; x < w; ++x)
-            f(x, y, design[x], overlay[x]);
+            f(x, y, designRow[x], overlayRow[x]);
     }
 }
 
 // A cell of the floating selection or not: both selection planes and the overlay.
-inline void setSelected(SealDocument &doc, int x, int y, uint32_t &overlay, bool on)
+inline void setSelected(SelectionPlanes &selection, int x, int y, uint32_t &overlay, bool on)
 {
-    doc.selection.lifted.at(x, y) = doc.selection.moved.at(x, y) = on ? 1 : 0;
+    selection.lifted.at(x, y) = selection.moved.at(x, y) = on ? 1 : 0;
     overlay = on ? kStroke : 0u;
 }
 
 // Takes a cell out of the design: empty, shown as background plus its tint.
-inline void clearDesign(SealDocument &doc, int x, int y, uint32_t &design)
+inline void clearDesign(SealDesign &design, int x, int y, uint32_t &pixel)
 {
-    design = backgroundColour(doc.design, x, y);
-    doc.design.strokes.at(x, y) = 0;
+    pixel = backgroundColour(design, x, y);
+    design.strokes.at(x, y) = 0;
 }
 
 } // namespace hanko::raster

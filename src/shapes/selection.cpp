@@ -53,8 +53,8 @@ void arrowPress(SealDocument &doc, TransformChoice choice, Arrow arrow, int step
 
 void commitSelection(SealDocument &doc)
 {
-    raster::blankOverlay(doc);
-    const int w = raster::width(doc), h = raster::height(doc);
+    raster::blankOverlay(doc.selection, doc.design);
+    const int w = raster::width(doc.design), h = raster::height(doc.design);
     for (int y = 0; y < h; ++y) {
         uint32_t *row = rowOf(doc.design.bitmap, y);
         for (int x = 0; x < w; ++x) {
@@ -70,40 +70,40 @@ void commitSelection(SealDocument &doc)
 void selectAll(SealDocument &doc)
 {
     doc.transform.resetForLift();
-    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
-        raster::setSelected(doc, x, y, overlay, doc.design.strokes.at(x, y) == 1);
-        raster::clearDesign(doc, x, y, design);
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+        raster::setSelected(doc.selection, x, y, overlay, doc.design.strokes.at(x, y) == 1);
+        raster::clearDesign(doc.design, x, y, design);
     });
 }
 
 void reselect(SealDocument &doc)
 {
     doc.transform.resetForLift();
-    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
         if (doc.selection.moved.at(x, y) == 1) {
-            raster::setSelected(doc, x, y, overlay, doc.design.strokes.at(x, y) == 1);
-            raster::clearDesign(doc, x, y, design);
+            raster::setSelected(doc.selection, x, y, overlay, doc.design.strokes.at(x, y) == 1);
+            raster::clearDesign(doc.design, x, y, design);
         } else {
-            raster::setSelected(doc, x, y, overlay, false);
+            raster::setSelected(doc.selection, x, y, overlay, false);
         }
     });
 }
 
 void invertSelection(SealDocument &doc)
 {
-    raster::forEachPixel(doc, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
         const bool wasInk = doc.design.strokes.at(x, y) == 1;
         const bool wasLifted = doc.selection.lifted.at(x, y) == 1;
         design = (wasLifted ? kStroke : kEmpty) | raster::tint(doc.design, x, y);
-        raster::setSelected(doc, x, y, overlay, wasInk);
+        raster::setSelected(doc.selection, x, y, overlay, wasInk);
         doc.design.strokes.at(x, y) = wasLifted ? 1 : 0;
     });
 }
 
-void drawRectangleOutline(SealDocument &doc, int x1, int y1, int x2, int y2)
+void drawRectangleOutline(SelectionPlanes &selection, const SealDesign &design, int x1, int y1, int x2, int y2)
 {
-    raster::sizeOverlay(doc);
-    const int w = raster::width(doc), h = raster::height(doc);
+    raster::sizeOverlay(selection, design);
+    const int w = raster::width(design), h = raster::height(design);
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
     if (w <= 0 || h <= 0)
@@ -111,7 +111,7 @@ void drawRectangleOutline(SealDocument &doc, int x1, int y1, int x2, int y2)
     auto row = [&](int y) {
         if (y < 0 || y >= h)
             return;
-        uint32_t *line = rowOf(doc.selection.overlay, y);
+        uint32_t *line = rowOf(selection.overlay, y);
         for (int x = std::max(left, 0); x <= std::min(right, w - 1); ++x)
             line[x] = kStroke;
     };
@@ -119,7 +119,7 @@ void drawRectangleOutline(SealDocument &doc, int x1, int y1, int x2, int y2)
         if (x < 0 || x >= w)
             return;
         for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y)
-            rowOf(doc.selection.overlay, y)[x] = kStroke;
+            rowOf(selection.overlay, y)[x] = kStroke;
     };
     row(top);
     row(bottom);

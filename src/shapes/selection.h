@@ -35,6 +35,6 @@ void invertSelection(SealDocument &doc);
 
 // The rectangle tool's outline: one-pixel edges between the two corners,
 // opaque green on the overlay, clipped to the design.
-void drawRectangleOutline(SealDocument &doc, int x1, int y1, int x2, int y2);
+void drawRectangleOutline(SelectionPlanes &selection, const SealDesign &design, int x1, int y1, int x2, int y2);
 
 } // namespace hanko
