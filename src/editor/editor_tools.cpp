@@ -197,7 +197,6 @@ void EditorWindow::redo()
 
 void EditorWindow::designRestored()
 {
-    session_.setDesignMaterialIndex(workspace_.materialIndex());
     session_.dropAnchors();
     showOfferedStyle(offeredFrameStyle(doc_.design));
     canvas_->update();

@@ -53,9 +53,7 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
 {
     setupWindow(this, "Form2", QStringLiteral("Tesavo"), 981, 579);
     buildControls();
-    session_.setDesignMaterialIndex(workspace_.materialIndex());
     connect(&workspace_, &Workspace::designLoaded, this, [this] {
-        session_.setDesignMaterialIndex(workspace_.materialIndex());
         showOfferedStyle(offeredFrameStyle(doc_.design));
         session_.dropAnchors();
         showWholeDesign();

@@ -87,7 +87,7 @@ void DesignHistory::keepCurrent(int index)
     // The images are shared with the document until it paints again.
     current_ = doc_.design.bitmap;
     currentDesign_ = doc_.design;
-    currentIndex_ = index;
+    materialIndex_ = index;
 }
 
 void DesignHistory::clear(int materialIndex)
@@ -101,13 +101,13 @@ void DesignHistory::recordEdit(const QString &name)
     if (current_ == doc_.design.bitmap)
         return;
     stack_.push(new DesignStep(*this, name, current_, doc_.design.bitmap));
-    keepCurrent(currentIndex_);
+    keepCurrent(materialIndex_);
     trimToBudget();
 }
 
-void DesignHistory::recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter)
+void DesignHistory::recordNewDesign(const QString &name, const SealDesign &before, int indexAfter)
 {
-    stack_.push(new DesignStep(*this, name, before, doc_.design, indexBefore, indexAfter));
+    stack_.push(new DesignStep(*this, name, before, doc_.design, materialIndex_, indexAfter));
     keepCurrent(indexAfter);
     trimToBudget();
 }
@@ -116,7 +116,7 @@ bool DesignHistory::recordOutsideChange(const QString &name, int indexNow)
 {
     if (current_ == doc_.design.bitmap)
         return false;
-    recordNewDesign(name, currentDesign_, currentIndex_, indexNow);
+    recordNewDesign(name, currentDesign_, indexNow);
     return true;
 }
 
@@ -142,7 +142,7 @@ void DesignHistory::applyBitmap(const QImage &image)
     doc_.design.readBitmap();
     raster::blankOverlay(doc_.selection, doc_.design);
     doc_.selection.readOverlay();
-    keepCurrent(currentIndex_);
+    keepCurrent(materialIndex_);
     emit restored();
 }
 

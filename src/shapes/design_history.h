@@ -23,8 +23,8 @@ public:
     // action that changed nothing is no step.
     void recordEdit(const QString &name);
     // A whole design came in or its frame changed: before → the document now,
-    // with the material size index before and after.
-    void recordNewDesign(const QString &name, const SealDesign &before, int indexBefore, int indexAfter);
+    // made for the material size index given (before: materialIndex()).
+    void recordNewDesign(const QString &name, const SealDesign &before, int indexAfter);
 
     // A change made to the document without a step (a window that applies a
     // material size by itself): one step from the design the last step left,
@@ -44,6 +44,8 @@ public:
     void clear(int materialIndex = 0);
     // The design as the last step (or the load) left it.
     const QImage &current() const { return current_; }
+    // The size item (index into materialItems()) that design is made for.
+    int materialIndex() const { return materialIndex_; }
 
     QUndoStack &stack() { return stack_; }
     // Bytes the steps hold (images shared between steps are counted once).
@@ -69,7 +71,7 @@ private:
     QImage current_;
     // The whole design current_ belongs to, for a change made without a step.
     SealDesign currentDesign_;
-    int currentIndex_ = 0;
+    int materialIndex_ = 0;
     bool trimming_ = false;
 };
 

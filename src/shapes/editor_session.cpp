@@ -245,7 +245,7 @@ void EditorSession::toggleFrameStyle()
     commitSelection();
     const SealDesign before = doc_.design;
     setOfferedStyle(hanko::toggleFrameStyle(doc_.design, offered_));
-    recordNewDesign(QStringLiteral("白文/朱文"), before, designMaterialIndex_);
+    recordNewDesign(QStringLiteral("白文/朱文"), before, history_.materialIndex());
 }
 
 std::optional<QString> EditorSession::applyMaterialSize(const QString &item)
@@ -261,17 +261,15 @@ std::optional<QString> EditorSession::applyMaterialSize(const QString &item)
 
 void EditorSession::recordNewDesign(const QString &name, const SealDesign &before, int materialIndex)
 {
-    history_.recordNewDesign(name, before, designMaterialIndex_, materialIndex);
-    designMaterialIndex_ = materialIndex;
+    history_.recordNewDesign(name, before, materialIndex);
     emit edited();
 }
 
 OpenedDesign EditorSession::open(const QString &path)
 {
     commitSelection();
-    const OpenedDesign opened = openDesignFile(doc_, history_, path, designMaterialIndex_);
+    const OpenedDesign opened = openDesignFile(doc_, history_, path);
     if (opened.status == OpenedDesign::Status::Opened) {
-        designMaterialIndex_ = opened.materialIndex;
         tools_.dropAnchors();
         setOfferedStyle(offeredFrameStyle(doc_.design));
         emit edited();

@@ -95,10 +95,6 @@ public:
     // The style "白文/朱文" offers next.
     FrameStyle offeredStyle() const { return offered_; }
     void setOfferedStyle(FrameStyle offered);
-    // The size item (index into materialItems()) the design in the document is
-    // made for: the history gives it back with each step undone.
-    int designMaterialIndex() const { return designMaterialIndex_; }
-    void setDesignMaterialIndex(int index) { designMaterialIndex_ = index; }
     // "白文/朱文": removes the frame or rebuilds it; one step of the history.
     void toggleFrameStyle();
     // The material size item: rescales and rebuilds the frame; one step.
@@ -147,7 +143,6 @@ private:
     TransformChoice choice_ = TransformChoice::Move;
     int moveAmountIndex_ = 0;
     FrameStyle offered_ = FrameStyle::Red;
-    int designMaterialIndex_ = 0;
 };
 
 } // namespace hanko

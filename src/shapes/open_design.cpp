@@ -4,8 +4,7 @@
 
 namespace hanko {
 
-OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path,
-                            int materialIndexBefore)
+OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path)
 {
     const DesignImage read = readDesignImage(path);
     if (read.status == DesignImage::Status::Unreadable)
@@ -17,7 +16,7 @@ OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QSt
         return {OpenedDesign::Status::NotADesign};
     const SealDesign before = doc.design;
     const int index = *file_read(doc, read.image);
-    history.recordNewDesign(QStringLiteral("ファイルを開く"), before, materialIndexBefore, index);
+    history.recordNewDesign(QStringLiteral("ファイルを開く"), before, index);
     return {OpenedDesign::Status::Opened, index};
 }
 

@@ -13,10 +13,9 @@ struct OpenedDesign {
     int materialIndex = -1; // the size item the file's design is made for, when opened
 };
 
-// Opens a design file as one step of the history ("ファイルを開く"), from the size
-// item materialIndexBefore to the file's. A file that cannot be read, or is no design
-// of this program, changes nothing: it is tried on a scratch document first.
-OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path,
-                            int materialIndexBefore);
+// Opens a design file as one step of the history ("ファイルを開く"), to the size
+// item of the file. A file that cannot be read, or is no design of this program,
+// changes nothing: it is tried on a scratch document first.
+OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path);
 
 } // namespace hanko

@@ -80,7 +80,7 @@ void Workspace::saveForNextStart()
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
 {
-    const OpenedDesign opened = openDesignFile(doc_, history_, path, materialIndex_);
+    const OpenedDesign opened = openDesignFile(doc_, history_, path);
     if (opened.status == OpenedDesign::Status::Unreadable)
         return OpenResult::Unreadable;
     if (opened.status == OpenedDesign::Status::Opened) {
@@ -97,7 +97,8 @@ void Workspace::takeImportedDesign(const QImage &picture)
 {
     const SealDesign before = doc_.design;
     hanko::takeImportedDesign(doc_, picture);
-    history_.recordNewDesign(QStringLiteral("画像から取り込み"), before, materialIndex_, materialIndex_);
+    // The picture is cut to the design's side: the design keeps its size item.
+    history_.recordNewDesign(QStringLiteral("画像から取り込み"), before, history_.materialIndex());
     emit designLoaded();
     emit designChanged();
 }

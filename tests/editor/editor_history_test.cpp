@@ -38,7 +38,7 @@ protected:
         editor.resize(981, 579);
         editor.show();
         open(start);
-        workspace.history().clear();
+        workspace.history().clear(workspace.materialIndex());
     }
 
     void open(const QString &file)
@@ -165,7 +165,7 @@ TEST_F(EditorHistory, EveryUndoDepthAndRedoMatchTheCommandLine)
     for (const test::HistoryCase &c : test::historyCases(test::dataDir())) {
         SCOPED_TRACE(c.name);
         open(start);
-        workspace.history().clear();
+        workspace.history().clear(workspace.materialIndex());
         findControl<QComboBox>(&editor, "ComboBox4")->setCurrentIndex(1); // the pen width hanko edit starts with
         // The same actions through `hanko edit`'s session give the designs to expect.
         SealDocument doc;

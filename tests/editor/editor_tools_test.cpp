@@ -38,7 +38,7 @@ protected:
             for (int y = 90; y < 130; ++y)
                 doc.design.strokes.at(x, y) = 1;
         doc.design.render();
-        workspace.history().clear(); // the history starts from the block
+        workspace.history().clear(workspace.materialIndex()); // the history starts from the block
         ui::Dialogs::openFile() = [](QWidget *, const QString &) { return QString(); };
         ui::Dialogs::saveFile() = [](QWidget *, const QString &) { return QString(); };
         editor.resize(981, 579);

@@ -157,11 +157,12 @@ TEST_F(History, ANewDesignStepRestoresEveryPlaneAndTheSize)
     doc = fresh;
     fx::ink(doc, 100, 100, 150, 150);
     startHere();
+    history.clear(3); // made for the 13.5 item
     const SealDesign before = doc.design;
     int restoredIndex = -1;
     history.restoreMaterialIndex = [&](int i) { restoredIndex = i; };
     applyMaterialSize(doc, QStringLiteral("角21"));
-    history.recordNewDesign(QStringLiteral("size"), before, 3, 13);
+    history.recordNewDesign(QStringLiteral("size"), before, 13);
     const SealDesign after = doc.design;
     history.undo(false);
     EXPECT_EQ(restoredIndex, 3);

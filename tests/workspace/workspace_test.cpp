@@ -14,6 +14,7 @@
 #include "shapes/editor_session.h"
 #include "shapes/frames.h"
 #include "document/design_file.h"
+#include "document/material_size.h"
 #include "test_support.h"
 #include "base/settings_store.h"
 #include "workspace/workspace.h"
@@ -256,6 +257,36 @@ TEST(Workspace, AChangeMadeWithoutAStepStillUndoesAsOne)
     editor.redo();
     EXPECT_EQ(doc.design.bitmap, drawn);
     EXPECT_EQ(w.materialIndex(), 14);
+}
+
+TEST(Workspace, AStepAfterASizeAppliedElsewhereUndoesToThatSize)
+{
+    // The material window resizes the design; the editor then changes the style.
+    // Undoing the style must leave the 角24 design with the 角24 item, not the
+    // item the editor last heard of.
+    Workspace w;
+    w.loadStartupDesign();
+    SealDocument &doc = w.document();
+    EditorSession editor(doc, w.history());
+    w.setMaterialIndex(14);
+    applyMaterialSize(doc, w.materialItem());
+    w.designEdited();
+    const QImage resized = doc.design.bitmap.copy();
+    editor.toggleFrameStyle();
+    ASSERT_NE(doc.design.bitmap, resized);
+    editor.undo();
+    EXPECT_EQ(doc.design.bitmap, resized);
+    EXPECT_EQ(w.materialIndex(), 14);
+    editor.redo();
+    EXPECT_EQ(w.materialIndex(), 14);
+    // A name design made for the item chosen since starts from the design's own item.
+    w.setMaterialIndex(3);
+    SealDesign before = doc.design;
+    applyMaterialSize(doc, w.materialItem());
+    editor.recordNewDesign(QStringLiteral("字入れ"), before, w.materialIndex());
+    editor.undo();
+    EXPECT_EQ(w.materialIndex(), 14);
+    EXPECT_EQ(doc.side(), materialFromItem(materialItems().at(14))->side());
 }
 
 TEST(SettingsStore, TypedValuesWithTheirFallbacks)
