@@ -11,35 +11,6 @@ namespace {
 
 using test::waitFor;
 
-// A session on the built-in simulator, connected; the controller starts in alarm, as
-// GRBL with homing enabled does.
-struct RunRig {
-    MachineSession session;
-    EngraveJob job{session.streamer()};
-    EngraveRun run{session, job};
-    QStringList refusals, setUpFailures;
-    bool started = false, finished = false;
-    StreamResult result;
-
-    RunRig()
-    {
-        session.settleMs = 10;
-        QObject::connect(&run, &EngraveRun::refused, [this](const QString &m) { refusals << m; });
-        QObject::connect(&run, &EngraveRun::setUpFailed, [this](const QString &m) { setUpFailures << m; });
-        QObject::connect(&run, &EngraveRun::started, [this] { started = true; });
-        QObject::connect(&job, &EngraveJob::finished, [this](const StreamResult &r) {
-            finished = true;
-            result = r;
-        });
-        bool connected = false;
-        QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
-        session.connectTo(parseDevice(QStringLiteral("sim")));
-        EXPECT_TRUE(waitFor([&] { return connected && !session.busy(); }));
-    }
-    int executed() { return static_cast<SimulatorLink *>(session.link())->simulator().linesExecuted(); }
-    bool ended() { return waitFor([&] { return finished || !refusals.isEmpty() || !setUpFailures.isEmpty(); }, 30000); }
-};
-
 RunRequest requestFor(const QStringList &program)
 {
     RunRequest r;
@@ -69,7 +40,7 @@ TEST(EngraveRun, TheSetUpGoesFirstAndTheAlarmRefusesAProgramWithoutIt)
     const QStringList program = test::sampleProgram(4, 0.5, 0.1);
     {
         SCOPED_TRACE("in alarm, no set-up: refused, nothing of the program sent");
-        RunRig rig;
+        test::SimRunRig rig;
         ASSERT_TRUE(waitFor([&] { return rig.session.alarmed(); }, 5000) || rig.session.alarmed());
         const int before = rig.executed();
         EXPECT_FALSE(rig.run.start(requestFor(program)));
@@ -79,7 +50,7 @@ TEST(EngraveRun, TheSetUpGoesFirstAndTheAlarmRefusesAProgramWithoutIt)
     }
     {
         SCOPED_TRACE("homing as the set-up: the program runs in the machine's frame");
-        RunRig rig;
+        test::SimRunRig rig;
         RunRequest r = requestFor(program);
         r.setUp = {QStringLiteral("$H")};
         r.setUpName = QStringLiteral("原点復帰");
@@ -92,7 +63,7 @@ TEST(EngraveRun, TheSetUpGoesFirstAndTheAlarmRefusesAProgramWithoutIt)
     }
     {
         SCOPED_TRACE("a set-up line the controller refuses: the program is not sent");
-        RunRig rig;
+        test::SimRunRig rig;
         RunRequest r = requestFor(program);
         r.setUp = {QStringLiteral("$H"), QStringLiteral("G1 X1 F0")};
         r.setUpName = QStringLiteral("印材取り付け");
@@ -107,7 +78,7 @@ TEST(EngraveRun, TheSetUpGoesFirstAndTheAlarmRefusesAProgramWithoutIt)
 TEST(EngraveRun, AResumeOfAnUnknownFrameAsksForTheOriginAndDecliningSendsNothing)
 {
     const QStringList program = test::sampleProgram(4, 0.5, 0.1);
-    RunRig rig;
+    test::SimRunRig rig;
     RunRequest r = requestFor(program);
     r.job.startLine = 8;
     r.resume = JobRecord{}; // neither homed nor mounted, position lost
@@ -139,7 +110,7 @@ TEST(EngraveRun, StopsAtABitChangeAndGoesOnOnlyWhenTold)
     program = program.mid(0, contour) + QStringList{"G0 Z1", "M5", "(TOOL CHANGE v:60:0.1)", "M0", "M3", "G4 P2"} +
               program.mid(contour);
     const int mark = int(contour) + 2;
-    RunRig rig;
+    test::SimRunRig rig;
     GrblSimulator &sim = static_cast<SimulatorLink *>(rig.session.link())->simulator();
     std::optional<CuttingTool> asked;
     QObject::connect(&rig.run, &EngraveRun::toolChangeNeeded, [&](const CuttingTool &t) { asked = t; });

@@ -144,54 +144,9 @@ TEST(MachineKind, FramingAndTheMaterialTestRunInLaserModeWithoutBurningAtRest)
     EXPECT_EQ(runInLaserMode(buildLaserTestProgram(grid)), laserTestPower(grid, 2));
 }
 
-namespace {
-
-// A session on the built-in simulator, connected (the controller in alarm).
-struct KindRig {
-    MachineSession session;
-    EngraveJob job{session.streamer()};
-    EngraveRun run{session, job};
-    QStringList refusals;
-    QList<RunRefusal> reasons;
-    bool finished = false;
-    StreamResult result;
-
-    KindRig()
-    {
-        session.settleMs = 10;
-        QObject::connect(&run, &EngraveRun::refused, [this](const QString &m, RunRefusal r) {
-            refusals << m;
-            reasons << r;
-        });
-        QObject::connect(&job, &EngraveJob::finished, [this](const StreamResult &r) {
-            finished = true;
-            result = r;
-        });
-        bool connected = false;
-        QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
-        session.connectTo(parseDevice(QStringLiteral("sim")));
-        EXPECT_TRUE(test::waitFor([&] { return connected && !session.busy(); }));
-    }
-    GrblSimulator &sim() { return static_cast<SimulatorLink *>(session.link())->simulator(); }
-    // Runs and waits for its end; false when refused.
-    bool runToEnd(const QStringList &program, const QStringList &setUp = {})
-    {
-        finished = false;
-        RunRequest r;
-        r.program = program;
-        r.setUp = setUp;
-        if (!run.start(r))
-            return false;
-        EXPECT_TRUE(test::waitFor([&] { return finished && !session.busy(); }, 30000));
-        return true;
-    }
-};
-
-} // namespace
-
 TEST(MachineKind, TheRunRefusesAJobTheControllersLaserModeDoesNotSuitBeforeSendingAnything)
 {
-    KindRig rig;
+    test::SimRunRig rig;
     LaserFramingSettings frame;
     const QStringList laser = buildFramingProgram(frame);
     const QStringList spindle = {"G21 G90", "G0 Z1", "M3 S10000", "G1 Z-0.1 F100", "G1 X1", "G0 Z1", "M5"};

@@ -5,10 +5,14 @@
 #include <QStringList>
 #include <functional>
 
+#include "machine/engrave_job.h"
+#include "machine/engrave_run.h"
 #include "machine/grbl_simulator.h"
 #include "machine/machine_link.h"
+#include "machine/machine_session.h"
 #include "machine/pty_simulator.h"
 #include "machine/serial_link.h"
+#include "machine/simulator_link.h"
 #include "machine/streamer.h"
 #include <gtest/gtest.h>
 #include "test_support.h"
@@ -173,5 +177,52 @@ struct PtyRig {
     bool opened = false;
 };
 
+
+// An engraving run on a session connected to the built-in simulator (the
+// controller in alarm, as GRBL with homing enabled starts), with what the run said.
+struct SimRunRig {
+    MachineSession session;
+    EngraveJob job{session.streamer()};
+    EngraveRun run{session, job};
+    QStringList refusals, setUpFailures;
+    QList<RunRefusal> reasons;
+    bool started = false, finished = false;
+    StreamResult result;
+
+    SimRunRig()
+    {
+        session.settleMs = 10;
+        QObject::connect(&run, &EngraveRun::refused, [this](const QString &m, RunRefusal r) {
+            refusals << m;
+            reasons << r;
+        });
+        QObject::connect(&run, &EngraveRun::setUpFailed, [this](const QString &m) { setUpFailures << m; });
+        QObject::connect(&run, &EngraveRun::started, [this] { started = true; });
+        QObject::connect(&job, &EngraveJob::finished, [this](const StreamResult &r) {
+            finished = true;
+            result = r;
+        });
+        bool connected = false;
+        QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
+        session.connectTo(parseDevice(QStringLiteral("sim")));
+        EXPECT_TRUE(waitFor([&] { return connected && !session.busy(); }));
+    }
+    GrblSimulator &sim() { return static_cast<SimulatorLink *>(session.link())->simulator(); }
+    int executed() { return sim().linesExecuted(); }
+    // Waits until the run streamed to its end, was refused or failed its set-up.
+    bool ended() { return waitFor([&] { return finished || !refusals.isEmpty() || !setUpFailures.isEmpty(); }, 30000); }
+    // Runs and waits for its end; false when refused.
+    bool runToEnd(const QStringList &program, const QStringList &setUp = {})
+    {
+        finished = false;
+        RunRequest r;
+        r.program = program;
+        r.setUp = setUp;
+        if (!run.start(r))
+            return false;
+        EXPECT_TRUE(waitFor([&] { return finished && !session.busy(); }, 30000));
+        return true;
+    }
+};
 
 } // namespace hanko::test
