@@ -61,7 +61,6 @@ void EditorWindow::connectSession()
     });
     connect(&session_, &EditorSession::repaintNeeded, canvas_, qOverload<>(&QWidget::update));
     connect(&session_, &EditorSession::panRequested, this, &EditorWindow::panBy);
-    connect(&session_, &EditorSession::edited, &workspace_, &Workspace::designEdited);
 }
 
 void EditorWindow::chooseTool(ToolKind tool) { session_.chooseTool(tool); }
@@ -119,7 +118,6 @@ void EditorWindow::showTransformMode(bool floating)
     toolRow_->setVisible(!floating);
     bottomBar_->setVisible(!floating);
     updateTransformMenus(floating);
-    workspace_.setTransformMode(floating);
     canvas_->update();
 }
 

@@ -49,7 +49,7 @@ QWidget *panel(QWidget *parent, const char *name) { return named(new QWidget(par
 
 EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
     : workspace_(workspace), navigator_(navigator), doc_(workspace.document()), history_(workspace.history()),
-      session_(workspace.document(), workspace.history())
+      session_(workspace.editor())
 {
     setupWindow(this, "Form2", QStringLiteral("Tesavo"), 981, 579);
     buildControls();

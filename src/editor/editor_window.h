@@ -213,7 +213,7 @@ private:
     Navigator &navigator_;
     SealDocument &doc_;
     DesignHistory &history_;
-    EditorSession session_;
+    EditorSession &session_; // the workspace's
     ZoomList zoom_;
     QButtonGroup *toolGroup_ = nullptr;
     std::map<QString, QAction *> actions_;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include "base/hanko_error.h"
 #include "document/material_size.h"
@@ -11,7 +12,6 @@
 #include "nc/nc_program.h"
 #include "nc/preview.h"
 #include "shapes/frames.h"
-#include "shapes/open_design.h"
 #include "document/design_file.h"
 #include "sources/picture_import.h"
 
@@ -25,6 +25,7 @@ void Workspace::connectHistory()
 {
     history_.restoreMaterialIndex = [this](int index) { setMaterialIndex(index); };
     connect(&history_, &DesignHistory::restored, this, &Workspace::designChanged);
+    connect(&editor_, &EditorSession::edited, this, &Workspace::designEdited);
 }
 
 Workspace::~Workspace() = default;
@@ -80,7 +81,12 @@ void Workspace::saveForNextStart()
 
 Workspace::OpenResult Workspace::openDesign(const QString &path)
 {
-    const OpenedDesign opened = openDesignFile(doc_, history_, path);
+    OpenedDesign opened;
+    {
+        // The windows hear of the file below, once, after it is in.
+        const QScopedValueRollback quiet(openingFile_, true);
+        opened = editor_.open(path);
+    }
     if (opened.status == OpenedDesign::Status::Unreadable)
         return OpenResult::Unreadable;
     if (opened.status == OpenedDesign::Status::Opened) {
@@ -105,15 +111,17 @@ void Workspace::takeImportedDesign(const QImage &picture)
 
 void Workspace::designEdited()
 {
+    if (openingFile_)
+        return;
     // A floating selection is no change yet: it becomes a step at its OK.
-    if (!transformMode_)
+    if (!transformMode())
         history_.recordOutsideChange(QStringLiteral("印材サイズ"), materialIndex_);
     emit designChanged();
 }
 
 const QImage &Workspace::renderImpression()
 {
-    impression_ = hanko::renderImpression(doc_.design, transformMode_ ? &doc_.selection.moved : nullptr);
+    impression_ = hanko::renderImpression(doc_.design, transformMode() ? &doc_.selection.moved : nullptr);
     return impression_;
 }
 

@@ -9,6 +9,7 @@
 #include "nc/laser_settings.h"
 #include "nc/nc_settings.h"
 #include "shapes/design_history.h"
+#include "shapes/editor_session.h"
 #include "shop/shop_endpoint.h"
 #include "base/settings_store.h"
 
@@ -30,16 +31,18 @@ public:
     const SealDocument &document() const { return doc_; }
     // Undo and redo of the design.
     DesignHistory &history() { return history_; }
+    // The editing commands on the design: the tools, the floating selection,
+    // opening a file; the editor window drives it.
+    EditorSession &editor() { return editor_; }
 
     // The material size item chosen for the design, as an index of materialItems().
     int materialIndex() const { return materialIndex_; }
     QString materialItem() const;
     void setMaterialIndex(int index);
 
-    // Whether the editor's transform controls are out: the impression then
-    // shows the floating selection.
-    bool transformMode() const { return transformMode_; }
-    void setTransformMode(bool on) { transformMode_ = on; }
+    // Whether a selection floats (the editor's transform controls are out):
+    // the impression then shows it.
+    bool transformMode() const { return editor_.floating(); }
 
     // Start-up: the design saved at the last exit ("morivel.png"), else an
     // empty design of the chosen size. Returns a message for the user when
@@ -56,7 +59,8 @@ public:
     void designWritten(const QImage &design) { savedDesign_ = design; }
 
     enum class OpenResult { Opened, Unreadable, NotADesign };
-    // Opens a design file into the document (one step of the history).
+    // Opens a design file into the document (one step of the history, after
+    // the floating selection's, if one floats).
     OpenResult openDesign(const QString &path);
 
     // A two-colour picture of the design's side (green = design) becomes the
@@ -114,10 +118,11 @@ private:
     SettingsStore settings_;
     SealDocument doc_;
     DesignHistory history_{doc_};
+    EditorSession editor_{doc_, history_};
+    bool openingFile_ = false;
     int materialIndex_ = 1;
     QImage savedDesign_;
     QImage nextStartDesign_; // what the autosave holds
-    bool transformMode_ = false;
     QImage impression_ = makeBitmap(250);
     QStringList program_;
     NcSettings programSettings_;

@@ -65,6 +65,23 @@ TEST(Workspace, OpeningDesignFilesTellsTheWindowsWhatCameIn)
     EXPECT_EQ(changed, 2);
 }
 
+TEST(Workspace, AFileOpenedWhileASelectionFloatsKeepsTheSelectionsWork)
+{
+    Workspace ws;
+    ws.loadStartupDesign();
+    ws.editor().press({QPoint(60, 120), Qt::LeftButton, Qt::LeftButton, {}});
+    ws.editor().move({QPoint(180, 120), Qt::LeftButton, Qt::NoButton, {}});
+    ws.editor().release({QPoint(180, 120), Qt::NoButton, Qt::LeftButton, {}});
+    ws.editor().selectAll();
+    ws.editor().moveBy(0, 30);
+    const QImage moved = ws.editor().committedDesign();
+    ASSERT_EQ(ws.openDesign(kFixture), Workspace::OpenResult::Opened);
+    EXPECT_FALSE(ws.transformMode());
+    EXPECT_EQ(ws.document().side(), 310);
+    ws.editor().undo();
+    EXPECT_EQ(ws.document().design.bitmap, moved); // the move, committed, then the file
+}
+
 TEST(Workspace, TheDesignSavedAtExitIsTheOneReadAtTheNextStart)
 {
     {
@@ -223,9 +240,16 @@ TEST(Workspace, TheImpressionFollowsTheTransformMode)
     file_read(copy, loadImageFile(kFixture));
     QImage impression = renderImpression(copy.design);
     EXPECT_EQ(ws.impression(), impressionImage(impression));
-    ws.setTransformMode(true);
-    impression = renderImpression(copy.design, &copy.selection.moved);
-    EXPECT_EQ(ws.impression(), impressionImage(impression));
+    // A floating selection shows in the impression where it floats.
+    ws.editor().selectAll();
+    ws.editor().moveBy(40, 0);
+    ASSERT_TRUE(ws.transformMode());
+    const SealDocument &doc = ws.document();
+    EXPECT_EQ(ws.impression(), impressionImage(renderImpression(doc.design, &doc.selection.moved)));
+    EXPECT_NE(ws.impression(), impressionImage(impression));
+    ws.editor().commitSelection();
+    EXPECT_FALSE(ws.transformMode());
+    EXPECT_EQ(ws.impression(), impressionImage(renderImpression(doc.design)));
 }
 
 TEST(Workspace, AChangeMadeWithoutAStepStillUndoesAsOne)
