@@ -153,10 +153,10 @@ private:
 
 } // namespace
 
-void carve(WorkPlanes &planes, const Geometry &g, const PassTexts &texts, Rules next, QStringList &Nccode)
+void carve(WorkPlanes &planes, const Geometry &g, const PassTexts &texts, Rules next, QStringList &program)
 {
     const int W = planes.width(), H = planes.height();
-    Walker walker(planes, g, texts, next, Nccode);
+    Walker walker(planes, g, texts, next, program);
     for (int pt = 0; pt < 25; ++pt) {
         const int Row0 = roundToInt(H / 5.0 * kBlockRow[pt]) + 1;
         const int Row1 = std::min(roundToInt(H / 5.0 * (kBlockRow[pt] + 1)), H - 2);

@@ -77,7 +77,7 @@ struct PassTexts {
     }
 };
 
-// Runs the 25-block loop and appends every run to Nccode.
-void carve(WorkPlanes &planes, const Geometry &g, const PassTexts &texts, Rules next, QStringList &Nccode);
+// Runs the 25-block loop and appends every run to program.
+void carve(WorkPlanes &planes, const Geometry &g, const PassTexts &texts, Rules next, QStringList &program);
 
 } // namespace hanko::carving

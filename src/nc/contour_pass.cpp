@@ -35,7 +35,7 @@ Move contourMove(const WorkPlanes &p, int c, int r)
 
 } // namespace
 
-void rinkakuHori(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &Nccode)
+void contourPasses(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &program)
 {
     const Geometry g = geometry(W, H, s);
     bool ok = false;
@@ -44,7 +44,7 @@ void rinkakuHori(const BytePlane &carving, int W, int H, const NcSettings &s, QS
         throw HankoError(QStringLiteral("彫刻深さが数値ではありません: \"%1\"").arg(s.depthContour));
     WorkPlanes planes(carving, W, H, WorkPlanes::Outline::Only);
     const PassTexts texts("(3rinkaku-1)", "(4rinkaku-2)", s.depthContour, s.feedContour, s);
-    carve(planes, g, texts, contourMove, Nccode);
+    carve(planes, g, texts, contourMove, program);
 }
 
 } // namespace hanko

@@ -7,8 +7,8 @@
 namespace hanko {
 
 // Contour passes: the one-cell band of cells to cut that touch a standing
-// cell, at the contour depth and feed, appended to Nccode. Same contract as
-// HonBori2.
-void rinkakuHori(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &Nccode);
+// cell, at the contour depth and feed, appended to program. Same contract as
+// mainPasses.
+void contourPasses(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &program);
 
 } // namespace hanko

@@ -44,13 +44,13 @@ Move mainMove(const WorkPlanes &p, int c, int r)
 
 } // namespace
 
-void HonBori2(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &Nccode)
+void mainPasses(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &program)
 {
     const Geometry g = geometry(W, H, s);
     WorkPlanes planes(carving, W, H,
                       s.depthMain != s.depthContour ? WorkPlanes::Outline::Drop : WorkPlanes::Outline::Keep);
     const PassTexts texts("(1honbori-1)", "(2honbori-2)", s.depthMain, s.feedMain, s);
-    carve(planes, g, texts, mainMove, Nccode);
+    carve(planes, g, texts, mainMove, program);
 }
 
 } // namespace hanko

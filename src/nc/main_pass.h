@@ -7,10 +7,10 @@
 namespace hanko {
 
 // Main carving passes of the carving plane (1 = cut) of a W x H design,
-// appended to Nccode. Outline cells are left to the contour pass unless both
+// appended to program. Outline cells are left to the contour pass unless both
 // depth texts are equal. s.diameter is the diameter in force (the frameless
 // adjustment already applied). Throws HankoError, before appending anything,
 // when the diameter or the angle is not a number.
-void HonBori2(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &Nccode);
+void mainPasses(const BytePlane &carving, int W, int H, const NcSettings &s, QStringList &program);
 
 } // namespace hanko

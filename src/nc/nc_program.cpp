@@ -29,22 +29,22 @@ QStringList buildNcProgram(const SealDesign &design, const NcSettings &s)
     const int W = design.bitmap.width(), H = design.bitmap.height();
     NcSettings inForce = s;
     inForce.diameter = diameterInForce(s.diameter, design.hasFrame(), H);
-    QStringList Nccode;
-    Nccode << QStringLiteral("S") + s.spindle << QStringLiteral("F") + s.feedReturn << QStringLiteral("G0 Z1")
+    QStringList program;
+    program << QStringLiteral("S") + s.spindle << QStringLiteral("F") + s.feedReturn << QStringLiteral("G0 Z1")
            << QStringLiteral("M3");
     BytePlane carving = carvingPlane(design);
     if (s.compensate)
         compensateForTool(carving, design, inForce);
-    HonBori2(carving, W, H, inForce, Nccode);
+    mainPasses(carving, W, H, inForce, program);
     if (s.contourTool && *s.contourTool != s.tool) {
         // Spindle off and a pause the controller honours; the spindle back
         // up to speed (2 s) before the contour pass goes down.
-        Nccode << QStringLiteral("G0 Z1") << QStringLiteral("M5") << toolChangeLine(*s.contourTool) << QStringLiteral("M0")
+        program << QStringLiteral("G0 Z1") << QStringLiteral("M5") << toolChangeLine(*s.contourTool) << QStringLiteral("M0")
                << QStringLiteral("M3") << QStringLiteral("G4 P2");
     }
-    rinkakuHori(carving, W, H, inForce, Nccode);
-    Nccode << QStringLiteral("G0 Z1") << QStringLiteral("G0 X0Y0") << QStringLiteral("M5");
-    return Nccode;
+    contourPasses(carving, W, H, inForce, program);
+    program << QStringLiteral("G0 Z1") << QStringLiteral("G0 X0Y0") << QStringLiteral("M5");
+    return program;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 
 namespace hanko {
 
-void bunkai(SealDocument &doc)
+void liftInsideOutline(SealDocument &doc)
 {
     raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
         if (doc.selection.lifted.at(x, y) == 1) { // outside the outline: the design is not touched
@@ -18,7 +18,7 @@ void bunkai(SealDocument &doc)
     });
 }
 
-void fukusei(SealDocument &doc, bool hanten)
+void duplicateFloating(SealDocument &doc, bool mirror)
 {
     const int W = raster::width(doc.design), H = raster::height(doc.design);
     int xmin = W - 1, ymin = H - 1, xmax = 0, ymax = 0;
@@ -40,7 +40,7 @@ void fukusei(SealDocument &doc, bool hanten)
             doc.selection.lifted.at(X, y) = 0;
             doc.selection.moved.at(X, y) = 0;
         }
-        if (hanten) {
+        if (mirror) {
             for (int X = xmin; X <= xmax; ++X) {
                 const int M = xmin + xmax - X;
                 if (buffer[X] == 1) {

@@ -125,7 +125,7 @@ void EditorSession::duplicateSelection(bool mirror)
 {
     if (!floating_)
         return;
-    fukusei(doc_, mirror);
+    duplicateFloating(doc_, mirror);
     emit repaintNeeded();
 }
 

@@ -44,7 +44,7 @@ void rectangleSelection(SealDocument &doc, int x1, int y1, int x2, int y2)
         for (int y = 0; y < h; ++y)
             if (x < left || x > right || y < top || y > bottom)
                 doc.selection.lifted.at(x, y) = 1;
-    bunkai(doc);
+    liftInsideOutline(doc);
     doc.transform.resetForLift();
 }
 
@@ -72,7 +72,7 @@ void closeOutlineSelection(SealDocument &doc, const QPolygon &vertices)
         for (int x = 0; x < w; ++x)
             doc.selection.lifted.at(x, y) = doc.selection.lifted.at(x, y) == 1 || row[x] != 0 ? 0 : 1;
     }
-    bunkai(doc);
+    liftInsideOutline(doc);
     doc.transform.resetForLift();
 }
 

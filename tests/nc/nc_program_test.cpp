@@ -70,7 +70,7 @@ TEST(NcProgram, FramelessDesignUsesTheAdjustedDiameter)
     NcSettings adjusted;
     adjusted.diameter = QStringLiteral("11.1111111111111");
     QStringList passes;
-    HonBori2(carvingPlane(doc.design), 240, 240, adjusted, passes);
+    mainPasses(carvingPlane(doc.design), 240, 240, adjusted, passes);
     EXPECT_EQ(program.mid(4, passes.size()), passes);
     // Start cell (117, 118): -2.5 and -1.5 pixels of 11.1111111111111 / 200 mm, turned by a half turn.
     EXPECT_EQ(passes[1], QStringLiteral("G00 X0.139 Y0.083"));

@@ -35,14 +35,14 @@ QStringList lines(std::initializer_list<const char *> texts)
 QStringList mainPass(const BytePlane &p, const NcSettings &s = {})
 {
     QStringList out;
-    HonBori2(p, kSide, kSide, s, out);
+    mainPasses(p, kSide, kSide, s, out);
     return out;
 }
 
 QStringList contourPass(const BytePlane &p, const NcSettings &s = {})
 {
     QStringList out;
-    rinkakuHori(p, kSide, kSide, s, out);
+    contourPasses(p, kSide, kSide, s, out);
     return out;
 }
 
@@ -170,8 +170,8 @@ TEST(MainPass, BadNumbersThrowBeforeAnyLine)
         NcSettings s;
         (QString::fromLatin1(field) == QLatin1String("diameter") ? s.diameter : s.angle) = QStringLiteral("abc");
         QStringList out{QStringLiteral("S850")};
-        EXPECT_THROW(HonBori2(cells({{116, 122, 117, 121}}), kSide, kSide, s, out), HankoError);
-        EXPECT_THROW(rinkakuHori(cells({{116, 122, 117, 121}}), kSide, kSide, s, out), HankoError);
+        EXPECT_THROW(mainPasses(cells({{116, 122, 117, 121}}), kSide, kSide, s, out), HankoError);
+        EXPECT_THROW(contourPasses(cells({{116, 122, 117, 121}}), kSide, kSide, s, out), HankoError);
         EXPECT_EQ(out.size(), 1);
     }
 }

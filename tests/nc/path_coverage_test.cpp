@@ -117,14 +117,14 @@ TEST(PathCoverage, PassesCutExactlyTheirCellsAndNeverAStandingOne)
             s.angle = QStringLiteral("180");
             s.reciprocate = reciprocate;
             QStringList main, contour;
-            HonBori2(hori, kCoverageSide, kCoverageSide, s, main);
-            rinkakuHori(hori, kCoverageSide, kCoverageSide, s, contour);
+            mainPasses(hori, kCoverageSide, kCoverageSide, s, main);
+            contourPasses(hori, kCoverageSide, kCoverageSide, s, contour);
             EXPECT_EQ(crossed(main, inner), inner) << "seed " << seed;
             EXPECT_EQ(crossed(contour, band), band) << "seed " << seed;
 
             s.depthMain = s.depthContour = QStringLiteral("0.4");
             main.clear();
-            HonBori2(hori, kCoverageSide, kCoverageSide, s, main);
+            mainPasses(hori, kCoverageSide, kCoverageSide, s, main);
             EXPECT_EQ(crossed(main, all), all) << "seed " << seed;
         }
     }

@@ -275,7 +275,7 @@ TEST(WalkReference, PassesMatchThePlainWalker)
         const BytePlane p = randomPlane(seed, S, 0.3 + 0.05 * (seed % 8));
         for (bool mainPass : {true, false}) {
             QStringList got;
-            (mainPass ? HonBori2 : rinkakuHori)(p, S, S, s, got);
+            (mainPass ? mainPasses : contourPasses)(p, S, S, s, got);
             ref->Nccode.clear();
             ref->W = ref->H = S;
             ref->run(p, s, mainPass);

@@ -32,7 +32,7 @@ TEST(Duplicate, CopyShiftsTenOrUpToTheLastColumn)
         for (int x = c.x0; x <= c.x1; ++x)
             lift(doc, {{{x, 5}}, {{x, 6}}});
         doc.transform.offsetX = 3; // parameters are kept for the next arrow
-        fukusei(doc, false);
+        duplicateFloating(doc, false);
         for (int x = 0; x < 40; ++x)
             for (int y : {5, 6}) {
                 const bool source = x >= c.x0 && x <= c.x1;
@@ -52,14 +52,14 @@ TEST(Duplicate, MirrorFlipsInPlace)
     SealDocument doc;
     fx::blank(doc, 20);
     lift(doc, {{{4, 4}}, {{5, 4}}, {{6, 4}}, {{4, 5}}, {{4, 6}}}); // an L opening right
-    fukusei(doc, true);
+    duplicateFloating(doc, true);
     EXPECT_EQ(fx::dump(doc.selection.lifted, 3, 4, 5, 3), fx::picture({".###.", "...#.", "...#."}));
     EXPECT_EQ(fx::dump(doc.design.strokes, 3, 4, 5, 3), fx::picture({".###.", ".#...", ".#..."}));
     EXPECT_EQ(fx::overlayMismatches(doc), 0);
     // One column: the copy lies on its source.
     fx::blank(doc, 20);
     lift(doc, {{{9, 3}}, {{9, 4}}, {{9, 7}}});
-    fukusei(doc, true);
+    duplicateFloating(doc, true);
     EXPECT_EQ(fx::dump(doc.selection.lifted, 9, 0, 1, 10), fx::dump(doc.design.strokes, 9, 0, 1, 10));
     EXPECT_EQ(fx::count(doc.selection.lifted, 20, 20), 3);
 }
@@ -119,7 +119,7 @@ TEST(Decompose, NothingInsideSelectsNothing)
     fx::blank(doc, 20);
     fx::ink(doc, 3, 3, 8, 8);
     markRegion(doc.selection.lifted, doc.side(), doc.side(), 0, 0);
-    bunkai(doc);
+    liftInsideOutline(doc);
     EXPECT_EQ(fx::count(doc.selection.lifted, 20, 20), 0);
     EXPECT_EQ(fx::count(doc.design.strokes, 20, 20), 36);
     // An outline across empty background: empty selection, inside repainted as background.
