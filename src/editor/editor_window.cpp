@@ -58,7 +58,10 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
         session_.dropAnchors();
         showWholeDesign();
     });
-    connect(&workspace_, &Workspace::designChanged, canvas_, qOverload<>(&QWidget::update));
+    connect(&workspace_, &Workspace::designChanged, this, [this] {
+        refitAfterResize();
+        canvas_->update();
+    });
     connect(&workspace_, &Workspace::materialIndexChanged, materialList_, &QComboBox::setCurrentIndex);
     connect(materialList_, &QComboBox::currentIndexChanged, &workspace_, &Workspace::setMaterialIndex);
     connect(&history_, &DesignHistory::restored, this, &EditorWindow::designRestored);
@@ -417,6 +420,7 @@ void EditorWindow::fitToWindow()
     const int side = std::max(doc_.design.bitmap.width(), 1);
     const double fit = canvasFrame_->height() < width() ? double(canvasFrame_->height()) / side : double(width()) / side;
     zoom_.setFit(fit);
+    fittedSide_ = side;
     zoomList_->setItemText(0, zoom_.text(0));
     canvas_->setScale(fit);
 }
@@ -464,6 +468,15 @@ void EditorWindow::showEvent(QShowEvent *e)
         toolRow_->show();
         bottomBar_->show();
     }
+    refitAfterResize();
+}
+
+void EditorWindow::refitAfterResize()
+{
+    // A design of another size (an undone size, a size applied elsewhere) is
+    // shown whole again; the zoom and place chosen for the old one mean nothing.
+    if (isVisible() && fittedSide_ > 0 && doc_.design.bitmap.width() != fittedSide_)
+        showWholeDesign();
 }
 
 void EditorWindow::applyZoom()

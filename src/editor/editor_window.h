@@ -194,6 +194,7 @@ private:
     };
     void showSealCheck(const SealCheckResult &result, const ShownCheck &checked);
     void fitToWindow();
+    void refitAfterResize();
     void centreCanvas();
     void applyZoom();
     void placeDrawer();
@@ -215,6 +216,7 @@ private:
     DesignHistory &history_;
     EditorSession &session_; // the workspace's
     ZoomList zoom_;
+    int fittedSide_ = 0; // the design side the fitted zoom was computed for
     QButtonGroup *toolGroup_ = nullptr;
     std::map<QString, QAction *> actions_;
     double nativePinch_ = 0;

@@ -349,6 +349,10 @@ TEST_F(EditorTools, ANewDesignIsCentredAndOneStepOfTheHistory)
     EXPECT_EQ(doc().side(), 250);
     EXPECT_EQ(workspace.materialItem(), QStringLiteral("10.5"));
     EXPECT_EQ(ink(), 1600);
+    // The smaller design is shown whole again, centred, not at the 角24's zoom.
+    EXPECT_NEAR(250 * editor.canvas()->scale(), shown, 1.0);
+    EXPECT_NEAR(editor.canvas()->position().x(),
+                std::max(0.0, (findControl<QWidget>(&editor, "Panel10")->width() - shown) / 2), 1.0);
     editor.redo();
     EXPECT_EQ(doc().side(), 520);
     EXPECT_EQ(findControl<QComboBox>(&editor, "ComboBox2")->currentIndex(), 14);
