@@ -49,7 +49,7 @@ QWidget *panel(QWidget *parent, const char *name) { return named(new QWidget(par
 
 EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
     : workspace_(workspace), navigator_(navigator), doc_(workspace.document()), history_(workspace.history()),
-      session_(workspace.editor())
+      session_(workspace.editorSession())
 {
     setupWindow(this, "Form2", QStringLiteral("Tesavo"), 981, 579);
     buildControls();
@@ -59,7 +59,7 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
         showWholeDesign();
     });
     connect(&workspace_, &Workspace::designChanged, this, [this] {
-        refitAfterResize();
+        showWholeIfSideChanged();
         canvas_->update();
     });
     connect(&workspace_, &Workspace::materialIndexChanged, materialList_, &QComboBox::setCurrentIndex);
@@ -69,7 +69,9 @@ EditorWindow::EditorWindow(Workspace &workspace, Navigator &navigator)
 
 EditorWindow::~EditorWindow()
 {
+    // The workspace's history and session outlive this window's widgets.
     history_.disconnect(this);
+    session_.disconnect(this);
     if (checkDock_)
         checkDock_->disconnect(this);
 }
@@ -413,6 +415,7 @@ void EditorWindow::showWholeDesign()
     selectZoom(0);
     canvas_->setScale(zoom_.current());
     centreCanvas();
+    shownSide_ = doc_.design.bitmap.width();
 }
 
 void EditorWindow::fitToWindow()
@@ -420,7 +423,6 @@ void EditorWindow::fitToWindow()
     const int side = std::max(doc_.design.bitmap.width(), 1);
     const double fit = canvasFrame_->height() < width() ? double(canvasFrame_->height()) / side : double(width()) / side;
     zoom_.setFit(fit);
-    fittedSide_ = side;
     zoomList_->setItemText(0, zoom_.text(0));
     canvas_->setScale(fit);
 }
@@ -468,14 +470,14 @@ void EditorWindow::showEvent(QShowEvent *e)
         toolRow_->show();
         bottomBar_->show();
     }
-    refitAfterResize();
+    showWholeIfSideChanged();
 }
 
-void EditorWindow::refitAfterResize()
+void EditorWindow::showWholeIfSideChanged()
 {
     // A design of another size (an undone size, a size applied elsewhere) is
     // shown whole again; the zoom and place chosen for the old one mean nothing.
-    if (isVisible() && fittedSide_ > 0 && doc_.design.bitmap.width() != fittedSide_)
+    if (isVisible() && shownSide_ > 0 && doc_.design.bitmap.width() != shownSide_)
         showWholeDesign();
 }
 

@@ -194,7 +194,7 @@ private:
     };
     void showSealCheck(const SealCheckResult &result, const ShownCheck &checked);
     void fitToWindow();
-    void refitAfterResize();
+    void showWholeIfSideChanged();
     void centreCanvas();
     void applyZoom();
     void placeDrawer();
@@ -216,7 +216,7 @@ private:
     DesignHistory &history_;
     EditorSession &session_; // the workspace's
     ZoomList zoom_;
-    int fittedSide_ = 0; // the design side the fitted zoom was computed for
+    int shownSide_ = 0; // the design side last shown whole
     QButtonGroup *toolGroup_ = nullptr;
     std::map<QString, QAction *> actions_;
     double nativePinch_ = 0;

@@ -31,7 +31,7 @@ QStringList buildNcProgram(const SealDesign &design, const NcSettings &s)
     inForce.diameter = diameterInForce(s.diameter, design.hasFrame(), H);
     QStringList program;
     program << QStringLiteral("S") + s.spindle << QStringLiteral("F") + s.feedReturn << QStringLiteral("G0 Z1")
-           << QStringLiteral("M3");
+            << QStringLiteral("M3");
     BytePlane carving = carvingPlane(design);
     if (s.compensate)
         compensateForTool(carving, design, inForce);
@@ -40,7 +40,7 @@ QStringList buildNcProgram(const SealDesign &design, const NcSettings &s)
         // Spindle off and a pause the controller honours; the spindle back
         // up to speed (2 s) before the contour pass goes down.
         program << QStringLiteral("G0 Z1") << QStringLiteral("M5") << toolChangeLine(*s.contourTool) << QStringLiteral("M0")
-               << QStringLiteral("M3") << QStringLiteral("G4 P2");
+                << QStringLiteral("M3") << QStringLiteral("G4 P2");
     }
     contourPasses(carving, W, H, inForce, program);
     program << QStringLiteral("G0 Z1") << QStringLiteral("G0 X0Y0") << QStringLiteral("M5");

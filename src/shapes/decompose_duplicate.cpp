@@ -8,13 +8,13 @@ namespace hanko {
 
 void liftInsideOutline(SealDocument &doc)
 {
-    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
-        if (doc.selection.lifted.at(x, y) == 1) { // outside the outline: the design is not touched
-            raster::setSelected(doc.selection, x, y, overlay, false);
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &designPixel, uint32_t &overlayPixel) {
+        if (doc.selection.lifted.at(x, y) == 1) { // outside the outline: the designPixel is not touched
+            raster::setSelected(doc.selection, x, y, overlayPixel, false);
             return;
         }
-        raster::setSelected(doc.selection, x, y, overlay, doc.design.strokes.at(x, y) == 1);
-        raster::clearDesign(doc.design, x, y, design);
+        raster::setSelected(doc.selection, x, y, overlayPixel, doc.design.strokes.at(x, y) == 1);
+        raster::clearDesign(doc.design, x, y, designPixel);
     });
 }
 

@@ -41,7 +41,7 @@ public:
     bool canRedo() const { return stack_.canRedo(); }
     // Forgets every step; the document as it is now (of that material size
     // index) is where the next starts.
-    void clear(int materialIndex = 0);
+    void clear(int materialIndex);
     // The design as the last step (or the load) left it.
     const QImage &current() const { return current_; }
     // The size item (index into materialItems()) that design is made for.

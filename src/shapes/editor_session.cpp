@@ -267,8 +267,8 @@ void EditorSession::recordNewDesign(const QString &name, const SealDesign &befor
 
 OpenedDesign EditorSession::open(const QString &path)
 {
-    commitSelection();
-    const OpenedDesign opened = openDesignFile(doc_, history_, path);
+    // A floating selection becomes its own step first, but only for a file that opens.
+    const OpenedDesign opened = openDesignFile(doc_, history_, path, [this] { commitSelection(); });
     if (opened.status == OpenedDesign::Status::Opened) {
         tools_.dropAnchors();
         setOfferedStyle(offeredFrameStyle(doc_.design));

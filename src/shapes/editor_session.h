@@ -103,8 +103,9 @@ public:
     // A whole design came in (a name design), made for the size item materialIndex:
     // one step from before.
     void recordNewDesign(const QString &name, const SealDesign &before, int materialIndex);
-    // "開く": a design file as one step of the history. A file that cannot be read,
-    // or is no design of this program, changes nothing.
+    // "開く": a design file as one step of the history, after a floating
+    // selection's own. A file that cannot be read, or is no design of this
+    // program, changes nothing, not even a floating selection.
     OpenedDesign open(const QString &path);
 
     // The design as it would be with a floating selection committed.

@@ -137,12 +137,12 @@ void liftStroke(SealDocument &doc, int x0, int y0)
         return;
     // What already floats is a wall: a stroke is never taken twice.
     const Regions r = regionsAround(doc.design.strokes, w, h, x0, y0, &doc.selection.lifted);
-    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &designPixel, uint32_t &overlayPixel) {
         // Only ink of the seed's stroke floats; anything else in the selection is dropped.
         const bool lifted = r.labels.at(x, y) == r.seed && doc.design.strokes.at(x, y) == 1;
-        raster::setSelected(doc.selection, x, y, overlay, lifted);
+        raster::setSelected(doc.selection, x, y, overlayPixel, lifted);
         if (lifted)
-            raster::clearDesign(doc.design, x, y, design);
+            raster::clearDesign(doc.design, x, y, designPixel);
     });
     doc.transform.resetForLift();
 }

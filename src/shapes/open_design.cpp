@@ -4,7 +4,8 @@
 
 namespace hanko {
 
-OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path)
+OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path,
+                            const std::function<void()> &beforeChange)
 {
     const DesignImage read = readDesignImage(path);
     if (read.status == DesignImage::Status::Unreadable)
@@ -14,6 +15,8 @@ OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QSt
     SealDocument scratch;
     if (read.status == DesignImage::Status::NotADesign || !file_read(scratch, read.image))
         return {OpenedDesign::Status::NotADesign};
+    if (beforeChange)
+        beforeChange();
     const SealDesign before = doc.design;
     const int index = *file_read(doc, read.image);
     history.recordNewDesign(QStringLiteral("ファイルを開く"), before, index);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "document/seal_document.h"
 #include "shapes/design_history.h"
@@ -15,7 +16,9 @@ struct OpenedDesign {
 
 // Opens a design file as one step of the history ("ファイルを開く"), to the size
 // item of the file. A file that cannot be read, or is no design of this program,
-// changes nothing: it is tried on a scratch document first.
-OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path);
+// changes nothing: it is tried on a scratch document first. beforeChange runs
+// once the file is known to open, before the document changes.
+OpenedDesign openDesignFile(SealDocument &doc, DesignHistory &history, const QString &path,
+                            const std::function<void()> &beforeChange);
 
 } // namespace hanko

@@ -70,32 +70,32 @@ void commitSelection(SealDocument &doc)
 void selectAll(SealDocument &doc)
 {
     doc.transform.resetForLift();
-    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
-        raster::setSelected(doc.selection, x, y, overlay, doc.design.strokes.at(x, y) == 1);
-        raster::clearDesign(doc.design, x, y, design);
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &designPixel, uint32_t &overlayPixel) {
+        raster::setSelected(doc.selection, x, y, overlayPixel, doc.design.strokes.at(x, y) == 1);
+        raster::clearDesign(doc.design, x, y, designPixel);
     });
 }
 
 void reselect(SealDocument &doc)
 {
     doc.transform.resetForLift();
-    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &designPixel, uint32_t &overlayPixel) {
         if (doc.selection.moved.at(x, y) == 1) {
-            raster::setSelected(doc.selection, x, y, overlay, doc.design.strokes.at(x, y) == 1);
-            raster::clearDesign(doc.design, x, y, design);
+            raster::setSelected(doc.selection, x, y, overlayPixel, doc.design.strokes.at(x, y) == 1);
+            raster::clearDesign(doc.design, x, y, designPixel);
         } else {
-            raster::setSelected(doc.selection, x, y, overlay, false);
+            raster::setSelected(doc.selection, x, y, overlayPixel, false);
         }
     });
 }
 
 void invertSelection(SealDocument &doc)
 {
-    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &design, uint32_t &overlay) {
+    raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &designPixel, uint32_t &overlayPixel) {
         const bool wasInk = doc.design.strokes.at(x, y) == 1;
         const bool wasLifted = doc.selection.lifted.at(x, y) == 1;
-        design = (wasLifted ? kStroke : kEmpty) | raster::tint(doc.design, x, y);
-        raster::setSelected(doc.selection, x, y, overlay, wasInk);
+        designPixel = (wasLifted ? kStroke : kEmpty) | raster::tint(doc.design, x, y);
+        raster::setSelected(doc.selection, x, y, overlayPixel, wasInk);
         doc.design.strokes.at(x, y) = wasLifted ? 1 : 0;
     });
 }

@@ -23,6 +23,7 @@ Workspace::Workspace(const ShopAddresses &shop, QObject *parent) : QObject(paren
 
 void Workspace::connectHistory()
 {
+    history_.clear(materialIndex_);
     history_.restoreMaterialIndex = [this](int index) { setMaterialIndex(index); };
     connect(&history_, &DesignHistory::restored, this, &Workspace::designChanged);
     connect(&editor_, &EditorSession::edited, this, &Workspace::designEdited);

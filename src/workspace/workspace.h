@@ -33,7 +33,7 @@ public:
     DesignHistory &history() { return history_; }
     // The editing commands on the design: the tools, the floating selection,
     // opening a file; the editor window drives it.
-    EditorSession &editor() { return editor_; }
+    EditorSession &editorSession() { return editor_; }
 
     // The material size item chosen for the design, as an index of materialItems().
     int materialIndex() const { return materialIndex_; }

@@ -356,6 +356,13 @@ TEST_F(EditorTools, ANewDesignIsCentredAndOneStepOfTheHistory)
     editor.redo();
     EXPECT_EQ(doc().side(), 520);
     EXPECT_EQ(findControl<QComboBox>(&editor, "ComboBox2")->currentIndex(), 14);
+    // A change that keeps the size keeps the zoom the user chose.
+    const double fitted = editor.canvas()->scale();
+    findControl<QPushButton>(&editor, "Button74")->click(); // 拡大
+    const double zoomed = editor.canvas()->scale();
+    ASSERT_NE(zoomed, fitted);
+    workspace.designEdited();
+    EXPECT_EQ(editor.canvas()->scale(), zoomed);
 }
 
 TEST_F(EditorTools, CopyAndPasteRoundTripThroughTheClipboard)

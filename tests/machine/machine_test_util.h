@@ -203,9 +203,10 @@ struct SimRunRig {
             result = r;
         });
         bool connected = false;
-        QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
+        const auto once = QObject::connect(&session, &MachineSession::connected, [&] { connected = true; });
         session.connectTo(parseDevice(QStringLiteral("sim")));
         EXPECT_TRUE(waitFor([&] { return connected && !session.busy(); }));
+        QObject::disconnect(once);
     }
     GrblSimulator &sim() { return static_cast<SimulatorLink *>(session.link())->simulator(); }
     int executed() { return sim().linesExecuted(); }

@@ -22,7 +22,7 @@ protected:
     // The document as it is now is the start of the history.
     void startHere()
     {
-        history.clear();
+        history.clear(0);
     }
     void panBy(QPoint, QPoint) override {}
     void repaint() override {}

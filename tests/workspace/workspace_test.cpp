@@ -69,16 +69,22 @@ TEST(Workspace, AFileOpenedWhileASelectionFloatsKeepsTheSelectionsWork)
 {
     Workspace ws;
     ws.loadStartupDesign();
-    ws.editor().press({QPoint(60, 120), Qt::LeftButton, Qt::LeftButton, {}});
-    ws.editor().move({QPoint(180, 120), Qt::LeftButton, Qt::NoButton, {}});
-    ws.editor().release({QPoint(180, 120), Qt::NoButton, Qt::LeftButton, {}});
-    ws.editor().selectAll();
-    ws.editor().moveBy(0, 30);
-    const QImage moved = ws.editor().committedDesign();
+    ws.editorSession().press({QPoint(60, 120), Qt::LeftButton, Qt::LeftButton, {}});
+    ws.editorSession().move({QPoint(180, 120), Qt::LeftButton, Qt::NoButton, {}});
+    ws.editorSession().release({QPoint(180, 120), Qt::NoButton, Qt::LeftButton, {}});
+    ws.editorSession().selectAll();
+    ws.editorSession().moveBy(0, 30);
+    const QImage moved = ws.editorSession().committedDesign();
+    // A file that does not open leaves the selection floating, where it was.
+    const QImage lifted = ws.document().design.bitmap.copy();
+    ASSERT_EQ(ws.openDesign(QDir(test::dataDir()).filePath(QStringLiteral("missing.png"))),
+              Workspace::OpenResult::Unreadable);
+    EXPECT_TRUE(ws.transformMode());
+    EXPECT_EQ(ws.document().design.bitmap, lifted);
     ASSERT_EQ(ws.openDesign(kFixture), Workspace::OpenResult::Opened);
     EXPECT_FALSE(ws.transformMode());
     EXPECT_EQ(ws.document().side(), 310);
-    ws.editor().undo();
+    ws.editorSession().undo();
     EXPECT_EQ(ws.document().design.bitmap, moved); // the move, committed, then the file
 }
 
@@ -241,13 +247,13 @@ TEST(Workspace, TheImpressionFollowsTheTransformMode)
     QImage impression = renderImpression(copy.design);
     EXPECT_EQ(ws.impression(), impressionImage(impression));
     // A floating selection shows in the impression where it floats.
-    ws.editor().selectAll();
-    ws.editor().moveBy(40, 0);
+    ws.editorSession().selectAll();
+    ws.editorSession().moveBy(40, 0);
     ASSERT_TRUE(ws.transformMode());
     const SealDocument &doc = ws.document();
     EXPECT_EQ(ws.impression(), impressionImage(renderImpression(doc.design, &doc.selection.moved)));
     EXPECT_NE(ws.impression(), impressionImage(impression));
-    ws.editor().commitSelection();
+    ws.editorSession().commitSelection();
     EXPECT_FALSE(ws.transformMode());
     EXPECT_EQ(ws.impression(), impressionImage(renderImpression(doc.design)));
 }
@@ -291,7 +297,7 @@ TEST(Workspace, AStepAfterASizeAppliedElsewhereUndoesToThatSize)
     Workspace w;
     w.loadStartupDesign();
     SealDocument &doc = w.document();
-    EditorSession editor(doc, w.history());
+    EditorSession &editor = w.editorSession();
     w.setMaterialIndex(14);
     applyMaterialSize(doc, w.materialItem());
     w.designEdited();
