@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <libheif/heif.h>
+#include <limits>
 #include <memory>
 
 #include "base/hanko_error.h"
@@ -64,10 +65,14 @@ constexpr qint64 kMaxHeifPlaneBytes = 2 * kMaxPicturePixels * 4;
 // The longest side of a HEIF image or grid canvas libheif may set up.
 constexpr int kMaxHeifSide = 16384;
 
-// The planes at the worst chroma (4:4:4), one or two bytes a sample.
+// The planes at the worst chroma (4:4:4), one or two bytes a sample. A coded
+// header may state sides up to the largest int: the count saturates, never wraps.
 qint64 heifPlaneBytes(QSize size, int bitsPerSample)
 {
-    return qint64(size.width()) * size.height() * 3 * (bitsPerSample > 8 ? 2 : 1);
+    const qint64 perPixel = 3 * (bitsPerSample > 8 ? 2 : 1);
+    const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    return pixels > most / perPixel ? most : pixels * perPixel;
 }
 
 // Y'CbCr to R'G'B' by the picture's own matrix and range (BT.601 full range,

@@ -384,9 +384,11 @@ TEST(BoundedImage, AHeicThatWouldMakeTheDecoderSetUpAHugePictureIsRefused)
     EXPECT_EQ(heifCodedPictureSizes(halves.readAll()), std::vector<QSize>{QSize(8000, 6000)});
     EXPECT_EQ(heifCodedPictureSizes(metaWithSequenceHeader(4032, 3024)), std::vector<QSize>{QSize(4032, 3024)});
     test::writeBytes(pathOf("sequence-claims-huge.heic"), metaWithSequenceHeader(40000, 30000));
+    // Found by fuzzing: sides beyond int, whose byte count overflowed.
+    test::writeBytes(pathOf("sequence-claims-beyond-int.heic"), metaWithSequenceHeader(0xFFFFFFFFu, 0xFFFFFFFFu));
     // Found by fuzzing: a grid image of 40 × 30 whose grid description, read
     // from the wrong bytes, made libheif ask for 2.8 GB for its canvas.
-    for (const QString &path : {pathOf("sequence-claims-huge.heic"),
+    for (const QString &path : {pathOf("sequence-claims-huge.heic"), pathOf("sequence-claims-beyond-int.heic"),
                                 QStringLiteral(HANKO_TEST_DATA "/grid-canvas-claims-huge.heic")}) {
         try {
             readPicture(path);
