@@ -9,7 +9,7 @@ namespace hanko {
 void liftInsideOutline(SealDocument &doc)
 {
     raster::forEachPixel(doc.design, doc.selection, [&](int x, int y, uint32_t &designPixel, uint32_t &overlayPixel) {
-        if (doc.selection.lifted.at(x, y) == 1) { // outside the outline: the designPixel is not touched
+        if (doc.selection.lifted.at(x, y) == 1) { // outside the outline: the design is not touched
             raster::setSelected(doc.selection, x, y, overlayPixel, false);
             return;
         }
